@@ -1,0 +1,38 @@
+#include "display/frame_decode.h"
+
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+} // namespace
+
+uint16_t hex_group_value(std::string_view text, int pos) {
+    uint32_t value = 0;
+    if (pos < 1)
+        return 0;
+    for (size_t i = static_cast<size_t>(pos - 1), end = i + 4; i < end && i < text.size(); ++i) {
+        const int d = hex_digit(text[i]);
+        if (d < 0)
+            break;
+        value = value * 16 + static_cast<uint32_t>(d);
+    }
+    return static_cast<uint16_t>(value);
+}
+
+int32_t sample_row(uint16_t value) {
+    const int32_t s = static_cast<int32_t>(std::nearbyint(value * 2.5));
+    const int32_t p = s * 399;
+    return static_cast<int32_t>(std::nearbyint(399.0 - p / 65536.0));
+}
+
+} // namespace orvane

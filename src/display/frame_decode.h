@@ -1,0 +1,20 @@
+#pragma once
+// The frame text: 512 records of 8 characters, CH1 then CH2 sample as four hex digits each.
+
+#include <cstdint>
+#include <string_view>
+
+namespace orvane {
+
+constexpr int kFrameChars = 4096;
+constexpr int kFramePairs = 512;
+
+// The value of the group of (up to) four characters starting at 1-based position `pos`: read
+// from its first character up to the first one that is not a hex digit; 0 past the end.
+uint16_t hex_group_value(std::string_view text, int pos);
+
+// The row of a sample value: 399 for 0, 0 for 0x6666, -598 for 0xFFFF. Two roundings, both
+// half to even, exactly as the instrument's displays have always placed samples.
+int32_t sample_row(uint16_t value);
+
+} // namespace orvane

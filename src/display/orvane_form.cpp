@@ -1,0 +1,285 @@
+// Construction of the main window, control by control, at the geometry the instrument's users
+// know; nothing moves when the window is resized.
+
+#include "display/orvane_form.h"
+
+#include "display/com_sel_form.h"
+#include "display/screen_view.h"
+#include "display/twips.h"
+#include "link/front_panel.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+template <typename W> W* place(W* w, const char* name, int left, int top, int width, int height) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(twips_rect(left, top, width, height));
+    return w;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const char* caption, int l, int t, int w,
+                 int h) {
+    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
+    box->setFlat(false);
+    return place(box, name, l, t, w, h);
+}
+
+QRadioButton* radio(QWidget* parent, std::string_view name, const char* caption, int l, int t,
+                    int w, int h) {
+    auto* r = new QRadioButton(QString::fromLatin1(caption), parent);
+    r->setObjectName(qs(name));
+    r->setGeometry(twips_rect(l, t, w, h));
+    return r;
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+    return place(new QLabel(QString::fromLatin1(caption), parent), name, l, t, w, h);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, int l, int t, int w,
+                    int h) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setAutoDefault(false);
+    return place(b, name, l, t, w, h);
+}
+
+QScrollBar* scroll_bar(QWidget* parent, Qt::Orientation o, const char* name, int l, int t, int w,
+                       int h, int min, int max, int small_change, int large_change, int value) {
+    auto* s = new QScrollBar(o, parent);
+    s->setRange(min, max);
+    s->setSingleStep(small_change);
+    s->setPageStep(large_change);
+    s->setValue(value);
+    s->setFocusPolicy(Qt::StrongFocus);
+    return place(s, name, l, t, w, h);
+}
+
+QButtonGroup* group_of(QWidget* owner, std::initializer_list<QRadioButton*> options) {
+    auto* group = new QButtonGroup(owner);
+    int id = 0;
+    for (QRadioButton* r : options)
+        group->addButton(r, id++);
+    return group;
+}
+
+template <size_t N>
+QButtonGroup* group_of(QWidget* owner, const std::array<QRadioButton*, N>& options) {
+    auto* group = new QButtonGroup(owner);
+    for (size_t i = 0; i < N; ++i)
+        group->addButton(options[i], static_cast<int>(i));
+    return group;
+}
+
+// Runs `handler(id)` whenever an option of the group becomes the selected one, whether the
+// user or the program selected it; re-selecting the selected one changes nothing and runs
+// nothing.
+template <typename F> void on_selected(QButtonGroup* group, QObject* context, F handler) {
+    QObject::connect(group, &QButtonGroup::idToggled, context, [handler](int id, bool checked) {
+        if (checked)
+            handler(id);
+    });
+}
+
+} // namespace
+
+Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
+    : QWidget(parent), MSComm1(std::move(port)), CommonDialog1(this),
+      settings_path(QStringLiteral("orvane.txt")) {
+    setObjectName(QStringLiteral("Orvane"));
+    resize(px(10110), px(7215));
+    build_controls();
+    connect_handlers();
+
+    Timer1.setEnabled(false);
+    Timer1.setInterval(720);
+    Timer1.on_tick = [this] { Timer1_Timer(); };
+    MSComm1->on_lost = [this](const std::string& reason) { port_lost(reason); };
+
+    show_modal = [](Com_sel& dialog) { dialog.exec(); };
+    show_message = [this](const QString& title, const QString& text) {
+        QMessageBox::warning(this, title, text);
+    };
+}
+
+Orvane::~Orvane() {
+    Timer1.setEnabled(false);
+    delete com_sel_;
+}
+
+void Orvane::build_controls() {
+    std::vector<std::pair<int, QWidget*>> tabs;
+
+    screen_view = new ScreenView(screen, this);
+    screen_view->setObjectName(QStringLiteral("screen"));
+    screen_view->setGeometry(twips_rect(120, 120, 7815, 6255));
+    tabs.emplace_back(1, screen_view);
+
+    DispFrame = frame(this, "DispFrame", "CH1     ALT     CH2", 8040, 120, 1935, 495);
+    Mode_ALT = radio(DispFrame, "Mode_ALT", "", 840, 190, 255, 255);
+    Mode_CH1 = radio(DispFrame, "Mode_CH1", "", 120, 190, 255, 255);
+    Mode_CH2 = radio(DispFrame, "Mode_CH2", "", 1560, 190, 255, 255);
+    tabs.insert(tabs.end(), {{54, Mode_ALT}, {55, Mode_CH1}, {56, Mode_CH2}});
+
+    AttenCh1Frame = frame(this, "AttenCh1Frame", "", 8040, 600, 615, 2295);
+    AttenCh2Frame = frame(this, "AttenCh2Frame", "", 9360, 600, 615, 2295);
+    for (size_t i = 0; i < kVdivRows.size(); ++i) {
+        const int top = 240 + 240 * static_cast<int>(i);
+        Ch1_vdiv[i] = radio(AttenCh1Frame, kVdivRows[i].ch1_name, "", 120, top, 255, 255);
+        Ch2_vdiv[i] = radio(AttenCh2Frame, kVdivRows[i].ch2_name, "", 240, top, 255, 255);
+        tabs.emplace_back(3 + static_cast<int>(i), Ch1_vdiv[i]);
+        tabs.emplace_back(12 + static_cast<int>(i), Ch2_vdiv[i]);
+    }
+
+    struct LabelRow {
+        const char* name;
+        const char* caption;
+        int left, top, width, height;
+    };
+    static constexpr LabelRow kRowLabels[] = {
+        {"Label2", "25mV", 8760, 840, 615, 255},   {"Label3", "50mV", 8760, 1080, 495, 255},
+        {"Label4", "0.1 V", 8775, 1320, 495, 255}, {"Label5", "0.2 V", 8775, 1560, 495, 255},
+        {"Label6", "0.5 V", 8775, 1800, 495, 255}, {"Label7", "1 V", 8880, 2040, 495, 255},
+        {"Label8", "2 V", 8880, 2280, 495, 255},   {"Label9", "5 V", 8880, 2520, 495, 255},
+        {"Label10", "DC", 8865, 5520, 375, 255},   {"Label11", "GND", 8805, 5760, 495, 255},
+        {"Label12", "AC", 8880, 6000, 375, 255},
+    };
+    for (const LabelRow& l : kRowLabels)
+        row_labels.push_back(label(this, l.name, l.caption, l.left, l.top, l.width, l.height));
+
+    InmodeCh1Frame = frame(this, "InmodeCh1Frame", "", 8040, 5280, 615, 1095);
+    InmodeCh2Frame = frame(this, "InmodeCh2Frame", "", 9360, 5280, 615, 1095);
+    // DC, GND, AC top to bottom; the AC radio of CH1 and the GND radio of CH2 are shorter.
+    Ch1_inmode[0] = radio(InmodeCh1Frame, "Ch1_dc", "", 120, 240, 255, 255);
+    Ch1_inmode[1] = radio(InmodeCh1Frame, "Ch1_gnd", "", 120, 480, 255, 255);
+    Ch1_inmode[2] = radio(InmodeCh1Frame, "Ch1_ac", "", 120, 720, 255, 180);
+    Ch2_inmode[0] = radio(InmodeCh2Frame, "Ch2_dc", "", 240, 240, 255, 255);
+    Ch2_inmode[1] = radio(InmodeCh2Frame, "Ch2_gnd", "", 240, 480, 255, 180);
+    Ch2_inmode[2] = radio(InmodeCh2Frame, "Ch2_ac", "", 240, 720, 255, 255);
+    tabs.insert(tabs.end(), {{30, Ch1_inmode[0]},
+                             {31, Ch1_inmode[1]},
+                             {34, Ch1_inmode[2]},
+                             {32, Ch2_inmode[0]},
+                             {33, Ch2_inmode[1]},
+                             {35, Ch2_inmode[2]}});
+
+    Vposch1 =
+        scroll_bar(this, Qt::Vertical, "Vposch1", 8040, 3000, 615, 1695, 100, 500, 2, 50, 200);
+    Vposch2 =
+        scroll_bar(this, Qt::Vertical, "Vposch2", 9360, 3000, 615, 1695, 100, 500, 2, 50, 400);
+    VScroll1 = scroll_bar(this, Qt::Vertical, "VScroll1", 8760, 3000, 495, 735, 0, 400, 1, 24, 0);
+    VScroll2 = scroll_bar(this, Qt::Vertical, "VScroll2", 8760, 3960, 495, 735, 0, 400, 1, 24, 400);
+    HScroll1 = scroll_bar(this, Qt::Horizontal, "HScroll1", 8040, 4800, 855, 495, 0, 499, 1, 24, 0);
+    HScroll2 =
+        scroll_bar(this, Qt::Horizontal, "HScroll2", 9120, 4800, 855, 495, 0, 500, 1, 24, 500);
+    tabs.insert(tabs.end(), {{39, Vposch1},
+                             {40, Vposch2},
+                             {61, VScroll1},
+                             {62, VScroll2},
+                             {63, HScroll1},
+                             {64, HScroll2}});
+
+    Load_data = button(this, "Load_data", "Load", 8040, 6480, 855, 615);
+    Save_data = button(this, "Save_data", "Save", 9120, 6480, 855, 615);
+    tabs.insert(tabs.end(), {{57, Load_data}, {58, Save_data}});
+
+    TbaseFrame =
+        frame(this, "TbaseFrame", "500uS  1mS    2mS    5mS   10mS   20mS  50mS   0.1S    0.2S",
+              120, 6480, 5535, 615);
+    static constexpr int kTbaseLefts[9] = {240, 840, 1440, 2040, 2640, 3240, 3840, 4440, 5040};
+    static constexpr int kTbaseTabs[9] = {52, 42, 43, 44, 45, 46, 47, 48, 51};
+    for (size_t i = 0; i < kTbaseRows.size(); ++i) {
+        Tbase[i] = radio(TbaseFrame, kTbaseRows[i].name, "", kTbaseLefts[i], 240, 255, 255);
+        tabs.emplace_back(kTbaseTabs[i], Tbase[i]);
+    }
+
+    Label1 = label(this, "Label1", "Com", 5760, 6480, 495, 255);
+    Comport = button(this, "Comport", "", 5760, 6720, 495, 375);
+    One_shoot = radio(this, "One_shoot", "SS", 6360, 6480, 615, 255);
+    Auto_run = radio(this, "Auto_run", "AR", 6360, 6840, 615, 255);
+    Single_swp = button(this, "Single_swp", "SNG", 7080, 6480, 735, 615);
+    tabs.insert(tabs.end(), {{59, Comport}, {49, One_shoot}, {50, Auto_run}, {0, Single_swp}});
+
+    std::sort(tabs.begin(), tabs.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs[i - 1].second, tabs[i].second);
+    // Single_swp holds the lowest tab position, so it has the focus at first display.
+    Single_swp->setFocus();
+}
+
+void Orvane::connect_handlers() {
+    on_selected(group_of(this, {Mode_CH1, Mode_ALT, Mode_CH2}), this, [this](int id) {
+        if (id == 0)
+            Mode_CH1_Click();
+        else if (id == 1)
+            Mode_ALT_Click();
+        else
+            Mode_CH2_Click();
+    });
+    on_selected(group_of(this, Ch1_vdiv), this, [this](int row) { Vdiv_Click(1, row); });
+    on_selected(group_of(this, Ch2_vdiv), this, [this](int row) { Vdiv_Click(2, row); });
+    on_selected(group_of(this, Ch1_inmode), this, [this](int row) { Inmode_Click(1, row); });
+    on_selected(group_of(this, Ch2_inmode), this, [this](int row) { Inmode_Click(2, row); });
+    on_selected(group_of(this, Tbase), this, [this](int row) {
+        if (row == kTime0500us)
+            Time_0500us_Click();
+        else
+            Tbase_Click(row);
+    });
+    on_selected(group_of(this, {Auto_run, One_shoot}), this, [this](int id) {
+        if (id == 0)
+            Auto_run_Click();
+        else
+            One_shoot_Click();
+    });
+    connect(Single_swp, &QPushButton::clicked, this, [this] { Single_swp_Click(); });
+    connect(Comport, &QPushButton::clicked, this, [this] { Comport_Click(); });
+    connect(Save_data, &QPushButton::clicked, this, [this] { Save_data_Click(); });
+    connect(Load_data, &QPushButton::clicked, this, [this] { Load_data_Click(); });
+    screen_view->on_click = [this] { screen_Click(); };
+}
+
+void Orvane::select(QRadioButton* option) {
+    option->setChecked(true);
+}
+
+void Orvane::clear_selection(QRadioButton* option) {
+    if (!option->isChecked())
+        return;
+    QButtonGroup* group = option->group();
+    if (group)
+        group->setExclusive(false);
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
+    if (group)
+        group->setExclusive(true);
+}
+
+std::vector<QRadioButton*> Orvane::waveform_options() const {
+    std::vector<QRadioButton*> options{Mode_CH1, Mode_ALT, Mode_CH2};
+    options.insert(options.end(), Ch1_vdiv.begin(), Ch1_vdiv.end());
+    options.insert(options.end(), Ch2_vdiv.begin(), Ch2_vdiv.end());
+    options.insert(options.end(), Ch1_inmode.begin(), Ch1_inmode.end());
+    options.insert(options.end(), Ch2_inmode.begin(), Ch2_inmode.end());
+    options.insert(options.end(), Tbase.begin(), Tbase.end());
+    return options;
+}
+
+} // namespace orvane

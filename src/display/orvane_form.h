@@ -1,0 +1,183 @@
+#pragma once
+// The main window: the drawing surface, every front-panel control, the form-level state and the
+// handlers named after their controls. The handlers are implemented next to the subsystem they
+// belong to: start-up and port change, the acquisition cycle and the settings handlers in link/,
+// plotting and readouts in display/, waveform files in files/.
+
+#include "platform/common_dialog.h"
+#include "platform/screen.h"
+#include "platform/serial_port.h"
+#include "platform/timer.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace orvane {
+
+class Com_sel;
+class ScreenView;
+
+// Booleans of the form keep their old values: True is -1, False is 0.
+constexpr int16_t kTrue = -1;
+constexpr int16_t kFalse = 0;
+
+// "Digital Storage Scope", 86 blanks, and no web address.
+std::string long_title();
+
+class Orvane : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Orvane(std::unique_ptr<MSComm> port = make_serial_port(), QWidget* parent = nullptr);
+    ~Orvane() override;
+
+    // --- start-up and port selection ------------------------------------------------------
+    // Runs before the window is first shown. Returns false when the user closed the port dialog
+    // through its frame while no port could be opened: nothing can run without a port.
+    bool Form_Load();
+    void Comport_Click();
+
+    // --- acquisition cycle and run modes --------------------------------------------------
+    void Auto_run_Click();
+    void One_shoot_Click();
+    void Single_swp_Click();
+    void Timer1_Timer();
+
+    // --- front-panel settings -------------------------------------------------------------
+    void Vdiv_Click(int channel, int row);   // channel 1 or 2, row of kVdivRows
+    void Inmode_Click(int channel, int row); // row of kInmodeRows
+    void Tbase_Click(int row);               // rows 1 to 8 of kTbaseRows
+    void Time_0500us_Click();
+    void Mode_CH1_Click();
+    void Mode_ALT_Click();
+    void Mode_CH2_Click();
+
+    // --- display --------------------------------------------------------------------------
+    void int_Greed();
+    void Plot_data();
+    void screen_Click();
+
+    // --- waveform files -------------------------------------------------------------------
+    void Save_data_Click();
+    void Load_data_Click();
+
+    // Selecting from the program runs the option's handler exactly when the selection changes.
+    static void select(QRadioButton* option);
+    // Leaves the option's group with nothing selected (an exclusive group refuses otherwise);
+    // runs no handler.
+    static void clear_selection(QRadioButton* option);
+
+    // --- controls -------------------------------------------------------------------------
+    Screen screen;
+    ScreenView* screen_view = nullptr;
+
+    QGroupBox* DispFrame = nullptr;
+    QRadioButton* Mode_CH1 = nullptr;
+    QRadioButton* Mode_ALT = nullptr;
+    QRadioButton* Mode_CH2 = nullptr;
+
+    QGroupBox* AttenCh1Frame = nullptr;
+    QGroupBox* AttenCh2Frame = nullptr;
+    std::array<QRadioButton*, 8> Ch1_vdiv{}; // Ch1_0025mv ... Ch1_5000mv
+    std::array<QRadioButton*, 8> Ch2_vdiv{}; // Ch2_0025mv ... Ch2_5000mv
+
+    QGroupBox* InmodeCh1Frame = nullptr;
+    QGroupBox* InmodeCh2Frame = nullptr;
+    std::array<QRadioButton*, 3> Ch1_inmode{}; // Ch1_dc, Ch1_gnd, Ch1_ac
+    std::array<QRadioButton*, 3> Ch2_inmode{}; // Ch2_dc, Ch2_gnd, Ch2_ac
+
+    QGroupBox* TbaseFrame = nullptr;
+    std::array<QRadioButton*, 9> Tbase{}; // Time_0500us ... Time_0200ms
+
+    QScrollBar* Vposch1 = nullptr;
+    QScrollBar* Vposch2 = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QScrollBar* VScroll2 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QScrollBar* HScroll2 = nullptr;
+
+    QPushButton* Load_data = nullptr;
+    QPushButton* Save_data = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Comport = nullptr;
+    QRadioButton* One_shoot = nullptr;
+    QRadioButton* Auto_run = nullptr;
+    QPushButton* Single_swp = nullptr;
+    std::vector<QLabel*> row_labels; // Label2 ... Label12
+
+    QRadioButton* Ch1_1000mv() const { return Ch1_vdiv[5]; }
+    QRadioButton* Ch2_1000mv() const { return Ch2_vdiv[5]; }
+    QRadioButton* Ch1_dc() const { return Ch1_inmode[0]; }
+    QRadioButton* Ch2_dc() const { return Ch2_inmode[0]; }
+    QRadioButton* Time_0500us() const { return Tbase[0]; }
+    QRadioButton* Time_0001ms() const { return Tbase[1]; }
+    QRadioButton* Time_0010ms() const { return Tbase[4]; }
+
+    // The 34 front-panel options in the order the waveform file lists them.
+    std::vector<QRadioButton*> waveform_options() const;
+
+    // --- non-visual components ------------------------------------------------------------
+    std::unique_ptr<MSComm> MSComm1;
+    Timer Timer1;
+    CommonDialog CommonDialog1;
+
+    // --- form-level state -----------------------------------------------------------------
+    std::string Rx_data;
+    int16_t Info_on = kFalse;
+    std::string Ch1_vdiv_str, Ch2_vdiv_str, Tbase_str;
+    float Ch1_scale = 0, Ch2_scale = 0, Tbase_scale = 0;
+    std::string Tbase_cmd, Ch1_vdiv_cmd, Ch2_vdiv_cmd, Ch1_inmode_cmd, Ch2_inmode_cmd, Disp_cmd;
+    int16_t Tbase_interval = 0;
+
+    // Decoder state, kept between frames like the rest of the form.
+    std::string Hex_word;
+    int16_t Str_pos = 0;
+    int32_t Sample_no = 0, Prev_x = 0;
+    int32_t Ch1_y = 0, Ch2_y = 0, Ch1_prev_y = 0, Ch2_prev_y = 0;
+
+    // Readout working variables.
+    int16_t Dash_pos = 0;
+    float Meas_val = 0;
+    int32_t Meas_int = 0;
+
+    // --- port dialog ----------------------------------------------------------------------
+    // Created on first use and kept hidden; null again after it was closed through its frame.
+    Com_sel* port_dialog() const { return com_sel_; }
+    // Shows the dialog modally; tests replace it with a script that clicks its controls.
+    std::function<void(Com_sel&)> show_modal;
+    // Tells the user something went wrong; tests record it instead of showing a message box.
+    std::function<void(const QString& title, const QString& text)> show_message;
+    // Where the settings file is looked up: the working directory.
+    QString settings_path;
+
+  private:
+    void build_controls();
+    void connect_handlers();
+    // Shows the port dialog with `reason` in its status line. Returns false when it was closed
+    // through its frame.
+    bool run_port_dialog(const std::string& reason);
+    std::string port_failure_text(const std::string& reason) const;
+    void show_port_state();
+    void port_lost(const std::string& reason);
+
+    Com_sel* com_sel_ = nullptr;
+    bool port_lost_ = false;
+    std::string lost_reason_;
+
+    friend class Com_sel;
+};
+
+} // namespace orvane

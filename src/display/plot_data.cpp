@@ -1,0 +1,50 @@
+// Decoding the frame text and drawing both traces.
+
+#include "display/frame_decode.h"
+#include "display/orvane_form.h"
+
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace orvane {
+
+namespace {
+constexpr QRgb kCh1Colour = qRgb(0, 255, 0);
+constexpr QRgb kCh2Colour = qRgb(255, 0, 0);
+} // namespace
+
+// Pairs 0 to 2 are decoded but not drawn; pair 3 only starts the first segment. Each segment of
+// CH1 comes before the CH2 segment ending at the same sample, so where the traces cross the
+// later segment covers the earlier one.
+void Orvane::Plot_data() {
+    const std::string_view text(Rx_data);
+    Sample_no = 0;
+    Str_pos = 1;
+    while (Str_pos <= kFrameChars) {
+        const size_t at = static_cast<size_t>(Str_pos - 1);
+        Hex_word = at < text.size() ? text.substr(at, 4) : std::string_view();
+        Ch1_y = sample_row(hex_group_value(Hex_word, 1));
+        if (Sample_no > 3) {
+            screen.setForeColor(kCh1Colour);
+            if (Mode_CH1->isChecked() || Mode_ALT->isChecked())
+                screen.Line(Prev_x, Vposch1->value() + Ch1_prev_y, Sample_no,
+                            Vposch1->value() + Ch1_y);
+        }
+        Ch1_prev_y = Ch1_y;
+
+        Hex_word = at + 4 < text.size() ? text.substr(at + 4, 4) : std::string_view();
+        Ch2_y = sample_row(hex_group_value(Hex_word, 1));
+        if (Sample_no > 3) {
+            screen.setForeColor(kCh2Colour);
+            if (Mode_CH2->isChecked() || Mode_ALT->isChecked())
+                screen.Line(Prev_x, Vposch2->value() + Ch2_prev_y, Sample_no,
+                            Vposch2->value() + Ch2_y);
+        }
+        Ch2_prev_y = Ch2_y;
+        Prev_x = Sample_no;
+        ++Sample_no;
+        Str_pos = static_cast<int16_t>(Str_pos + 8);
+    }
+}
+
+} // namespace orvane

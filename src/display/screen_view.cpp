@@ -1,0 +1,37 @@
+#include "display/screen_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orvane {
+
+ScreenView::ScreenView(Screen& screen, QWidget* parent) : QFrame(parent), screen_(screen) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    screen_.on_change = [this] { update(); };
+}
+
+void ScreenView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.drawImage(contentsRect().topLeft(), screen_.image());
+}
+
+void ScreenView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    QFrame::mousePressEvent(event);
+}
+
+// A click is a press and a release of the left button on the surface, as with any button.
+void ScreenView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    pressed_ = false;
+    QFrame::mouseReleaseEvent(event);
+    if (click && on_click)
+        on_click();
+}
+
+} // namespace orvane

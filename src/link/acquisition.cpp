@@ -1,0 +1,35 @@
+// The acquisition cycle and the run modes.
+
+#include "display/orvane_form.h"
+#include "link/front_panel.h"
+
+namespace orvane {
+
+std::string long_title() {
+    return "Digital Storage Scope" + std::string(86, ' ');
+}
+
+void Orvane::Auto_run_Click() {
+    setWindowTitle(QString::fromStdString(long_title()));
+    // The first cycle follows one interval later, never at once.
+    Timer1.setEnabled(true);
+}
+
+void Orvane::One_shoot_Click() {
+    Timer1.setEnabled(false);
+}
+
+void Orvane::Single_swp_Click() {
+    Timer1_Timer();
+}
+
+// The request goes out before the redraw and the reply is read after it, without waiting: a
+// reply still on the line is read by the next cycle.
+void Orvane::Timer1_Timer() {
+    MSComm1->Output(std::string_view(&kFrameRequest, 1));
+    int_Greed();
+    Rx_data = MSComm1->Input();
+    Plot_data();
+}
+
+} // namespace orvane

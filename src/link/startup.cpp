@@ -1,0 +1,121 @@
+// Start-up of the main window and the port change from the Comport button.
+
+#include "display/com_sel_form.h"
+#include "display/orvane_form.h"
+#include "display/screen_view.h"
+#include "link/settings_file.h"
+
+#include <QMetaObject>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace orvane {
+
+std::string Orvane::port_failure_text(const std::string& reason) const {
+    return "COM" + std::to_string(MSComm1->CommPort()) + " (" + MSComm1->DeviceName() +
+           "): " + reason;
+}
+
+bool Orvane::run_port_dialog(const std::string& reason) {
+    if (!com_sel_)
+        com_sel_ = new Com_sel(*this);
+    com_sel_->reset_close_state();
+    com_sel_->set_status(reason);
+    com_sel_->refresh_device_tips();
+    show_modal(*com_sel_);
+    if (com_sel_->closed_through_frame()) {
+        // Closed through its frame, the dialog is gone: the next showing starts unmarked.
+        delete com_sel_;
+        com_sel_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Orvane::Form_Load() {
+    std::string failure;
+    const SettingsRead settings = read_settings_file(settings_path);
+    if (!settings.opened) {
+        failure =
+            "No port chosen yet (" + settings_path.toStdString() + ": " + settings.error + ")";
+    } else {
+        Comport->setText(QString::fromLatin1(settings.line.data(),
+                                             static_cast<qsizetype>(settings.line.size())));
+        const std::optional<int> n = port_number_from_line(settings.line);
+        if (!n) {
+            failure = settings_path.toStdString() + ": the port number is out of range";
+        } else if (const PortStatus set = MSComm1->setCommPort(*n); !set) {
+            failure = settings_path.toStdString() + ": " + set.reason;
+        }
+    }
+    for (;;) {
+        if (failure.empty()) {
+            const PortStatus opened = MSComm1->setPortOpen(true);
+            if (opened)
+                break;
+            failure = port_failure_text(opened.reason);
+        }
+        if (!run_port_dialog(failure))
+            return false;
+        failure.clear();
+    }
+    port_lost_ = false;
+    show_port_state();
+
+    Info_on = kTrue;
+    screen_view->setEnabled(true);
+    MSComm1->setInputLen(0);
+    select(Ch1_1000mv());
+    select(Ch2_1000mv());
+    select(Ch1_dc());
+    select(Ch2_dc());
+    select(Time_0010ms());
+    select(Mode_ALT);
+    select(Auto_run);
+    return true;
+}
+
+void Orvane::Comport_Click() {
+    (void)MSComm1->setPortOpen(false);
+    Timer1.setEnabled(false);
+    // The first showing ends like "EXIT" however it is closed; only when the chosen port then
+    // fails to open does the dialog keep coming back, as at start-up.
+    (void)run_port_dialog(port_lost_ ? lost_reason_ : std::string());
+    for (;;) {
+        const PortStatus opened = MSComm1->setPortOpen(true);
+        if (opened)
+            break;
+        port_lost_ = true;
+        lost_reason_ = port_failure_text(opened.reason);
+        show_port_state();
+        if (!run_port_dialog(lost_reason_)) {
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
+    }
+    port_lost_ = false;
+    show_port_state();
+    Timer1.setEnabled(true);
+    select(Auto_run);
+}
+
+void Orvane::port_lost(const std::string& reason) {
+    port_lost_ = true;
+    lost_reason_ = port_failure_text(reason);
+    show_port_state();
+}
+
+void Orvane::show_port_state() {
+    std::string tip =
+        "Port " + std::to_string(MSComm1->CommPort()) + " opens " + MSComm1->DeviceName();
+    if (port_lost_)
+        tip += "\nNo connection: " + lost_reason_;
+    Comport->setToolTip(QString::fromStdString(tip));
+    QPalette palette = Comport->palette();
+    palette.setColor(QPalette::ButtonText,
+                     port_lost_ ? QColor(200, 0, 0) : QPalette().color(QPalette::ButtonText));
+    Comport->setPalette(palette);
+}
+
+} // namespace orvane

@@ -1,0 +1,25 @@
+#pragma once
+// How a port number names a device on this platform.
+
+#include <string>
+
+namespace orvane {
+
+constexpr int kFirstPortNumber = 1;
+constexpr int kLastPortNumber = 255;
+
+inline bool is_port_number(int n) {
+    return n >= kFirstPortNumber && n <= kLastPortNumber;
+}
+
+// The folder of port links: $XDG_CONFIG_HOME/orvane/ports, by default ~/.config/orvane/ports.
+std::string port_links_folder();
+
+// On Windows "COMn"; elsewhere the target of the link com<n> in `links_folder`, else
+// /dev/ttyS<n-1>.
+std::string device_for_port(int n, const std::string& links_folder);
+inline std::string device_for_port(int n) {
+    return device_for_port(n, port_links_folder());
+}
+
+} // namespace orvane

@@ -1,0 +1,116 @@
+#include "platform/screen.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+
+namespace orvane {
+
+namespace {
+// 96 dots per inch, so that 12 point is 16 pixels whatever screen the program runs on.
+constexpr int kDotsPerMeter = 3780;
+} // namespace
+
+QFont screen_font() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(12);
+    font.setWeight(QFont::Bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    if (!QFontDatabase::hasFamily(QStringLiteral("Arial")) &&
+        QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        font.setFamily(QStringLiteral("Liberation Sans"));
+    return font;
+}
+
+Screen::Screen() : image_(kWidth, kHeight, QImage::Format_RGB32), font_(screen_font()) {
+    image_.setDotsPerMeterX(kDotsPerMeter);
+    image_.setDotsPerMeterY(kDotsPerMeter);
+    image_.fill(Qt::black);
+    line_spacing_ = QFontMetrics(font_, &image_).lineSpacing();
+}
+
+Screen::~Screen() {
+    if (painter_.isActive())
+        painter_.end();
+}
+
+QPainter& Screen::painter() {
+    // One painter for a whole redraw: beginning one per line would cost more than the line.
+    if (!painter_.isActive()) {
+        painter_.begin(&image_);
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setFont(font_);
+        QPen pen(QColor::fromRgb(fore_color_));
+        pen.setWidth(1);
+        pen.setCapStyle(Qt::SquareCap);
+        painter_.setPen(pen);
+        painter_.setBackgroundMode(Qt::TransparentMode);
+    }
+    return painter_;
+}
+
+void Screen::changed() {
+    if (dirty_)
+        return;
+    dirty_ = true;
+    if (on_change)
+        on_change();
+}
+
+const QImage& Screen::image() {
+    if (painter_.isActive())
+        painter_.end();
+    dirty_ = false;
+    return image_;
+}
+
+void Screen::Cls() {
+    if (painter_.isActive())
+        painter_.end();
+    image_.fill(Qt::black);
+    CurrentX = 0;
+    CurrentY = 0;
+    printed_.clear();
+    changed();
+}
+
+void Screen::setForeColor(QRgb rgb) {
+    fore_color_ = rgb;
+    if (painter_.isActive()) {
+        QPen pen = painter_.pen();
+        pen.setColor(QColor::fromRgb(rgb));
+        painter_.setPen(pen);
+    }
+}
+
+void Screen::Line(int x1, int y1, int x2, int y2) {
+    painter().drawLine(x1, y1, x2, y2);
+    changed();
+}
+
+void Screen::PSet(int x, int y) {
+    painter().drawPoint(x, y);
+    CurrentX = x;
+    CurrentY = y;
+    changed();
+}
+
+void Screen::Print(std::string_view text, bool end_line) {
+    // The text is single-byte: one character per byte, as it came from the line or a file.
+    const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QPainter& p = painter();
+    const QRect box(CurrentX, CurrentY, kWidth * 4, line_spacing_ * 2);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, s);
+    printed_.push_back({CurrentX, CurrentY, std::string(text)});
+    if (end_line) {
+        CurrentX = 0;
+        CurrentY += line_spacing_;
+    } else {
+        CurrentX += p.fontMetrics().horizontalAdvance(s);
+    }
+    changed();
+}
+
+} // namespace orvane

@@ -1,0 +1,73 @@
+#pragma once
+// The drawing surface of the form: a persistent off-screen image addressed in pixels, with a
+// drawing colour and a text position, as the plotting and readout code expect it.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+class Screen {
+  public:
+    static constexpr int kWidth = 517;
+    static constexpr int kHeight = 413;
+
+    Screen();
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    void Cls();
+    void setForeColor(QRgb rgb);
+    QRgb ForeColor() const { return fore_color_; }
+    // Both end points are drawn.
+    void Line(int x1, int y1, int x2, int y2);
+    // Sets the point in the drawing colour and moves the text position to it.
+    void PSet(int x, int y);
+    // Top-left of the text at the text position; afterwards the position is just after the text,
+    // or at the start of the next line when `end_line` is set.
+    void Print(std::string_view text, bool end_line);
+
+    int CurrentX = 0;
+    int CurrentY = 0;
+
+    // What Print placed since the last Cls, so that tests can read the readouts as drawn.
+    struct PrintedText {
+        int x;
+        int y;
+        std::string text;
+    };
+    const std::vector<PrintedText>& printed() const { return printed_; }
+
+    // The picture as drawn so far (finishes any drawing in progress).
+    const QImage& image();
+    const QFont& font() const { return font_; }
+
+    // Told when the picture changes after the last image() call: the view schedules one repaint
+    // however many lines a redraw draws.
+    std::function<void()> on_change;
+
+  private:
+    QPainter& painter();
+    void changed();
+
+    QImage image_;
+    QPainter painter_;
+    QFont font_;
+    int line_spacing_ = 0;
+    bool dirty_ = false;
+    QRgb fore_color_ = qRgb(0, 0, 0);
+    std::vector<PrintedText> printed_;
+};
+
+// "Arial", 12 point, bold; where Arial is missing the metric-compatible Liberation Sans.
+QFont screen_font();
+
+} // namespace orvane

@@ -1,0 +1,112 @@
+#include "platform/serial_port.h"
+
+#include "platform/port_names.h"
+
+#include <QSerialPort>
+
+namespace orvane {
+
+namespace {
+
+// More than two whole frames wait between reads without loss; beyond that the port stops
+// reading and the sender waits in the kernel, so a flooding peer cannot grow our memory.
+constexpr qint64 kReceiveQueueBytes = 64 * 1024;
+
+class SerialMSComm final : public MSComm {
+  public:
+    SerialMSComm() {
+        // Qt 6.4 emits ReadError in a tight loop once the device is gone, with the port still
+        // "open"; closing inside the handler is the only thing that stops it.
+        QObject::connect(&port_, &QSerialPort::errorOccurred,
+                         [this](QSerialPort::SerialPortError e) {
+                             if (e == QSerialPort::ReadError || e == QSerialPort::WriteError ||
+                                 e == QSerialPort::ResourceError)
+                                 lose("the device went away");
+                         });
+    }
+
+    PortStatus setCommPort(int n) override {
+        if (!is_port_number(n))
+            return PortStatus::failure("port number " + std::to_string(n) + " is not between " +
+                                       std::to_string(kFirstPortNumber) + " and " +
+                                       std::to_string(kLastPortNumber));
+        comm_port_ = n;
+        return {};
+    }
+    int CommPort() const override { return comm_port_; }
+
+    PortStatus setPortOpen(bool open) override {
+        if (!open) {
+            if (port_.isOpen())
+                port_.close();
+            return {};
+        }
+        if (port_.isOpen())
+            return {};
+        port_.setPortName(QString::fromStdString(DeviceName()));
+        port_.setReadBufferSize(kReceiveQueueBytes);
+        if (!port_.open(QIODevice::ReadWrite))
+            return PortStatus::failure(port_.errorString().toStdString());
+        port_.setBaudRate(QSerialPort::Baud115200);
+        port_.setDataBits(QSerialPort::Data8);
+        port_.setParity(QSerialPort::NoParity);
+        port_.setStopBits(QSerialPort::OneStop);
+        port_.setFlowControl(QSerialPort::NoFlowControl);
+        // Pseudo-terminals refuse the modem lines; that must not stop them from working.
+        port_.setDataTerminalReady(true);
+        port_.setRequestToSend(true);
+        port_.clearError();
+        // Bytes that waited in the kernel before we opened belong to nobody's request.
+        port_.clear(QSerialPort::Input);
+        lost_ = false;
+        return {};
+    }
+    bool PortOpen() const override { return port_.isOpen(); }
+
+    void setInputLen(int n) override { input_len_ = n; }
+
+    void Output(std::string_view s) override {
+        if (!port_.isOpen())
+            return;
+        port_.write(s.data(), static_cast<qint64>(s.size()));
+        // write() only queues; the instrument must have the byte before the handler goes on.
+        if (port_.isOpen())
+            port_.flush();
+    }
+
+    std::string Input() override {
+        if (!port_.isOpen())
+            return {};
+        // readAll() sees only what the event loop has already moved out of the kernel.
+        port_.waitForReadyRead(0);
+        if (!port_.isOpen())
+            return {};
+        const QByteArray data = input_len_ > 0 ? port_.read(input_len_) : port_.readAll();
+        return std::string(data.constData(), static_cast<size_t>(data.size()));
+    }
+
+    std::string DeviceName() const override { return device_for_port(comm_port_); }
+
+  private:
+    void lose(const std::string& reason) {
+        if (lost_ || !port_.isOpen())
+            return;
+        lost_ = true;
+        port_.close();
+        if (on_lost)
+            on_lost(reason);
+    }
+
+    QSerialPort port_;
+    int comm_port_ = kFirstPortNumber;
+    int input_len_ = 0;
+    bool lost_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<MSComm> make_serial_port() {
+    return std::make_unique<SerialMSComm>();
+}
+
+} // namespace orvane

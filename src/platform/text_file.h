@@ -1,0 +1,32 @@
+#pragma once
+// Sequential text files as the settings and waveform files use them: lines ended by CR LF when
+// written; a CR LF, a lone CR or a lone LF ends a line when read.
+
+#include <QString>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// Appends `line` and CR LF to `out`.
+void append_line(std::string& out, std::string_view line);
+
+struct ReadLines {
+    std::vector<std::string> lines;
+    // Empty when the file was read; otherwise the system's reason ("No such file or directory").
+    std::string error;
+};
+
+// Reads at most `max_lines` lines of the file at `path`. A line longer than `max_line_bytes` is
+// cut there (the rest of it is skipped), so a hostile file cannot take all memory; reading
+// stops after `max_lines` lines, so a huge file costs no more than its head.
+ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max_line_bytes);
+
+// Writes `content` to `path` so that the old file is replaced whole or not at all: the text
+// goes to a temporary file in the same folder, which then replaces the target in one rename.
+// Returns an empty string on success, else the system's reason.
+std::string write_file_replacing(const QString& path, const std::string& content);
+
+} // namespace orvane
