@@ -87,6 +87,8 @@ void Screen::setForeColor(QRgb rgb) {
 
 void Screen::Line(int x1, int y1, int x2, int y2) {
     painter().drawLine(x1, y1, x2, y2);
+    if (line_log)
+        line_log->push_back({x1, y1, x2, y2, fore_color_});
     changed();
 }
 

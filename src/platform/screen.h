@@ -46,6 +46,14 @@ class Screen {
     };
     const std::vector<PrintedText>& printed() const { return printed_; }
 
+    // When set, every line drawn is also appended here, in drawing order.
+    struct DrawnLine {
+        int x1, y1, x2, y2;
+        QRgb colour;
+        bool operator==(const DrawnLine&) const = default;
+    };
+    std::vector<DrawnLine>* line_log = nullptr;
+
     // The picture as drawn so far (finishes any drawing in progress).
     const QImage& image();
     const QFont& font() const { return font_; }

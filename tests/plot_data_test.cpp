@@ -1,0 +1,218 @@
+// Decoding the frame text and drawing the traces.
+
+#include "display/frame_decode.h"
+#include "support/orvane_fixture.h"
+
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace orvane::testing {
+namespace {
+
+TEST(FrameDecode, GroupValueAndRow) {
+    const struct {
+        const char* group;
+        uint16_t value;
+        int32_t row;
+    } cases[] = {
+        {"0000", 0, 399},   {"0021", 33, 399},      {"1111", 4369, 333},   {"3333", 13107, 200},
+        {"6666", 26214, 0}, {"8000", 32768, -100},  {"FFFF", 65535, -598}, {"ffff", 65535, -598},
+        {"12G4", 18, 399},  {"1A", 26, 399},        {"", 0, 399},          {"G123", 0, 399},
+        {"0001", 1, 399},   {"aBcD", 0xABCD, -270}, {" 123", 0, 399},      {"7FFF", 32767, -100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        const uint16_t v = hex_group_value(c.group, 1);
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(sample_row(v), c.row);
+    }
+}
+
+TEST(FrameDecode, TheFirstRoundingGoesHalfToEven) {
+    // s = v * 2.5 ties for every odd v; 1 -> 2, 3 -> 8, 5 -> 12, 33 -> 82.
+    const struct {
+        uint16_t v;
+        int32_t row;
+    } cases[] = {{1, 399}, {3, 399}, {5, 399}, {33, 399}, {66, 398}, {65, 398}, {13141, 199}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sample_row(c.v), c.row) << c.v;
+    // The rows fall monotonically over the whole range.
+    int32_t previous = sample_row(0);
+    for (uint32_t v = 1; v <= 65535; ++v) {
+        const int32_t row = sample_row(static_cast<uint16_t>(v));
+        ASSERT_LE(row, previous) << v;
+        previous = row;
+    }
+}
+
+TEST(FrameDecode, GroupsPastTheEndOfAShortTextAreZero) {
+    const std::string text = "12345678ABCD";
+    EXPECT_EQ(hex_group_value(text, 1), 0x1234);
+    EXPECT_EQ(hex_group_value(text, 5), 0x5678);
+    EXPECT_EQ(hex_group_value(text, 9), 0xABCD);
+    EXPECT_EQ(hex_group_value(text, 11), 0xCD);
+    EXPECT_EQ(hex_group_value(text, 13), 0);
+    EXPECT_EQ(hex_group_value(text, 4097), 0);
+}
+
+// A frame whose CH1 sample k is `ch1(k)` and CH2 sample k is `ch2(k)`.
+template <typename F1, typename F2> std::string frame(F1 ch1, F2 ch2) {
+    std::string text;
+    char group[9];
+    for (int k = 0; k < 512; ++k) {
+        std::snprintf(group, sizeof group, "%04X%04X", ch1(k) & 0xFFFF, ch2(k) & 0xFFFF);
+        text += group;
+    }
+    return text;
+}
+
+class PlotData : public OrvaneFixture {
+  protected:
+    void SetUp() override {
+        OrvaneFixture::SetUp();
+        start();
+        window->screen.line_log = &lines;
+    }
+    void TearDown() override { window->screen.line_log = nullptr; }
+    void plot(std::string text) {
+        lines.clear();
+        window->Rx_data = std::move(text);
+        window->int_Greed();
+        lines.clear();
+        window->Plot_data();
+    }
+    std::vector<Screen::DrawnLine> of_colour(QRgb c) const {
+        std::vector<Screen::DrawnLine> out;
+        for (const auto& l : lines)
+            if (l.colour == c)
+                out.push_back(l);
+        return out;
+    }
+    std::vector<Screen::DrawnLine> lines;
+};
+
+constexpr QRgb kGreen = qRgb(0, 255, 0);
+constexpr QRgb kRed = qRgb(255, 0, 0);
+
+TEST_F(PlotData, EachShownChannelIs508SegmentsFromX3ToX511InTheModesColours) {
+    const std::string ramp =
+        frame([](int k) { return k * 100; }, [](int k) { return 65535 - k * 100; });
+    const struct {
+        const char* mode;
+        bool green;
+        bool red;
+    } modes[] = {{"Mode_ALT", true, true}, {"Mode_CH1", true, false}, {"Mode_CH2", false, true}};
+    const struct {
+        const char* name;
+        std::string text;
+    } texts[] = {{"full", ramp},
+                 {"empty", ""},
+                 {"short_4094", ramp.substr(0, 4094)},
+                 {"long_4098", ramp + "FFFF"}};
+    for (const auto& m : modes) {
+        option(m.mode)->click();
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(m.mode) + " " + t.name);
+            plot(t.text);
+            const auto green = of_colour(kGreen);
+            const auto red = of_colour(kRed);
+            EXPECT_EQ(green.size(), m.green ? 508u : 0u);
+            EXPECT_EQ(red.size(), m.red ? 508u : 0u);
+            EXPECT_EQ(lines.size(), green.size() + red.size());
+            for (const auto* trace : {&green, &red}) {
+                for (size_t i = 0; i < trace->size(); ++i) {
+                    ASSERT_EQ((*trace)[i].x1, static_cast<int>(i) + 3);
+                    ASSERT_EQ((*trace)[i].x2, static_cast<int>(i) + 4);
+                    if (i > 0) {
+                        ASSERT_EQ((*trace)[i].y1, (*trace)[i - 1].y2);
+                    }
+                }
+            }
+            // With both shown, CH1's segment ending at k comes right before CH2's.
+            if (m.green && m.red) {
+                for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+                    ASSERT_EQ(lines[i].colour, kGreen);
+                    ASSERT_EQ(lines[i + 1].colour, kRed);
+                    ASSERT_EQ(lines[i].x2, lines[i + 1].x2);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PlotData, RowsAreOffsetByTheTracePositionBars) {
+    plot("");
+    // An empty text draws both channels flat at their position + 399.
+    for (const auto& l : lines) {
+        const int y = l.colour == kGreen ? 200 + 399 : 400 + 399;
+        ASSERT_EQ(l.y1, y);
+        ASSERT_EQ(l.y2, y);
+    }
+    const std::string f = frame([](int k) { return k * 64; }, [](int) { return 0x8000; });
+    plot(f);
+    const auto before_green = of_colour(kGreen);
+    const auto before_red = of_colour(kRed);
+    window->Vposch1->setValue(210);
+    plot(f);
+    const auto after_green = of_colour(kGreen);
+    const auto after_red = of_colour(kRed);
+    ASSERT_EQ(after_green.size(), before_green.size());
+    for (size_t i = 0; i < after_green.size(); ++i) {
+        EXPECT_EQ(after_green[i].y1, before_green[i].y1 + 10);
+        EXPECT_EQ(after_green[i].y2, before_green[i].y2 + 10);
+    }
+    EXPECT_EQ(after_red, before_red);
+    // 0x8000 at position 400 is row -100.
+    EXPECT_EQ(after_red.front().y1, 300);
+}
+
+TEST_F(PlotData, OnlyPairThreeOnwardsReachTheScreen) {
+    const std::string base = frame([](int) { return 0x3333; }, [](int) { return 0x3333; });
+    plot(base);
+    const auto reference = lines;
+    std::string first_three = base;
+    first_three.replace(0, 24, std::string(24, 'F'));
+    plot(first_three);
+    EXPECT_EQ(lines, reference);
+
+    std::string pair_three = base;
+    pair_three.replace(24, 8, "66666666");
+    plot(pair_three);
+    ASSERT_EQ(lines.size(), reference.size());
+    // Only the start of the first segment of each channel moved.
+    EXPECT_EQ(lines[0].y1, 200 + 0);
+    EXPECT_EQ(lines[1].y1, 400 + 0);
+    for (size_t i = 2; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], reference[i]);
+    EXPECT_EQ(lines[0].y2, reference[0].y2);
+}
+
+TEST_F(PlotData, TheTracesLandOnThePixelsTheirRowsNameAndCh2CoversCh1) {
+    // CH1 at 200 + 200, CH2 at 400 - 100.
+    plot(frame([](int) { return 0x3333; }, [](int) { return 0x8000; }));
+    const QImage& apart = window->screen.image();
+    EXPECT_EQ(apart.pixel(100, 400), kGreen);
+    EXPECT_EQ(apart.pixel(100, 300), kRed);
+    EXPECT_EQ(apart.pixel(3, 400), kGreen);
+    EXPECT_EQ(apart.pixel(511, 300), kRed);
+    EXPECT_EQ(apart.pixel(2, 400) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(apart.pixel(100, 399) & 0xFFFFFFu, 0u);
+
+    // Both on row 400: each CH2 segment is drawn after the CH1 one ending at the same sample.
+    plot(frame([](int) { return 0x3333; }, [](int) { return 0x6666; }));
+    const QImage& crossed = window->screen.image();
+    for (int x : {3, 100, 511})
+        EXPECT_EQ(crossed.pixel(x, 400), kRed) << x;
+}
+
+TEST_F(PlotData, LeavesTheDecoderStateAtTheLastPair) {
+    plot(frame([](int k) { return k; }, [](int k) { return 0x6666 + k; }));
+    EXPECT_EQ(window->Str_pos, 4097);
+    EXPECT_EQ(window->Sample_no, 512);
+    EXPECT_EQ(window->Prev_x, 511);
+    EXPECT_EQ(window->Ch1_y, sample_row(511));
+    EXPECT_EQ(window->Ch2_y, sample_row(0x6666 + 511));
+}
+
+} // namespace
+} // namespace orvane::testing
