@@ -26,8 +26,14 @@ class OrvaneFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        // A test may tear down and set up again to run table rows from a fresh window.
+        dialog_script = nullptr;
+        dialog_showings = 0;
+        dialog_status.clear();
+        messages.clear();
         auto fake = std::make_unique<FakePort>();
         port = fake.get();
+        window.reset();
         window = std::make_unique<Orvane>(std::move(fake));
         window->settings_path = path("orvane.txt");
         window->show_modal = [this](Com_sel& dialog) {
