@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
+# Installs what is missing, builds, and runs every test: the normal build, then the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build"
 export QT_QPA_PLATFORM=offscreen
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+
+echo "== build and test"
+"$root/scripts/build.sh" "$root/build"
+(cd "$root/build" && ctest --output-on-failure -j"$jobs" --timeout 300)
+
+echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+"$root/scripts/build.sh" "$root/build-sanitize" -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs" --timeout 600)
