@@ -77,8 +77,11 @@ class SerialMSComm final : public MSComm {
     std::string Input() override {
         if (!port_.isOpen())
             return {};
-        // readAll() sees only what the event loop has already moved out of the kernel.
-        port_.waitForReadyRead(0);
+        // readAll() sees only what the event loop has already moved out of the kernel, and one
+        // zero-timeout wait moves at most what one read of the tty gives (4095 bytes on a pty).
+        while (port_.isOpen() && port_.bytesAvailable() < kReceiveQueueBytes &&
+               port_.waitForReadyRead(0)) {
+        }
         if (!port_.isOpen())
             return {};
         const QByteArray data = input_len_ > 0 ? port_.read(input_len_) : port_.readAll();

@@ -1,0 +1,178 @@
+// The real serial port seam over a pseudo-terminal, without the simulator: what goes out, what
+// comes in, and what happens when the other side goes away.
+
+#include "platform/port_names.h"
+#include "platform/serial_port.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace orvane {
+namespace {
+
+// The master side of a pty whose slave is linked as port `n`.
+class PtyPeer {
+  public:
+    explicit PtyPeer(int n) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+            return;
+        slave_path_ = ptsname(master_);
+        const QString ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";
+        QDir().mkpath(ports);
+        link_ = ports + "/com" + QString::number(n);
+        QFile::remove(link_);
+        QFile::link(QString::fromStdString(slave_path_), link_);
+    }
+    ~PtyPeer() {
+        close_master();
+        QFile::remove(link_);
+    }
+    bool ok() const { return master_ >= 0; }
+    const std::string& slave_path() const { return slave_path_; }
+    void write_all(const std::string& s) {
+        size_t done = 0;
+        while (done < s.size()) {
+            const ssize_t n = ::write(master_, s.data() + done, s.size() - done);
+            if (n > 0)
+                done += static_cast<size_t>(n);
+            else
+                poll_for(POLLOUT, 100);
+        }
+    }
+    // Everything the program has sent so far, waiting at most `ms` for the first byte.
+    std::string read_some(int ms) {
+        std::string out;
+        if (!poll_for(POLLIN, ms))
+            return out;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(n));
+        return out;
+    }
+    void close_master() {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
+  private:
+    bool poll_for(short events, int ms) {
+        pollfd p{master_, events, 0};
+        return ::poll(&p, 1, ms) > 0;
+    }
+    int master_ = -1;
+    std::string slave_path_;
+    QString link_;
+};
+
+TEST(SerialPort, PortNumbersMapToLinksThenToSerialDevices) {
+    QTemporaryDir links;
+    ASSERT_TRUE(QFile::link("/dev/ttyUSB0", links.filePath("com3")));
+    ASSERT_TRUE(QFile::link(links.filePath("gone"), links.filePath("com4")));
+    const std::string folder = links.path().toStdString();
+    EXPECT_EQ(device_for_port(3, folder), "/dev/ttyUSB0");
+    EXPECT_EQ(device_for_port(4, folder), folder + "/gone"); // a dangling link names its target
+    EXPECT_EQ(device_for_port(1, folder), "/dev/ttyS0");
+    EXPECT_EQ(device_for_port(255, folder), "/dev/ttyS254");
+}
+
+TEST(SerialPort, NumbersOutsideOneTo255AreRefusedAndTheOldNumberStays) {
+    auto port = make_serial_port();
+    ASSERT_TRUE(port->setCommPort(7));
+    for (int n : {0, -1, 256, 32767}) {
+        const PortStatus s = port->setCommPort(n);
+        EXPECT_FALSE(s) << n;
+        EXPECT_FALSE(s.reason.empty());
+        EXPECT_EQ(port->CommPort(), 7);
+    }
+}
+
+TEST(SerialPort, OutputLeavesAtOnceAndInputTakesWhatTheKernelHolds) {
+    PtyPeer peer(11);
+    ASSERT_TRUE(peer.ok());
+    auto port = make_serial_port();
+    ASSERT_TRUE(port->setCommPort(11));
+    ASSERT_TRUE(port->setPortOpen(true)) << "opening " << peer.slave_path();
+    port->setInputLen(0);
+
+    // No event loop runs in this test: the byte must be on the line when Output returns.
+    port->Output("S");
+    EXPECT_EQ(peer.read_some(500), "S");
+
+    EXPECT_EQ(port->Input(), "");
+    const std::string frame(4096, 'A');
+    peer.write_all(frame);
+    ::usleep(50 * 1000);
+    const std::string got = port->Input();
+    EXPECT_EQ(got.size(), frame.size());
+    EXPECT_TRUE(got == frame);
+    EXPECT_EQ(port->Input().size(), 0u);
+}
+
+TEST(SerialPort, AFloodIsTakenInBoundedBites) {
+    PtyPeer peer(12);
+    ASSERT_TRUE(peer.ok());
+    auto port = make_serial_port();
+    ASSERT_TRUE(port->setCommPort(12));
+    ASSERT_TRUE(port->setPortOpen(true));
+    size_t total = 0;
+    const std::string chunk(4096, '7');
+    for (int round = 0; round < 100; ++round) {
+        peer.write_all(chunk);
+        const std::string got = port->Input();
+        EXPECT_LE(got.size(), 64u * 1024u);
+        total += got.size();
+    }
+    ::usleep(50 * 1000);
+    for (int i = 0; i < 20; ++i)
+        total += port->Input().size();
+    EXPECT_EQ(total, 100u * chunk.size());
+}
+
+TEST(SerialPort, AVanishedPeerIsReportedOnceAndLeavesAQuietClosedPort) {
+    PtyPeer peer(13);
+    ASSERT_TRUE(peer.ok());
+    auto port = make_serial_port();
+    int lost = 0;
+    port->on_lost = [&](const std::string&) { ++lost; };
+    ASSERT_TRUE(port->setCommPort(13));
+    ASSERT_TRUE(port->setPortOpen(true));
+    peer.close_master();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(port->Input(), "");
+        port->Output("S");
+    }
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(port->PortOpen());
+}
+
+TEST(SerialPort, OpeningAMissingDeviceSaysWhy) {
+    QTemporaryDir tmp;
+    const QString ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";
+    QDir().mkpath(ports);
+    QFile::remove(ports + "/com14");
+    ASSERT_TRUE(QFile::link(tmp.filePath("nothing-here"), ports + "/com14"));
+    auto port = make_serial_port();
+    ASSERT_TRUE(port->setCommPort(14));
+    const PortStatus s = port->setPortOpen(true);
+    EXPECT_FALSE(s);
+    EXPECT_FALSE(s.reason.empty());
+    EXPECT_FALSE(port->PortOpen());
+    QFile::remove(ports + "/com14");
+}
+
+} // namespace
+} // namespace orvane
