@@ -1,5 +1,6 @@
 #include "display/com_sel_form.h"
 
+#include "display/caption_fit.h"
 #include "display/twips.h"
 
 #include <QButtonGroup>
@@ -75,6 +76,7 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
     }
     setTabOrder(previous, Compset);
     setTabOrder(Compset, Com_exit);
+    fit_captions(this);
 }
 
 void Com_sel::set_status(const std::string& text) {

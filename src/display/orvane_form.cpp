@@ -3,6 +3,7 @@
 
 #include "display/orvane_form.h"
 
+#include "display/caption_fit.h"
 #include "display/com_sel_form.h"
 #include "display/screen_view.h"
 #include "display/twips.h"
@@ -104,6 +105,7 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     setObjectName(QStringLiteral("Orvane"));
     resize(px(10110), px(7215));
     build_controls();
+    fit_captions(this);
     connect_handlers();
 
     Timer1.setEnabled(false);
