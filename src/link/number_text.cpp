@@ -36,6 +36,37 @@ std::string number_text(float value) {
     return framed(std::move(digits), negative);
 }
 
+namespace {
+
+// The power of ten of the leading significant digit of "digits[.digits][E[sign]digits]": whether
+// a number too far out for a double is too small or too large. A long mantissa can outweigh
+// the exponent's sign, so the sign alone does not tell.
+long long decimal_magnitude(std::string_view number) {
+    constexpr long long kFar = 1'000'000'000'000LL; // beyond any mantissa a line can hold
+    const std::size_t e = number.find_first_of("Ee");
+    const std::string_view mantissa = number.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::size_t j = e + 1;
+        const bool negative = j < number.size() && number[j] == '-';
+        if (j < number.size() && (number[j] == '+' || number[j] == '-'))
+            ++j;
+        for (; j < number.size() && exponent < kFar; ++j)
+            exponent = exponent * 10 + (number[j] - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos)
+        return -kFar;
+    const long long lead = first < point ? static_cast<long long>(point - first) - 1
+                                         : -static_cast<long long>(first - point);
+    return lead + exponent;
+}
+
+} // namespace
+
 double read_number(std::string_view text) {
     std::string kept;
     kept.reserve(std::min<std::size_t>(text.size(), 64));
@@ -85,9 +116,7 @@ double read_number(std::string_view text) {
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
         // Tiny magnitudes are 0; huge ones are as large as a double gets.
-        const std::size_t e = number.find_first_of("Ee");
-        const bool tiny = e != std::string::npos && number[e + 1] == '-';
-        value = tiny ? 0.0 : std::numeric_limits<double>::max();
+        value = decimal_magnitude(number) < 0 ? 0.0 : std::numeric_limits<double>::max();
     }
     return negative ? -value : value;
 }
