@@ -13,8 +13,14 @@ void append_line(std::string& out, std::string_view line) {
 
 ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max_line_bytes) {
     ReadLines result;
-    if (QFileInfo(path).isDir()) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
         result.error = "Is a directory";
+        return result;
+    }
+    // A FIFO would wait for a writer and /dev/zero never ends a line: either hangs the window.
+    if (info.exists() && !info.isFile()) {
+        result.error = "Not a regular file";
         return result;
     }
     QFile file(path);
@@ -65,11 +71,21 @@ std::string write_file_replacing(const QString& path, const std::string& content
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString().toStdString();
-    if (file.write(content.data(), static_cast<qint64>(content.size())) !=
-        static_cast<qint64>(content.size())) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        return why;
+    // On a full disk the first write comes back short with no error set, and a commit then
+    // would keep the cut file; only writing the rest brings out the system's reason.
+    const char* data = content.data();
+    qint64 left = static_cast<qint64>(content.size());
+    while (left > 0) {
+        const qint64 n = file.write(data, left);
+        if (n <= 0) {
+            const std::string why = file.error() == QFileDevice::NoError
+                                        ? std::string("the data could not be written")
+                                        : file.errorString().toStdString();
+            file.cancelWriting();
+            return why;
+        }
+        data += n;
+        left -= n;
     }
     if (!file.commit())
         return file.errorString().toStdString();
