@@ -1,11 +1,153 @@
 // Saving the shown frame with every setting, and loading it back for replay.
 
 #include "display/orvane_form.h"
+#include "files/waveform_lines.h"
+#include "platform/text_file.h"
+
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace orvane {
 
-void Orvane::Save_data_Click() {}
+namespace {
 
-void Orvane::Load_data_Click() {}
+// A frame is 4096 characters and only those are ever decoded; a longer line is kept up to this
+// size so that saving a loaded file gives it back unchanged, while a file without line ends
+// costs no more memory than this per line.
+constexpr std::size_t kMaxWaveformLineBytes = 1 << 20;
+
+int16_t position_of(const QScrollBar* bar) {
+    return static_cast<int16_t>(bar->value());
+}
+
+// A file may hold any 16-bit position; the bar takes only its own range.
+void set_position(QScrollBar* bar, int16_t position) {
+    bar->setValue(std::clamp<int>(position, bar->minimum(), bar->maximum()));
+}
+
+WaveformSnapshot snapshot_of(const Orvane& w) {
+    WaveformSnapshot s;
+    s.Tbase_cmd = w.Tbase_cmd;
+    s.Ch1_vdiv_cmd = w.Ch1_vdiv_cmd;
+    s.Ch2_vdiv_cmd = w.Ch2_vdiv_cmd;
+    s.Ch1_inmode_cmd = w.Ch1_inmode_cmd;
+    s.Ch2_inmode_cmd = w.Ch2_inmode_cmd;
+    s.Disp_cmd = w.Disp_cmd;
+    s.Vposch1 = position_of(w.Vposch1);
+    s.Vposch2 = position_of(w.Vposch2);
+    const std::vector<QRadioButton*> options = w.waveform_options();
+    for (std::size_t i = 0; i < kWaveformOptionCount; ++i)
+        s.options[i] = options[i]->isChecked();
+    s.Ch1_vdiv_str = w.Ch1_vdiv_str;
+    s.Ch1_scale = w.Ch1_scale;
+    s.Ch2_vdiv_str = w.Ch2_vdiv_str;
+    s.Ch2_scale = w.Ch2_scale;
+    s.Tbase_str = w.Tbase_str;
+    s.Tbase_scale = w.Tbase_scale;
+    s.VScroll1 = position_of(w.VScroll1);
+    s.VScroll2 = position_of(w.VScroll2);
+    s.HScroll1 = position_of(w.HScroll1);
+    s.HScroll2 = position_of(w.HScroll2);
+    s.Info_on = w.Info_on != kFalse;
+    s.Rx_data = w.Rx_data;
+    return s;
+}
+
+QString full_path(const QString& chosen) {
+    return QFileInfo(chosen).absoluteFilePath();
+}
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+// The new content replaces the old file in one rename, so a failed save (no permission, a full
+// disk, a folder as the name) leaves whatever was there untouched and no partial file behind.
+void Orvane::Save_data_Click() {
+    CommonDialog1.ShowOpen();
+    const QString chosen = CommonDialog1.FileName;
+    if (chosen.isEmpty())
+        return;
+    const QString path = full_path(chosen);
+    const std::string why = write_file_replacing(chosen, waveform_file_text(snapshot_of(*this)));
+    if (!why.empty()) {
+        show_message(QStringLiteral("Save"),
+                     QStringLiteral("Could not save %1: %2").arg(path, qs(why)));
+        return;
+    }
+    setWindowTitle(path);
+}
+
+// The whole file is read before anything is applied, so a file that cannot be read or stops
+// short changes no setting and sends nothing: the instrument and the window keep agreeing. The
+// run mode still ends in one-shot, as after any load, so that the stopped timer shows as
+// stopped and one click on AR starts acquisition again.
+void Orvane::Load_data_Click() {
+    CommonDialog1.ShowOpen();
+    const QString chosen = CommonDialog1.FileName;
+    if (chosen.isEmpty())
+        return;
+    Timer1.setEnabled(false);
+    const QString path = full_path(chosen);
+
+    const ReadLines read = read_lines(chosen, kWaveformLineCount, kMaxWaveformLineBytes);
+    if (!read.error.empty() || read.lines.size() < kWaveformLineCount) {
+        const QString why =
+            !read.error.empty()
+                ? qs(read.error)
+                : QStringLiteral("it ends after line %1, and a waveform file has %2 lines")
+                      .arg(read.lines.size())
+                      .arg(kWaveformLineCount);
+        clear_selection(Auto_run);
+        select(One_shoot);
+        show_message(QStringLiteral("Load"),
+                     QStringLiteral("Could not load %1: %2. Nothing of it was applied; "
+                                    "acquisition is stopped.")
+                         .arg(path, why));
+        return;
+    }
+    const WaveformSnapshot s = waveform_from_lines(read.lines);
+
+    setWindowTitle(path);
+    Tbase_cmd = s.Tbase_cmd;
+    Ch1_vdiv_cmd = s.Ch1_vdiv_cmd;
+    Ch2_vdiv_cmd = s.Ch2_vdiv_cmd;
+    Ch1_inmode_cmd = s.Ch1_inmode_cmd;
+    Ch2_inmode_cmd = s.Ch2_inmode_cmd;
+    Disp_cmd = s.Disp_cmd;
+    // In file order, each selection running its handler before the next line: the display
+    // mode acts on the time base shown before the load, as the instrument saw it then.
+    const std::vector<QRadioButton*> options = waveform_options();
+    for (std::size_t i = 0; i < kWaveformOptionCount; ++i) {
+        if (s.options[i])
+            select(options[i]);
+        else
+            clear_selection(options[i]);
+    }
+    Ch1_vdiv_str = s.Ch1_vdiv_str;
+    Ch1_scale = s.Ch1_scale;
+    Ch2_vdiv_str = s.Ch2_vdiv_str;
+    Ch2_scale = s.Ch2_scale;
+    Tbase_str = s.Tbase_str;
+    Tbase_scale = s.Tbase_scale;
+    set_position(VScroll1, s.VScroll1);
+    set_position(VScroll2, s.VScroll2);
+    set_position(HScroll1, s.HScroll1);
+    set_position(HScroll2, s.HScroll2);
+    Info_on = s.Info_on ? kTrue : kFalse;
+    Rx_data = s.Rx_data;
+    set_position(Vposch1, s.Vposch1);
+    set_position(Vposch2, s.Vposch2);
+
+    clear_selection(Auto_run);
+    select(One_shoot);
+    int_Greed();
+    Plot_data();
+}
 
 } // namespace orvane
