@@ -27,6 +27,11 @@ struct PlacesCase {
     float rounded;
 };
 
+// Test names show the row, not its bytes.
+std::ostream& operator<<(std::ostream& os, const PlacesCase& c) {
+    return os << c.name;
+}
+
 class RoundToPlaces : public ::testing::TestWithParam<PlacesCase> {};
 
 TEST_P(RoundToPlaces, ScalesInDoubleAndRoundsHalfToEven) {
@@ -55,6 +60,11 @@ struct CursorCase {
     float difference;
     std::optional<float> hertz; // time differences only
 };
+
+// Test names show the row, not its bytes.
+std::ostream& operator<<(std::ostream& os, const CursorCase& c) {
+    return os << c.name;
+}
 
 class Measurements : public ::testing::TestWithParam<CursorCase> {};
 

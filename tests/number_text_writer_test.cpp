@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace orvane::testing {
@@ -22,6 +23,11 @@ struct IntCase {
     int value;
     std::string text;
 };
+
+// Test names show the row, not its bytes.
+std::ostream& operator<<(std::ostream& os, const IntCase& c) {
+    return os << c.name;
+}
 
 class WriteInteger : public ::testing::TestWithParam<IntCase> {};
 
@@ -44,6 +50,11 @@ struct FloatCase {
     float value;
     std::string text;
 };
+
+// Test names show the row, not its bytes.
+std::ostream& operator<<(std::ostream& os, const FloatCase& c) {
+    return os << c.name;
+}
 
 class WriteSingle : public ::testing::TestWithParam<FloatCase> {};
 
