@@ -35,4 +35,13 @@ int32_t sample_row(uint16_t value) {
     return static_cast<int32_t>(std::nearbyint(399.0 - p / 65536.0));
 }
 
+FrameRows decode_frame(std::string_view text) {
+    FrameRows rows;
+    for (int k = 0; k < kFramePairs; ++k) {
+        rows.ch1[static_cast<size_t>(k)] = sample_row(hex_group_value(text, 8 * k + 1));
+        rows.ch2[static_cast<size_t>(k)] = sample_row(hex_group_value(text, 8 * k + 5));
+    }
+    return rows;
+}
+
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 // The frame text: 512 records of 8 characters, CH1 then CH2 sample as four hex digits each.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -16,5 +17,13 @@ uint16_t hex_group_value(std::string_view text, int pos);
 // The row of a sample value: 399 for 0, 0 for 0x6666, -598 for 0xFFFF. Two roundings, both
 // half to even, exactly as the instrument's displays have always placed samples.
 int32_t sample_row(uint16_t value);
+
+// The rows of every sample pair of a frame text, before the position offsets: what Plot_data
+// draws, decoded on its own so that the decoding can be measured apart from the drawing.
+struct FrameRows {
+    std::array<int32_t, kFramePairs> ch1;
+    std::array<int32_t, kFramePairs> ch2;
+};
+FrameRows decode_frame(std::string_view text);
 
 } // namespace orvane

@@ -18,12 +18,12 @@ constexpr QRgb kCh2Colour = qRgb(255, 0, 0);
 // later segment covers the earlier one.
 void Orvane::Plot_data() {
     const std::string_view text(Rx_data);
+    const FrameRows rows = decode_frame(text);
     Sample_no = 0;
     Str_pos = 1;
     while (Str_pos <= kFrameChars) {
-        const size_t at = static_cast<size_t>(Str_pos - 1);
-        Hex_word = at < text.size() ? text.substr(at, 4) : std::string_view();
-        Ch1_y = sample_row(hex_group_value(Hex_word, 1));
+        const auto k = static_cast<size_t>(Sample_no);
+        Ch1_y = rows.ch1[k];
         if (Sample_no > 3) {
             screen.setForeColor(kCh1Colour);
             if (Mode_CH1->isChecked() || Mode_ALT->isChecked())
@@ -32,8 +32,7 @@ void Orvane::Plot_data() {
         }
         Ch1_prev_y = Ch1_y;
 
-        Hex_word = at + 4 < text.size() ? text.substr(at + 4, 4) : std::string_view();
-        Ch2_y = sample_row(hex_group_value(Hex_word, 1));
+        Ch2_y = rows.ch2[k];
         if (Sample_no > 3) {
             screen.setForeColor(kCh2Colour);
             if (Mode_CH2->isChecked() || Mode_ALT->isChecked())
@@ -45,6 +44,9 @@ void Orvane::Plot_data() {
         ++Sample_no;
         Str_pos = static_cast<int16_t>(Str_pos + 8);
     }
+    // The group converted last: CH2 of the last pair, as far as the text reaches.
+    const size_t last = kFrameChars - 4;
+    Hex_word = last < text.size() ? text.substr(last, 4) : std::string_view();
 }
 
 } // namespace orvane
