@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Start-up time, peak resident memory and CPU share of Orvane, run against the simulated
+# instrument on a pseudo-terminal as port 1, each figure against its budget.
+#
+#   bench/measure.sh [--build DIR] [--runs N] [--seconds N] [--offscreen]
+#
+#   --build DIR   the build folder holding src/orvane and sim/orvane-sim (default: build)
+#   --runs N      start-ups to take the median of (default 20)
+#   --seconds N   length of the continuous run at 10 ms/div (default 60; 0 skips it)
+#   --offscreen   Qt's offscreen platform instead of a private Xvfb display
+#
+# Start-up is timed from launch until the program ends by itself after the window's first paint
+# (ORVANE_QUIT_AFTER_FIRST_FRAME=1), so the figure also holds the tear-down: an upper bound.
+# The CPU share is user + system time over wall time of the program alone, measured from a few
+# seconds after the start so that the start-up does not count. Exits 1 when a budget is missed.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+runs=20
+seconds=60
+platform=xvfb
+while [ $# -gt 0 ]; do
+    case $1 in
+    --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --offscreen) platform=offscreen; shift ;;
+    -h | --help) sed -n '2,16s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
+    esac
+done
+
+orvane=$build/src/orvane
+sim=$build/sim/orvane-sim
+for program in "$orvane" "$sim"; do
+    if [ ! -x "$program" ]; then
+        echo "missing $program: build first (cmake -B build && cmake --build build)" >&2
+        exit 2
+    fi
+done
+if [ ! -x /usr/bin/time ]; then
+    echo "needs GNU time as /usr/bin/time (Debian package: time)" >&2
+    exit 2
+fi
+if [ "$platform" = xvfb ] && ! command -v Xvfb >/dev/null; then
+    echo "needs Xvfb (Debian package: xvfb), or pass --offscreen" >&2
+    exit 2
+fi
+
+work=$(mktemp -d /tmp/orvane-measure.XXXXXX)
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Microseconds since the epoch, whatever decimal mark the locale uses.
+now_us() {
+    local t=$EPOCHREALTIME
+    echo "${t//[!0-9]/}"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# User plus system clock ticks of a process so far.
+cpu_ticks() {
+    local f
+    read -r -a f <"/proc/$1/stat"
+    echo $((f[13] + f[14]))
+}
+verdict() { awk -v v="$1" -v b="$2" 'BEGIN { print (v < b) ? "met" : "MISSED" }'; }
+
+# A private configuration, so that port 1 is the simulator for this run only.
+export XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME/orvane/ports" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf ' 1 \r\n' >"$work/orvane.txt"
+
+if [ "$platform" = xvfb ]; then
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+    xvfb=$!
+    started+=("$xvfb")
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || { cat "$work/xvfb.err" >&2; echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(head -n1 "$work/display")
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
+    where="Xvfb $DISPLAY"
+else
+    export QT_QPA_PLATFORM=offscreen
+    where="offscreen"
+fi
+
+"$sim" --link "$XDG_CONFIG_HOME/orvane/ports/com1" --log "$work/sim.log" >"$work/sim.out" &
+started+=("$!")
+for _ in $(seq 100); do
+    [ -s "$work/sim.out" ] && break
+    sleep 0.05
+done
+pty=$(head -n1 "$work/sim.out")
+[ -n "$pty" ] || { echo "the simulator did not start" >&2; exit 1; }
+
+cd "$work"
+missed=0
+
+# --- start-up and its footprint -----------------------------------------------------------
+: >"$work/startup_ms"
+: >"$work/startup_kb"
+for _ in $(seq "$runs"); do
+    t0=$(now_us)
+    ORVANE_QUIT_AFTER_FIRST_FRAME=1 /usr/bin/time -f %M -o "$work/rss" "$orvane"
+    t1=$(now_us)
+    echo $(((t1 - t0) / 1000)) >>"$work/startup_ms"
+    cat "$work/rss" >>"$work/startup_kb"
+done
+startup_ms=$(median <"$work/startup_ms")
+startup_mb=$(median <"$work/startup_kb" | awk '{ printf "%.1f", $1 * 1024 / 1e6 }')
+peak_mb=$startup_mb
+startup_verdict=$(verdict "$startup_ms" 400)
+[ "$startup_verdict" = met ] || missed=1
+echo "Start-up to the first painted window ($where), median of $runs runs:"
+echo "  $startup_ms ms (range $(sort -n "$work/startup_ms" | head -n1) to $(sort -n "$work/startup_ms" | tail -n1) ms)   budget 400 ms: $startup_verdict"
+echo "  peak resident memory $startup_mb MB (median)"
+
+# --- continuous acquisition at 10 ms/div (the start-up time base) ------------------------
+if [ "$seconds" -gt 0 ]; then
+    "$orvane" &
+    program=$!
+    started=("$program" "${started[@]}")
+    # The first request goes out one interval (1 s) after start; by 3 s frames are being drawn.
+    sleep 3
+    kill -0 "$program" 2>/dev/null || { echo "the program ended early" >&2; exit 1; }
+    requests() { grep -c ' 53 S$' "$work/sim.log" || true; }
+    c0=$(cpu_ticks "$program")
+    x0=$([ "$platform" = xvfb ] && cpu_ticks "$xvfb" || echo 0)
+    r0=$(requests)
+    t0=$(now_us)
+    sleep "$seconds"
+    c1=$(cpu_ticks "$program")
+    x1=$([ "$platform" = xvfb ] && cpu_ticks "$xvfb" || echo 0)
+    r1=$(requests)
+    t1=$(now_us)
+    hwm_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program/status")
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+    started=("${started[@]:1}")
+    # Killed, it leaves its lock on the port behind.
+    name=${pty#/dev/}
+    lock=/run/lock/LCK..${name//\//_}
+    if [ -f "$lock" ] && [ "$(head -n1 "$lock" 2>/dev/null)" = "$program" ]; then
+        rm -f "$lock"
+    fi
+
+    tck=$(getconf CLK_TCK)
+    share=$(awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v k="$tck" 'BEGIN { printf "%.3f", 100 * c / k / (t / 1e6) }')
+    xshare=$(awk -v c=$((x1 - x0)) -v t=$((t1 - t0)) -v k="$tck" 'BEGIN { printf "%.3f", 100 * c / k / (t / 1e6) }')
+    share_verdict=$(verdict "$share" 1)
+    [ "$share_verdict" = met ] || missed=1
+    run_mb=$(awk -v k="$hwm_kb" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
+    peak_mb=$(awk -v a="$startup_mb" -v b="$run_mb" 'BEGIN { print (a > b) ? a : b }')
+    echo "Continuous acquisition at 10 ms/div against the paced simulator ($where), $seconds s:"
+    echo "  $((r1 - r0)) frames requested; CPU $(((c1 - c0) * 1000 / tck)) ms user+system in $(((t1 - t0) / 1000)) ms"
+    echo "  CPU share $share % of one core   budget 1 %: $share_verdict"
+    [ "$platform" = xvfb ] && echo "  (the X server drew for it another $xshare % of one core)"
+    echo "  peak resident memory $run_mb MB"
+fi
+
+peak_verdict=$(verdict "$peak_mb" 80)
+[ "$peak_verdict" = met ] || missed=1
+echo "Peak resident memory: $peak_mb MB   budget 80 MB: $peak_verdict"
+exit $missed
