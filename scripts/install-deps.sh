@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation locales
     clang-14 libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth time
 )
 
 missing=()
