@@ -87,6 +87,13 @@ std::string write_file_replacing(const QString& path, const std::string& content
         data += n;
         left -= n;
     }
+    // A file smaller than Qt's write buffer meets the disk only here. commit() would flush it
+    // itself but not look at the outcome (Qt 6.4), and put the cut file in place of the old.
+    if (!file.flush()) {
+        const std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        return why;
+    }
     if (!file.commit())
         return file.errorString().toStdString();
     return {};
