@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for 30 s.
+# Exits non-zero on any failure or fuzz finding.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -16,3 +17,6 @@ echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs" --timeout 600)
+
+echo "== fuzz each input parser for a short while"
+"$root/scripts/fuzz.sh" 30
