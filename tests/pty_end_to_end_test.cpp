@@ -102,6 +102,9 @@ TEST_F(PtyEndToEnd, AVanishingDeviceIsSurvivedAndAPortChangeResumesLiveTraces) {
     ASSERT_TRUE(run_events(3000, [&] {
         return window->Comport->toolTip().contains("No connection");
     })) << window->Comport->toolTip().toStdString();
+    // It names the device that went away, though its link went with it.
+    EXPECT_TRUE(window->Comport->toolTip().contains(sim->pty()))
+        << window->Comport->toolTip().toStdString();
 
     // No busy loop while the device is gone, and the cycle keeps drawing (empty) frames.
     const double cpu_before = cpu_seconds();

@@ -5,6 +5,7 @@
 #include "link/front_panel.h"
 #include "platform/text_file.h"
 #include "support/orvane_fixture.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -351,9 +352,7 @@ TEST_F(WaveformSaveFailure, AFolderThatDoesNotExist) {
 }
 
 TEST_F(WaveformSaveFailure, AFolderWithoutWritePermission) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the read-only file system case "
-                        "covers it";
+    ORVANE_RUN_WITHOUT_ROOT();
     ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
     put_file(path("locked/wave.txt"), old);
     ASSERT_EQ(::chmod(path("locked").toLocal8Bit().constData(), 0555), 0);

@@ -31,6 +31,7 @@ class SerialMSComm final : public MSComm {
                                        std::to_string(kFirstPortNumber) + " and " +
                                        std::to_string(kLastPortNumber));
         comm_port_ = n;
+        device_in_use_.clear();
         return {};
     }
     int CommPort() const override { return comm_port_; }
@@ -43,7 +44,8 @@ class SerialMSComm final : public MSComm {
         }
         if (port_.isOpen())
             return {};
-        port_.setPortName(QString::fromStdString(DeviceName()));
+        const std::string device = device_for_port(comm_port_);
+        port_.setPortName(QString::fromStdString(device));
         port_.setReadBufferSize(kReceiveQueueBytes);
         if (!port_.open(QIODevice::ReadWrite))
             return PortStatus::failure(port_.errorString().toStdString());
@@ -59,6 +61,7 @@ class SerialMSComm final : public MSComm {
         // Bytes that waited in the kernel before we opened belong to nobody's request.
         port_.clear(QSerialPort::Input);
         lost_ = false;
+        device_in_use_ = device;
         return {};
     }
     bool PortOpen() const override { return port_.isOpen(); }
@@ -88,7 +91,11 @@ class SerialMSComm final : public MSComm {
         return std::string(data.constData(), static_cast<size_t>(data.size()));
     }
 
-    std::string DeviceName() const override { return device_for_port(comm_port_); }
+    // The device opened last, until another number is chosen: a vanished device takes its link
+    // with it, and the user must still be told which device went away.
+    std::string DeviceName() const override {
+        return device_in_use_.empty() ? device_for_port(comm_port_) : device_in_use_;
+    }
 
   private:
     void lose(const std::string& reason) {
@@ -104,6 +111,7 @@ class SerialMSComm final : public MSComm {
     int comm_port_ = kFirstPortNumber;
     int input_len_ = 0;
     bool lost_ = false;
+    std::string device_in_use_;
 };
 
 } // namespace
