@@ -5,7 +5,7 @@
 
 #include "display/com_sel_form.h"
 #include "display/orvane_form.h"
-#include "support/sim_process.h"
+#include "support/pty_window_fixture.h"
 #include "support/unprivileged.h"
 
 #include <QDir>
@@ -43,16 +43,10 @@ QStringList entries(const QString& folder) {
                                   QDir::Name);
 }
 
-class PtyFileFault : public ::testing::Test {
+class PtyFileFault : public PtyWindowFixture {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QFile f(dir.filePath("orvane.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" 1 \r\n");
-    }
     void TearDown() override {
-        window.reset();
+        PtyWindowFixture::TearDown();
         sim.reset();
         if (!mounted.isEmpty())
             ::umount2(mounted.toLocal8Bit().constData(), MNT_DETACH);
@@ -60,17 +54,9 @@ class PtyFileFault : public ::testing::Test {
 
     // The window acquiring from the simulator, with a whole frame received.
     void start() {
-        sim = std::make_unique<SimProcess>(1, QStringList{}, dir.filePath("sim.log"));
+        sim = start_sim(1);
         ASSERT_TRUE(sim->ready());
-        window = std::make_unique<Orvane>();
-        window->settings_path = dir.filePath("orvane.txt");
-        window->show_modal = [](Com_sel& d) { d.Com_exit->click(); };
-        window->show_message = [this](const QString& title, const QString& text) {
-            messages.push_back((title + ": " + text).toStdString());
-        };
-        window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
-            return std::optional<QString>(target);
-        };
+        make_window();
         ASSERT_TRUE(window->Form_Load());
         next_frame();
     }
@@ -94,7 +80,7 @@ class PtyFileFault : public ::testing::Test {
     }
 
     void save(const QString& path) {
-        target = path;
+        chosen_file = path;
         window->Save_data_Click();
     }
 
@@ -130,11 +116,7 @@ class PtyFileFault : public ::testing::Test {
         EXPECT_EQ(window->windowTitle(), QFileInfo(path).absoluteFilePath());
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<Orvane> window;
-    QString target;
-    std::vector<std::string> messages;
     QString mounted;
 };
 

@@ -7,7 +7,7 @@
 #include "display/frame_decode.h"
 #include "display/orvane_form.h"
 #include "instrument.h"
-#include "support/sim_process.h"
+#include "support/pty_window_fixture.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,24 +82,14 @@ std::string frame(uint64_t n, bool lowercase = false) {
     return sim::make_frame(sim::InstrumentState{}, n, {lowercase, 0});
 }
 
-class PtyFault : public ::testing::Test {
+class PtyFault : public PtyWindowFixture {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QFile f(dir.filePath("orvane.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" 1 \r\n");
-    }
-
     // The simulator as port 1, and the window on it in one-shot, so that each sweep below is
     // the one cycle that runs.
     void start(const QStringList& options) {
-        sim = std::make_unique<SimProcess>(1, options, dir.filePath("sim.log"));
+        sim = start_sim(1, options);
         ASSERT_TRUE(sim->ready());
-        window = std::make_unique<Orvane>();
-        window->settings_path = dir.filePath("orvane.txt");
-        window->show_modal = [](Com_sel& d) { d.Com_exit->click(); };
-        window->show_message = [](const QString&, const QString&) {};
+        make_window();
         ASSERT_TRUE(window->Form_Load());
         window->One_shoot->click();
     }
@@ -147,9 +137,7 @@ class PtyFault : public ::testing::Test {
         return static_cast<long>(std::count(sent.begin(), sent.end(), 'S'));
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<Orvane> window;
 };
 
 struct GarbageCase {

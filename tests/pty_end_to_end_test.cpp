@@ -2,7 +2,7 @@
 
 #include "display/com_sel_form.h"
 #include "display/orvane_form.h"
-#include "support/sim_process.h"
+#include "support/pty_window_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,30 +16,11 @@
 namespace orvane::testing {
 namespace {
 
-class PtyEndToEnd : public ::testing::Test {
+class PtyEndToEnd : public PtyWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<Orvane>();
-        window->settings_path = dir.filePath("orvane.txt");
-        window->show_modal = [this](Com_sel& d) {
-            if (dialog_script)
-                dialog_script(d);
-            else
-                d.Com_exit->click();
-        };
-        window->show_message = [](const QString&, const QString&) {};
-        QFile f(window->settings_path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" 1 \r\n");
-    }
-    void TearDown() override { window.reset(); }
-
-    std::unique_ptr<SimProcess> start_sim(int port, QStringList options = {}) {
-        auto sim = std::make_unique<SimProcess>(
-            port, options, dir.filePath(QStringLiteral("sim%1.log").arg(++sims)));
-        EXPECT_TRUE(sim->ready());
-        return sim;
+        PtyWindowFixture::SetUp();
+        make_window();
     }
 
     static bool has_trace_pixels(Orvane& w) {
@@ -50,11 +31,6 @@ class PtyEndToEnd : public ::testing::Test {
                     return true;
         return false;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Orvane> window;
-    std::function<void(Com_sel&)> dialog_script;
-    int sims = 0;
 };
 
 TEST_F(PtyEndToEnd, StartUpSendsTheDefaultsThenAFrameRequestOneIntervalLater) {
