@@ -36,14 +36,32 @@ inline UnprivilegedRun rerun_current_test_unprivileged() {
         run.why_not = "there is no user \"nobody\"";
         return run;
     }
+    const QStringList as_nobody{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                QStringLiteral("--regid=%1").arg(nobody->pw_gid), "--clear-groups",
+                                "--"};
+    // The test starts other programs of the build (the simulator) from its own process: every
+    // folder above them must be open to nobody, which a build under /root is not.
+    QStringList programs{QCoreApplication::applicationFilePath()};
+#ifdef ORVANE_SIM_PATH
+    programs << QStringLiteral(ORVANE_SIM_PATH);
+#endif
+    for (const QString& program : programs) {
+        QProcess probe;
+        probe.start(setpriv,
+                    as_nobody + QStringList{"/bin/sh", "-c", "test -x \"$1\"", "sh", program});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0) {
+            run.why_not = "nobody may not run " + program.toStdString() +
+                          " (a folder above it is closed to other users)";
+            return run;
+        }
+    }
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter =
         QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                          QStringLiteral("--regid=%1").arg(nobody->pw_gid), "--clear-groups", "--",
-                          QCoreApplication::applicationFilePath(), filter});
+    child.start(setpriv, as_nobody + QStringList{QCoreApplication::applicationFilePath(), filter});
     if (!child.waitForStarted(10000) || !child.waitForFinished(120000)) {
         child.kill();
         child.waitForFinished(1000);
