@@ -2,9 +2,9 @@
 // each figure also given as a share of the time one frame takes on the line. The summary at the
 // end holds the medians against their budget.
 
-#include "display/frame_decode.h"
-#include "display/orvane_form.h"
-#include "display/screen_view.h"
+#include "core/frame_decode.h"
+#include "window/orvane_form.h"
+#include "window/screen_view.h"
 #include "instrument.h"
 
 #include <QApplication>

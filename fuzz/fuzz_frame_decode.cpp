@@ -2,8 +2,8 @@
 // and Plot_data on a headless window, checked segment by segment against a plain reading of
 // the frame rule.
 
-#include "display/frame_decode.h"
-#include "display/orvane_form.h"
+#include "core/frame_decode.h"
+#include "window/orvane_form.h"
 #include "fuzz_support.h"
 #include "support/fake_port.h"
 

@@ -3,7 +3,7 @@
 // read back.
 
 #include "fuzz_support.h"
-#include "link/number_text.h"
+#include "platform/number_text.h"
 
 #include <cerrno>
 #include <cfloat>

@@ -2,8 +2,8 @@
 // cut at its line end and at the length limit, and names a port only when its number fits.
 
 #include "fuzz_support.h"
-#include "link/number_text.h"
-#include "link/settings_file.h"
+#include "platform/number_text.h"
+#include "core/settings_file.h"
 #include "platform/port_names.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // again: the two saves must be the same bytes, so that loading a shared file and saving it
 // never changes it a second time.
 
-#include "display/orvane_form.h"
+#include "window/orvane_form.h"
 #include "fuzz_support.h"
-#include "link/number_text.h"
+#include "platform/number_text.h"
 #include "support/fake_port.h"
 
 #include <QFileInfo>

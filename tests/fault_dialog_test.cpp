@@ -2,8 +2,8 @@
 // that is missing or may not be opened. Each must end in the port dialog saying why, with
 // orvane.txt untouched until "Save", and the chosen port (the simulator) then working.
 
-#include "display/com_sel_form.h"
-#include "display/orvane_form.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 #include "support/sim_process.h"
 #include "support/unprivileged.h"
 

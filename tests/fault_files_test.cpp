@@ -3,8 +3,8 @@
 // the user must be told the path and the reason, acquisition must go on, and once the cause
 // is gone the same save must work.
 
-#include "display/com_sel_form.h"
-#include "display/orvane_form.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 #include "support/pty_window_fixture.h"
 #include "support/unprivileged.h"
 

@@ -3,8 +3,8 @@
 // in the kernel: no read may return more than that, the heap may not grow by the flood, and
 // the event loop and the ticks go on as usual.
 
-#include "display/com_sel_form.h"
-#include "display/orvane_form.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 #include "support/sim_process.h"
 
 #include <QElapsedTimer>

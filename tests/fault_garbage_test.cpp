@@ -3,9 +3,9 @@
 // (the tty changes none of them) and be drawn as the decoding rule reads it: no check, no
 // resynchronisation, missing groups at row 399.
 
-#include "display/com_sel_form.h"
-#include "display/frame_decode.h"
-#include "display/orvane_form.h"
+#include "window/com_sel_form.h"
+#include "core/frame_decode.h"
+#include "window/orvane_form.h"
 #include "instrument.h"
 #include "support/pty_window_fixture.h"
 

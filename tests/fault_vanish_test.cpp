@@ -2,8 +2,8 @@
 // simulator's SIGUSR1): the user sees the port lost, the cycle goes on drawing empty frames,
 // and choosing a port again brings live traces and the normal caption back.
 
-#include "display/com_sel_form.h"
-#include "display/orvane_form.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 #include "support/sim_process.h"
 
 #include <QPushButton>

@@ -1,9 +1,9 @@
 // The redraw before each frame: the cursor measurements and their texts, what lands on the
 // surface and where, and the click that shows or hides the readouts.
 
-#include "display/readouts.h"
-#include "display/screen_view.h"
-#include "link/front_panel.h"
+#include "core/readouts.h"
+#include "window/screen_view.h"
+#include "core/front_panel.h"
 #include "support/orvane_fixture.h"
 
 #include <QApplication>

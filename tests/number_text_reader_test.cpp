@@ -1,8 +1,8 @@
 // Reading numbers from the text of the settings and waveform files, and turning them into the
 // integers and singles that the controls and the form hold.
 
-#include "link/front_panel.h"
-#include "link/number_text.h"
+#include "core/front_panel.h"
+#include "platform/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Writing numbers as text: the same framing for the settings file, the waveform file and the
 // screen readouts, whatever the user's locale says about decimal commas.
 
-#include "display/readouts.h"
-#include "link/number_text.h"
+#include "core/readouts.h"
+#include "platform/number_text.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
 // Decoding the frame text and drawing the traces.
 
-#include "display/frame_decode.h"
+#include "core/frame_decode.h"
 #include "support/orvane_fixture.h"
 
 #include <QRadioButton>

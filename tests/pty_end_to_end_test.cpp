@@ -1,7 +1,7 @@
 // The program against the simulated instrument over a real pseudo-terminal.
 
-#include "display/com_sel_form.h"
-#include "display/orvane_form.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 #include "support/pty_window_fixture.h"
 
 #include <QLabel>

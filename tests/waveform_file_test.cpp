@@ -1,8 +1,8 @@
 // Saving the shown frame to a waveform file and loading it back for replay.
 
-#include "display/frame_decode.h"
-#include "files/waveform_lines.h"
-#include "link/front_panel.h"
+#include "core/frame_decode.h"
+#include "core/waveform_lines.h"
+#include "core/front_panel.h"
 #include "platform/text_file.h"
 #include "support/orvane_fixture.h"
 #include "support/unprivileged.h"

@@ -1,6 +1,6 @@
 // Both windows as the instrument's users know them: geometry, ranges, tab order and focus.
 
-#include "display/screen_view.h"
+#include "window/screen_view.h"
 #include "support/orvane_fixture.h"
 
 #include <QApplication>

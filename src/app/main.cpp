@@ -1,7 +1,7 @@
 // Orvane: the front panel of a two-channel storage scope on a serial line.
 
-#include "display/orvane_form.h"
-#include "display/screen_view.h"
+#include "window/orvane_form.h"
+#include "window/screen_view.h"
 
 #include <QApplication>
 #include <QEvent>

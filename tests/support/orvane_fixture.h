@@ -2,8 +2,8 @@
 // A main window on a fake port in a temporary working folder, with the port dialog and message
 // boxes scripted instead of shown.
 
-#include "display/com_sel_form.h"
-#include "display/orvane_form.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 #include "support/fake_port.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // folder; the port dialog, message boxes and the file dialog are scripted. The simulated
 // instrument is started by the test, linked as the port it names.
 
-#include "display/com_sel_form.h"
-#include "display/orvane_form.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 #include "support/sim_process.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "display/caption_fit.h"
+#include "window/caption_fit.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

@@ -1,13 +1,13 @@
 // Construction of the main window, control by control, at the geometry the instrument's users
 // know; nothing moves when the window is resized.
 
-#include "display/orvane_form.h"
+#include "window/orvane_form.h"
 
-#include "display/caption_fit.h"
-#include "display/com_sel_form.h"
-#include "display/screen_view.h"
-#include "display/twips.h"
-#include "link/front_panel.h"
+#include "window/caption_fit.h"
+#include "window/com_sel_form.h"
+#include "window/screen_view.h"
+#include "core/twips.h"
+#include "core/front_panel.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // The front-panel option handlers: each records its setting and tells the instrument.
 
-#include "display/orvane_form.h"
-#include "link/front_panel.h"
+#include "window/orvane_form.h"
+#include "core/front_panel.h"
 
 #include <QRadioButton>
 

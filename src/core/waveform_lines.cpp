@@ -1,6 +1,6 @@
-#include "files/waveform_lines.h"
+#include "core/waveform_lines.h"
 
-#include "link/number_text.h"
+#include "platform/number_text.h"
 #include "platform/text_file.h"
 
 #include <cassert>

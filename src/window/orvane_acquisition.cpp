@@ -1,7 +1,7 @@
 // The acquisition cycle and the run modes.
 
-#include "display/orvane_form.h"
-#include "link/front_panel.h"
+#include "window/orvane_form.h"
+#include "core/front_panel.h"
 
 namespace orvane {
 

@@ -1,8 +1,8 @@
 // What the port dialog's controls do to the main window's port and the settings file.
 
-#include "display/com_sel_form.h"
-#include "display/orvane_form.h"
-#include "link/settings_file.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
+#include "core/settings_file.h"
 #include "platform/port_names.h"
 #include "platform/text_file.h"
 

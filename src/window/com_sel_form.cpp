@@ -1,7 +1,7 @@
-#include "display/com_sel_form.h"
+#include "window/com_sel_form.h"
 
-#include "display/caption_fit.h"
-#include "display/twips.h"
+#include "window/caption_fit.h"
+#include "core/twips.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

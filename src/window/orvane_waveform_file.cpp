@@ -1,7 +1,7 @@
 // Saving the shown frame with every setting, and loading it back for replay.
 
-#include "display/orvane_form.h"
-#include "files/waveform_lines.h"
+#include "window/orvane_form.h"
+#include "core/waveform_lines.h"
 #include "platform/text_file.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "display/frame_decode.h"
+#include "core/frame_decode.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The redraw before each frame: readouts, cursors and measurements, then the graticule over them;
 // the traces follow from Plot_data.
 
-#include "display/orvane_form.h"
-#include "display/readouts.h"
+#include "window/orvane_form.h"
+#include "core/readouts.h"
 
 #include <QScrollBar>
 

@@ -1,4 +1,4 @@
-#include "display/screen_view.h"
+#include "window/screen_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>

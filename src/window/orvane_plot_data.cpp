@@ -1,7 +1,7 @@
 // Decoding the frame text and drawing both traces.
 
-#include "display/frame_decode.h"
-#include "display/orvane_form.h"
+#include "core/frame_decode.h"
+#include "window/orvane_form.h"
 
 #include <QRadioButton>
 #include <QScrollBar>

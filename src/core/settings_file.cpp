@@ -1,6 +1,6 @@
-#include "link/settings_file.h"
+#include "core/settings_file.h"
 
-#include "link/number_text.h"
+#include "platform/number_text.h"
 #include "platform/text_file.h"
 
 namespace orvane {

@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the drawing surface, every front-panel control, the form-level state and the
-// handlers named after their controls. The handlers are implemented next to the subsystem they
-// belong to: start-up and port change, the acquisition cycle and the settings handlers in link/,
-// plotting and readouts in display/, waveform files in files/.
+// handlers named after their controls. The handlers live in files named orvane_<what>.cpp
+// beside this one: start-up, port dialog, acquisition, front panel, int_Greed, Plot_data and
+// the waveform file.
 
 #include "platform/common_dialog.h"
 #include "platform/screen.h"

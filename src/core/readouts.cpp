@@ -1,6 +1,6 @@
-#include "display/readouts.h"
+#include "core/readouts.h"
 
-#include "link/number_text.h"
+#include "platform/number_text.h"
 
 #include <cmath>
 #include <cstdlib>
