@@ -46,17 +46,19 @@ TEST_F(FrontPanel, EveryVoltsPerDivisionOptionRecordsItsRowAndSendsItsCharacter)
     };
     for (const VdivCase& c : cases) {
         SCOPED_TRACE(c.option);
-        const std::string other_str = c.channel == 1 ? window->Ch2_vdiv_str : window->Ch1_vdiv_str;
-        const std::string other_cmd = c.channel == 1 ? window->Ch2_vdiv_cmd : window->Ch1_vdiv_cmd;
+        const std::string other_str =
+            c.channel == 1 ? window->panel.Ch2_vdiv_str : window->panel.Ch1_vdiv_str;
+        const std::string other_cmd =
+            c.channel == 1 ? window->panel.Ch2_vdiv_cmd : window->panel.Ch1_vdiv_cmd;
         EXPECT_EQ(click(c.option), c.sent);
         const Orvane& w = *window;
-        EXPECT_EQ(c.channel == 1 ? w.Ch1_vdiv_str : w.Ch2_vdiv_str, c.label);
-        EXPECT_EQ(c.channel == 1 ? w.Ch1_scale : w.Ch2_scale, c.scale);
-        EXPECT_EQ(c.channel == 1 ? w.Ch1_vdiv_cmd : w.Ch2_vdiv_cmd, c.sent);
+        EXPECT_EQ(c.channel == 1 ? w.panel.Ch1_vdiv_str : w.panel.Ch2_vdiv_str, c.label);
+        EXPECT_EQ(c.channel == 1 ? w.panel.Ch1_scale : w.panel.Ch2_scale, c.scale);
+        EXPECT_EQ(c.channel == 1 ? w.panel.Ch1_vdiv_cmd : w.panel.Ch2_vdiv_cmd, c.sent);
         // The other channel keeps what it had.
-        EXPECT_EQ(c.channel == 1 ? w.Ch2_vdiv_str : w.Ch1_vdiv_str, other_str);
-        EXPECT_EQ(c.channel == 1 ? w.Ch2_vdiv_cmd : w.Ch1_vdiv_cmd, other_cmd);
-        EXPECT_EQ(w.Tbase_interval, 1000);
+        EXPECT_EQ(c.channel == 1 ? w.panel.Ch2_vdiv_str : w.panel.Ch1_vdiv_str, other_str);
+        EXPECT_EQ(c.channel == 1 ? w.panel.Ch2_vdiv_cmd : w.panel.Ch1_vdiv_cmd, other_cmd);
+        EXPECT_EQ(w.panel.Tbase_interval, 1000);
     }
 }
 
@@ -69,13 +71,15 @@ TEST_F(FrontPanel, CouplingOptionsSendTheirCharacterAndTouchNothingElse) {
                  {"Ch2_gnd", "w", 2}, {"Ch2_ac", "v", 2}, {"Ch2_dc", "u", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
-        const std::string ch1_before = window->Ch1_inmode_cmd, ch2_before = window->Ch2_inmode_cmd;
+        const std::string ch1_before = window->panel.Ch1_inmode_cmd,
+                          ch2_before = window->panel.Ch2_inmode_cmd;
         EXPECT_EQ(click(c.option), c.sent);
-        EXPECT_EQ(c.channel == 1 ? window->Ch1_inmode_cmd : window->Ch2_inmode_cmd, c.sent);
-        EXPECT_EQ(c.channel == 1 ? window->Ch2_inmode_cmd : window->Ch1_inmode_cmd,
+        EXPECT_EQ(c.channel == 1 ? window->panel.Ch1_inmode_cmd : window->panel.Ch2_inmode_cmd,
+                  c.sent);
+        EXPECT_EQ(c.channel == 1 ? window->panel.Ch2_inmode_cmd : window->panel.Ch1_inmode_cmd,
                   c.channel == 1 ? ch2_before : ch1_before);
-        EXPECT_EQ(window->Ch1_vdiv_str, "  1 V");
-        EXPECT_EQ(window->Tbase_cmd, "5");
+        EXPECT_EQ(window->panel.Ch1_vdiv_str, "  1 V");
+        EXPECT_EQ(window->panel.Tbase_cmd, "5");
     }
 }
 
@@ -95,10 +99,10 @@ TEST_F(FrontPanel, TimeBaseOptionsSetLabelScaleCommandAndTheTimerInterval) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         EXPECT_EQ(click(c.option), c.sent);
-        EXPECT_EQ(window->Tbase_str, c.label);
-        EXPECT_EQ(window->Tbase_scale, c.scale);
-        EXPECT_EQ(window->Tbase_cmd, c.sent);
-        EXPECT_EQ(window->Tbase_interval, c.interval);
+        EXPECT_EQ(window->panel.Tbase_str, c.label);
+        EXPECT_EQ(window->panel.Tbase_scale, c.scale);
+        EXPECT_EQ(window->panel.Tbase_cmd, c.sent);
+        EXPECT_EQ(window->panel.Tbase_interval, c.interval);
         EXPECT_EQ(window->Timer1.Interval(), c.interval);
         // The time base never starts or stops acquisition.
         EXPECT_TRUE(window->Timer1.Enabled());
@@ -144,8 +148,8 @@ TEST_F(FrontPanel, DisplayModeAndFastTimeBaseCouplingSendsExactlyThisInOrder) {
         EXPECT_EQ(click(c.click), c.sent);
         EXPECT_TRUE(option(c.mode_after)->isChecked());
         EXPECT_TRUE(option(c.tbase_after)->isChecked());
-        EXPECT_EQ(window->Disp_cmd, c.disp_cmd);
-        EXPECT_EQ(window->Tbase_cmd, c.tbase_cmd);
+        EXPECT_EQ(window->panel.Disp_cmd, c.disp_cmd);
+        EXPECT_EQ(window->panel.Tbase_cmd, c.tbase_cmd);
         const bool fast = std::string(c.tbase_after) == "Time_0500us";
         const bool alt_1ms = std::string(c.tbase_after) == "Time_0001ms";
         EXPECT_EQ(window->Timer1.Interval(), fast || alt_1ms ? 800 : 1000);
@@ -163,7 +167,7 @@ TEST_F(FrontPanel, ClearingASelectionLeavesTheGroupEmptyAndRunsNoHandler) {
     EXPECT_EQ(port->sent, "");
     for (QRadioButton* r : window->Ch1_vdiv)
         EXPECT_FALSE(r->isChecked());
-    EXPECT_EQ(window->Ch1_vdiv_str, "  1 V");
+    EXPECT_EQ(window->panel.Ch1_vdiv_str, "  1 V");
     // A later click selects normally and runs its handler.
     EXPECT_EQ(click("Ch1_1000mv"), "G");
     EXPECT_TRUE(window->Ch1_1000mv()->isChecked());

@@ -1,10 +1,10 @@
 // The redraw before each frame: the cursor measurements and their texts, what lands on the
 // surface and where, and the click that shows or hides the readouts.
 
-#include "core/readouts.h"
-#include "window/screen_view.h"
 #include "core/front_panel.h"
+#include "core/readouts.h"
 #include "support/orvane_fixture.h"
+#include "window/screen_view.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -133,12 +133,12 @@ class IntGreed : public OrvaneFixture {
     }
 
     void settings(int ch1_row, int ch2_row, int tbase_row) {
-        window->Ch1_vdiv_str = kVdivRows[ch1_row].label;
-        window->Ch1_scale = kVdivRows[ch1_row].scale;
-        window->Ch2_vdiv_str = kVdivRows[ch2_row].label;
-        window->Ch2_scale = kVdivRows[ch2_row].scale;
-        window->Tbase_str = kTbaseRows[tbase_row].label;
-        window->Tbase_scale = kTbaseRows[tbase_row].scale;
+        window->panel.Ch1_vdiv_str = kVdivRows[ch1_row].label;
+        window->panel.Ch1_scale = kVdivRows[ch1_row].scale;
+        window->panel.Ch2_vdiv_str = kVdivRows[ch2_row].label;
+        window->panel.Ch2_scale = kVdivRows[ch2_row].scale;
+        window->panel.Tbase_str = kTbaseRows[tbase_row].label;
+        window->panel.Tbase_scale = kTbaseRows[tbase_row].scale;
     }
 
     std::vector<std::string> texts() const {
@@ -185,8 +185,8 @@ TEST_F(IntGreed, StartUpReadoutsAsDrawn) {
               260 + metrics.horizontalAdvance(QString::fromStdString(printed[4].text)));
     EXPECT_EQ(printed[4].y, 385);
     EXPECT_EQ(printed[5].y, 385);
-    EXPECT_EQ(window->Meas_val, 10.0f);
-    EXPECT_EQ(window->Meas_int, 10000);
+    EXPECT_EQ(window->readout.Meas_val, 10.0f);
+    EXPECT_EQ(window->readout.Meas_int, 10000);
 }
 
 // Rows of the front-panel tables and the four cursor positions.

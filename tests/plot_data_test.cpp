@@ -207,11 +207,11 @@ TEST_F(PlotData, TheTracesLandOnThePixelsTheirRowsNameAndCh2CoversCh1) {
 
 TEST_F(PlotData, LeavesTheDecoderStateAtTheLastPair) {
     plot(frame([](int k) { return k; }, [](int k) { return 0x6666 + k; }));
-    EXPECT_EQ(window->Str_pos, 4097);
-    EXPECT_EQ(window->Sample_no, 512);
-    EXPECT_EQ(window->Prev_x, 511);
-    EXPECT_EQ(window->Ch1_y, sample_row(511));
-    EXPECT_EQ(window->Ch2_y, sample_row(0x6666 + 511));
+    EXPECT_EQ(window->decoder.Str_pos, 4097);
+    EXPECT_EQ(window->decoder.Sample_no, 512);
+    EXPECT_EQ(window->decoder.Prev_x, 511);
+    EXPECT_EQ(window->decoder.Ch1_y, sample_row(511));
+    EXPECT_EQ(window->decoder.Ch2_y, sample_row(0x6666 + 511));
 }
 
 } // namespace

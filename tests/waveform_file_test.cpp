@@ -1,8 +1,8 @@
 // Saving the shown frame to a waveform file and loading it back for replay.
 
 #include "core/frame_decode.h"
-#include "core/waveform_lines.h"
 #include "core/front_panel.h"
+#include "core/waveform_lines.h"
 #include "platform/text_file.h"
 #include "support/orvane_fixture.h"
 #include "support/unprivileged.h"
@@ -102,23 +102,13 @@ std::set<std::string> selected(const Orvane& w) {
 // The window's state as a file would record it, read independently of the saving code.
 WaveformSnapshot state_of(const Orvane& w) {
     WaveformSnapshot s;
-    s.Tbase_cmd = w.Tbase_cmd;
-    s.Ch1_vdiv_cmd = w.Ch1_vdiv_cmd;
-    s.Ch2_vdiv_cmd = w.Ch2_vdiv_cmd;
-    s.Ch1_inmode_cmd = w.Ch1_inmode_cmd;
-    s.Ch2_inmode_cmd = w.Ch2_inmode_cmd;
-    s.Disp_cmd = w.Disp_cmd;
+    s.panel = w.panel;
+    s.panel.Tbase_interval = 0; // not recorded
     s.Vposch1 = static_cast<int16_t>(w.Vposch1->value());
     s.Vposch2 = static_cast<int16_t>(w.Vposch2->value());
     const auto options = w.waveform_options();
     for (std::size_t i = 0; i < options.size(); ++i)
         s.options[i] = options[i]->isChecked();
-    s.Ch1_vdiv_str = w.Ch1_vdiv_str;
-    s.Ch1_scale = w.Ch1_scale;
-    s.Ch2_vdiv_str = w.Ch2_vdiv_str;
-    s.Ch2_scale = w.Ch2_scale;
-    s.Tbase_str = w.Tbase_str;
-    s.Tbase_scale = w.Tbase_scale;
     s.VScroll1 = static_cast<int16_t>(w.VScroll1->value());
     s.VScroll2 = static_cast<int16_t>(w.VScroll2->value());
     s.HScroll1 = static_cast<int16_t>(w.HScroll1->value());
@@ -155,19 +145,19 @@ class Tmpfs {
 
 TEST(WaveformLines, EveryKindOfValueReadsBackAsWritten) {
     WaveformSnapshot odd;
-    odd.Tbase_cmd = "";
-    odd.Ch1_vdiv_cmd = " I ";
-    odd.Disp_cmd = "<>";
+    odd.panel.Tbase_cmd = "";
+    odd.panel.Ch1_vdiv_cmd = " I ";
+    odd.panel.Disp_cmd = "<>";
     odd.Vposch1 = -32768;
     odd.Vposch2 = 32767;
     for (std::size_t i = 0; i < odd.options.size(); i += 3)
         odd.options[i] = true;
-    odd.Ch1_vdiv_str = "  5 V";
-    odd.Ch1_scale = 0.1f;
-    odd.Ch2_vdiv_str = "";
-    odd.Ch2_scale = -0.004f;
-    odd.Tbase_str = "500uS";
-    odd.Tbase_scale = 1e-05f;
+    odd.panel.Ch1_vdiv_str = "  5 V";
+    odd.panel.Ch1_scale = 0.1f;
+    odd.panel.Ch2_vdiv_str = "";
+    odd.panel.Ch2_scale = -0.004f;
+    odd.panel.Tbase_str = "500uS";
+    odd.panel.Tbase_scale = 1e-05f;
     odd.VScroll1 = -1;
     odd.HScroll2 = 500;
     odd.Info_on = true;
@@ -456,9 +446,9 @@ TEST_F(WaveformFile, AHandEditedFileWithLinuxOrOldMacLineEndsLoads) {
         EXPECT_EQ(window->VScroll2->value(), 302); // " 301.5 "
         EXPECT_EQ(window->HScroll1->value(), 42);
         EXPECT_EQ(window->HScroll2->value(), 450);
-        EXPECT_EQ(window->Ch2_vdiv_str, "25 mV");
-        EXPECT_EQ(window->Ch2_scale, 0.0005f);
-        EXPECT_EQ(window->Tbase_scale, 0.004f);
+        EXPECT_EQ(window->panel.Ch2_vdiv_str, "25 mV");
+        EXPECT_EQ(window->panel.Ch2_scale, 0.0005f);
+        EXPECT_EQ(window->panel.Tbase_scale, 0.004f);
         EXPECT_EQ(window->Info_on, kFalse);
         EXPECT_EQ(window->Rx_data.size(), 128u);
         EXPECT_TRUE(messages.empty());
@@ -496,10 +486,12 @@ TEST_P(WaveformLoadCommands, RunsTheHandlersOfWhatBecomesSelectedInFileOrder) {
     load(path("case.txt"));
     EXPECT_EQ(port->sent, c.sent);
     EXPECT_EQ(selected(*window), c.selected);
-    const std::map<std::string, std::string> cmd{
-        {"Tbase_cmd", window->Tbase_cmd},           {"Ch1_vdiv_cmd", window->Ch1_vdiv_cmd},
-        {"Ch2_vdiv_cmd", window->Ch2_vdiv_cmd},     {"Ch1_inmode_cmd", window->Ch1_inmode_cmd},
-        {"Ch2_inmode_cmd", window->Ch2_inmode_cmd}, {"Disp_cmd", window->Disp_cmd}};
+    const std::map<std::string, std::string> cmd{{"Tbase_cmd", window->panel.Tbase_cmd},
+                                                 {"Ch1_vdiv_cmd", window->panel.Ch1_vdiv_cmd},
+                                                 {"Ch2_vdiv_cmd", window->panel.Ch2_vdiv_cmd},
+                                                 {"Ch1_inmode_cmd", window->panel.Ch1_inmode_cmd},
+                                                 {"Ch2_inmode_cmd", window->panel.Ch2_inmode_cmd},
+                                                 {"Disp_cmd", window->panel.Disp_cmd}};
     for (const auto& [name, value] : c.cmd)
         EXPECT_EQ(cmd.at(name), value) << name;
     EXPECT_TRUE(window->One_shoot->isChecked());
@@ -593,9 +585,9 @@ TEST_F(WaveformFile, LabelsScalesAndPositionsComeFromTheFile) {
 
     load(path("case.txt"));
     EXPECT_TRUE(option("Ch1_0025mv")->isChecked());
-    EXPECT_EQ(window->Ch1_vdiv_str, "  7 V");
-    EXPECT_EQ(window->Ch1_scale, 150.0f);
-    EXPECT_EQ(window->Ch1_vdiv_cmd, "B");
+    EXPECT_EQ(window->panel.Ch1_vdiv_str, "  7 V");
+    EXPECT_EQ(window->panel.Ch1_scale, 150.0f);
+    EXPECT_EQ(window->panel.Ch1_vdiv_cmd, "B");
     for (const Position& p : positions)
         EXPECT_EQ((window.get()->*p.bar)->value(), p.value) << "line " << p.line;
 }

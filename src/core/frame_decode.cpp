@@ -44,4 +44,17 @@ FrameRows decode_frame(std::string_view text) {
     return rows;
 }
 
+DecoderState decoder_state_after(const FrameRows& rows, std::string_view text) {
+    DecoderState d;
+    d.Str_pos = kFrameChars + 1;
+    d.Sample_no = kFramePairs;
+    d.Prev_x = kFramePairs - 1;
+    d.Ch1_y = d.Ch1_prev_y = rows.ch1[kFramePairs - 1];
+    d.Ch2_y = d.Ch2_prev_y = rows.ch2[kFramePairs - 1];
+    // The group converted last: CH2 of the last pair, as far as the text reaches.
+    const size_t last = kFrameChars - 4;
+    d.Hex_word = last < text.size() ? std::string(text.substr(last, 4)) : std::string();
+    return d;
+}
+
 } // namespace orvane

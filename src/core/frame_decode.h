@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace orvane {
@@ -25,5 +26,15 @@ struct FrameRows {
     std::array<int32_t, kFramePairs> ch2;
 };
 FrameRows decode_frame(std::string_view text);
+
+// The decoder's working variables as a pass over a whole frame leaves them: past the last record,
+// on the last pair's rows (before the position offsets), with the group converted last.
+struct DecoderState {
+    std::string Hex_word;
+    int16_t Str_pos = 0;
+    int32_t Sample_no = 0, Prev_x = 0;
+    int32_t Ch1_y = 0, Ch2_y = 0, Ch1_prev_y = 0, Ch2_prev_y = 0;
+};
+DecoderState decoder_state_after(const FrameRows& rows, std::string_view text);
 
 } // namespace orvane

@@ -30,6 +30,13 @@ Rounded time_difference(int first, int second, float seconds_per_unit);
 // The reciprocal of a rounded, non-zero time difference, rounded to 3 places.
 Rounded frequency(float seconds);
 
+// The readouts' working variables, kept by the window between redraws.
+struct ReadoutState {
+    int16_t Dash_pos = 0;
+    float Meas_val = 0;
+    int32_t Meas_int = 0;
+};
+
 std::string settings_readout(std::string_view ch1_vdiv, std::string_view ch2_vdiv);
 std::string timebase_readout(std::string_view tbase);
 // channel is 1 or 2.

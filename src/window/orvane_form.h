@@ -4,6 +4,9 @@
 // beside this one: start-up, port dialog, acquisition, front panel, int_Greed, Plot_data and
 // the waveform file.
 
+#include "core/frame_decode.h"
+#include "core/panel_settings.h"
+#include "core/readouts.h"
 #include "platform/common_dialog.h"
 #include "platform/screen.h"
 #include "platform/serial_port.h"
@@ -137,21 +140,10 @@ class Orvane : public QWidget {
     // --- form-level state -----------------------------------------------------------------
     std::string Rx_data;
     int16_t Info_on = kFalse;
-    std::string Ch1_vdiv_str, Ch2_vdiv_str, Tbase_str;
-    float Ch1_scale = 0, Ch2_scale = 0, Tbase_scale = 0;
-    std::string Tbase_cmd, Ch1_vdiv_cmd, Ch2_vdiv_cmd, Ch1_inmode_cmd, Ch2_inmode_cmd, Disp_cmd;
-    int16_t Tbase_interval = 0;
-
-    // Decoder state, kept between frames like the rest of the form.
-    std::string Hex_word;
-    int16_t Str_pos = 0;
-    int32_t Sample_no = 0, Prev_x = 0;
-    int32_t Ch1_y = 0, Ch2_y = 0, Ch1_prev_y = 0, Ch2_prev_y = 0;
-
-    // Readout working variables.
-    int16_t Dash_pos = 0;
-    float Meas_val = 0;
-    int32_t Meas_int = 0;
+    PanelSettings panel;
+    // Kept between frames like the rest of the form.
+    DecoderState decoder;
+    ReadoutState readout;
 
     // --- port dialog ----------------------------------------------------------------------
     // Created on first use and kept hidden; null again after it was closed through its frame.

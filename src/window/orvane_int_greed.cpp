@@ -1,8 +1,8 @@
 // The redraw before each frame: readouts, cursors and measurements, then the graticule over them;
 // the traces follow from Plot_data.
 
-#include "window/orvane_form.h"
 #include "core/readouts.h"
+#include "window/orvane_form.h"
 
 #include <QScrollBar>
 
@@ -35,44 +35,46 @@ void Orvane::int_Greed() {
             screen.setForeColor(kTextColour);
         };
         const auto keep = [this](const Rounded& r) {
-            Meas_int = r.scaled;
-            Meas_val = r.value;
+            readout.Meas_int = r.scaled;
+            readout.Meas_val = r.value;
         };
 
         place_text(10, 10);
-        screen.Print(settings_readout(Ch1_vdiv_str, Ch2_vdiv_str), true);
+        screen.Print(settings_readout(panel.Ch1_vdiv_str, panel.Ch2_vdiv_str), true);
         place_text(420, 10);
-        screen.Print(timebase_readout(Tbase_str), true);
+        screen.Print(timebase_readout(panel.Tbase_str), true);
 
         // Separate dashes rather than a pen style: a line style would also dash the graticule.
         screen.setForeColor(kCursorColour);
         for (const QScrollBar* bar : {VScroll1, VScroll2}) {
             const int y = bar->value() + kTop;
-            for (Dash_pos = 5; Dash_pos <= 505; Dash_pos = static_cast<int16_t>(Dash_pos + 10))
-                screen.Line(Dash_pos, y, Dash_pos + 4, y);
+            for (readout.Dash_pos = 5; readout.Dash_pos <= 505;
+                 readout.Dash_pos = static_cast<int16_t>(readout.Dash_pos + 10))
+                screen.Line(readout.Dash_pos, y, readout.Dash_pos + 4, y);
         }
         for (const QScrollBar* bar : {HScroll1, HScroll2}) {
             const int x = bar->value() + kLeft;
-            for (Dash_pos = 5; Dash_pos <= 405; Dash_pos = static_cast<int16_t>(Dash_pos + 10))
-                screen.Line(x, Dash_pos, x, Dash_pos + 4);
+            for (readout.Dash_pos = 5; readout.Dash_pos <= 405;
+                 readout.Dash_pos = static_cast<int16_t>(readout.Dash_pos + 10))
+                screen.Line(x, readout.Dash_pos, x, readout.Dash_pos + 4);
         }
 
         place_text(10, kMeasurementRow);
-        keep(voltage_difference(VScroll1->value(), VScroll2->value(), Ch1_scale));
-        screen.Print(voltage_readout(1, Meas_val), false);
+        keep(voltage_difference(VScroll1->value(), VScroll2->value(), panel.Ch1_scale));
+        screen.Print(voltage_readout(1, readout.Meas_val), false);
 
         place_text(130, kMeasurementRow);
-        keep(voltage_difference(VScroll1->value(), VScroll2->value(), Ch2_scale));
-        screen.Print(voltage_readout(2, Meas_val), false);
+        keep(voltage_difference(VScroll1->value(), VScroll2->value(), panel.Ch2_scale));
+        screen.Print(voltage_readout(2, readout.Meas_val), false);
 
         place_text(260, kMeasurementRow);
-        keep(time_difference(HScroll1->value(), HScroll2->value(), Tbase_scale));
-        screen.Print(time_readout(Meas_val), false);
+        keep(time_difference(HScroll1->value(), HScroll2->value(), panel.Tbase_scale));
+        screen.Print(time_readout(readout.Meas_val), false);
 
         std::optional<float> hertz;
-        if (Meas_val != 0.0f) {
-            keep(frequency(Meas_val));
-            hertz = Meas_val;
+        if (readout.Meas_val != 0.0f) {
+            keep(frequency(readout.Meas_val));
+            hertz = readout.Meas_val;
         }
         screen.Print(frequency_readout(hertz), true);
     }

@@ -19,34 +19,20 @@ constexpr QRgb kCh2Colour = qRgb(255, 0, 0);
 void Orvane::Plot_data() {
     const std::string_view text(Rx_data);
     const FrameRows rows = decode_frame(text);
-    Sample_no = 0;
-    Str_pos = 1;
-    while (Str_pos <= kFrameChars) {
-        const auto k = static_cast<size_t>(Sample_no);
-        Ch1_y = rows.ch1[k];
-        if (Sample_no > 3) {
-            screen.setForeColor(kCh1Colour);
-            if (Mode_CH1->isChecked() || Mode_ALT->isChecked())
-                screen.Line(Prev_x, Vposch1->value() + Ch1_prev_y, Sample_no,
-                            Vposch1->value() + Ch1_y);
-        }
-        Ch1_prev_y = Ch1_y;
-
-        Ch2_y = rows.ch2[k];
-        if (Sample_no > 3) {
-            screen.setForeColor(kCh2Colour);
-            if (Mode_CH2->isChecked() || Mode_ALT->isChecked())
-                screen.Line(Prev_x, Vposch2->value() + Ch2_prev_y, Sample_no,
-                            Vposch2->value() + Ch2_y);
-        }
-        Ch2_prev_y = Ch2_y;
-        Prev_x = Sample_no;
-        ++Sample_no;
-        Str_pos = static_cast<int16_t>(Str_pos + 8);
+    const bool ch1 = Mode_CH1->isChecked() || Mode_ALT->isChecked();
+    const bool ch2 = Mode_CH2->isChecked() || Mode_ALT->isChecked();
+    const int v1 = Vposch1->value();
+    const int v2 = Vposch2->value();
+    for (int k = 4; k < kFramePairs; ++k) {
+        const auto i = static_cast<size_t>(k);
+        screen.setForeColor(kCh1Colour);
+        if (ch1)
+            screen.Line(k - 1, v1 + rows.ch1[i - 1], k, v1 + rows.ch1[i]);
+        screen.setForeColor(kCh2Colour);
+        if (ch2)
+            screen.Line(k - 1, v2 + rows.ch2[i - 1], k, v2 + rows.ch2[i]);
     }
-    // The group converted last: CH2 of the last pair, as far as the text reaches.
-    const size_t last = kFrameChars - 4;
-    Hex_word = last < text.size() ? text.substr(last, 4) : std::string_view();
+    decoder = decoder_state_after(rows, text);
 }
 
 } // namespace orvane

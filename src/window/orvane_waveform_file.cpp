@@ -1,8 +1,8 @@
 // Saving the shown frame with every setting, and loading it back for replay.
 
-#include "window/orvane_form.h"
 #include "core/waveform_lines.h"
 #include "platform/text_file.h"
+#include "window/orvane_form.h"
 
 #include <QFileInfo>
 #include <QRadioButton>
@@ -30,23 +30,12 @@ void set_position(QScrollBar* bar, int16_t position) {
 
 WaveformSnapshot snapshot_of(const Orvane& w) {
     WaveformSnapshot s;
-    s.Tbase_cmd = w.Tbase_cmd;
-    s.Ch1_vdiv_cmd = w.Ch1_vdiv_cmd;
-    s.Ch2_vdiv_cmd = w.Ch2_vdiv_cmd;
-    s.Ch1_inmode_cmd = w.Ch1_inmode_cmd;
-    s.Ch2_inmode_cmd = w.Ch2_inmode_cmd;
-    s.Disp_cmd = w.Disp_cmd;
+    s.panel = w.panel;
     s.Vposch1 = position_of(w.Vposch1);
     s.Vposch2 = position_of(w.Vposch2);
     const std::vector<QRadioButton*> options = w.waveform_options();
     for (std::size_t i = 0; i < kWaveformOptionCount; ++i)
         s.options[i] = options[i]->isChecked();
-    s.Ch1_vdiv_str = w.Ch1_vdiv_str;
-    s.Ch1_scale = w.Ch1_scale;
-    s.Ch2_vdiv_str = w.Ch2_vdiv_str;
-    s.Ch2_scale = w.Ch2_scale;
-    s.Tbase_str = w.Tbase_str;
-    s.Tbase_scale = w.Tbase_scale;
     s.VScroll1 = position_of(w.VScroll1);
     s.VScroll2 = position_of(w.VScroll2);
     s.HScroll1 = position_of(w.HScroll1);
@@ -114,14 +103,12 @@ void Orvane::Load_data_Click() {
     const WaveformSnapshot s = waveform_from_lines(read.lines);
 
     setWindowTitle(path);
-    Tbase_cmd = s.Tbase_cmd;
-    Ch1_vdiv_cmd = s.Ch1_vdiv_cmd;
-    Ch2_vdiv_cmd = s.Ch2_vdiv_cmd;
-    Ch1_inmode_cmd = s.Ch1_inmode_cmd;
-    Ch2_inmode_cmd = s.Ch2_inmode_cmd;
-    Disp_cmd = s.Disp_cmd;
-    // In file order, each selection running its handler before the next line: the display
-    // mode acts on the time base shown before the load, as the instrument saw it then.
+    // The file's commands first, then each selection in file order running its handler before
+    // the next line: the display mode acts on the time base shown before the load, as the
+    // instrument saw it then. The file's labels and scales win over what the handlers stored.
+    const int16_t interval = panel.Tbase_interval;
+    panel = s.panel;
+    panel.Tbase_interval = interval;
     const std::vector<QRadioButton*> options = waveform_options();
     for (std::size_t i = 0; i < kWaveformOptionCount; ++i) {
         if (s.options[i])
@@ -129,12 +116,7 @@ void Orvane::Load_data_Click() {
         else
             clear_selection(options[i]);
     }
-    Ch1_vdiv_str = s.Ch1_vdiv_str;
-    Ch1_scale = s.Ch1_scale;
-    Ch2_vdiv_str = s.Ch2_vdiv_str;
-    Ch2_scale = s.Ch2_scale;
-    Tbase_str = s.Tbase_str;
-    Tbase_scale = s.Tbase_scale;
+    take_labels_and_scales(panel, s.panel);
     set_position(VScroll1, s.VScroll1);
     set_position(VScroll2, s.VScroll2);
     set_position(HScroll1, s.HScroll1);
