@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-serialport-dev libgl-dev
+    qt6-base-dev qt6-serialport-dev libgl-dev libkissfft-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation locales
     clang-14 libclang-rt-14-dev

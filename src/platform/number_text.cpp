@@ -36,6 +36,15 @@ std::string number_text(float value) {
     return framed(std::move(digits), negative);
 }
 
+std::string decimal_text(double value, int significant) {
+    if (value == 0.0)
+        return "0"; // also for -0, which a spreadsheet would show as "-0"
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::general, significant);
+    return std::string(buffer, result.ptr);
+}
+
 namespace {
 
 // The power of ten of the leading significant digit of "digits[.digits][E[sign]digits]": whether

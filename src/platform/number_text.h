@@ -15,6 +15,10 @@ std::string number_text(int value);
 // " 1E-05 ". The decimal separator is always a point.
 std::string number_text(float value);
 
+// A plain number for data files: no framing, a point as decimal separator, at most
+// `significant` digits, the exponent form ("3e-05") only where the fixed form would be long.
+std::string decimal_text(double value, int significant);
+
 // Blanks, tabs and line feeds are ignored wherever they stand; then the longest leading decimal
 // number (sign, digits, point, fraction, exponent) is taken; 0 when there is none.
 double read_number(std::string_view text);

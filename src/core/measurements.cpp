@@ -1,0 +1,189 @@
+#include "core/measurements.h"
+
+#include "platform/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+// Crossings of the mid-level in sample units (fractions from straight-line interpolation), each
+// counted once the signal has cleared the hysteresis band on the far side.
+struct Crossings {
+    std::vector<double> rising;
+    std::vector<double> falling;
+};
+
+Crossings find_crossings(std::span<const double> x, double mid, double band) {
+    Crossings c;
+    const double high = mid + band / 2;
+    const double low = mid - band / 2;
+    int state = 0; // 0 not yet known, 1 above the band, -1 below it
+    double last_up = 0, last_down = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i > 0) {
+            const double a = x[i - 1], b = x[i];
+            if (a <= mid && b > mid)
+                last_up = static_cast<double>(i - 1) + (mid - a) / (b - a);
+            else if (a >= mid && b < mid)
+                last_down = static_cast<double>(i - 1) + (a - mid) / (a - b);
+        }
+        if (x[i] >= high && state != 1) {
+            if (state == -1)
+                c.rising.push_back(last_up);
+            state = 1;
+        } else if (x[i] <= low && state != -1) {
+            if (state == 1)
+                c.falling.push_back(last_down);
+            state = -1;
+        }
+    }
+    return c;
+}
+
+// The share of the periods between the first and the last of `starts` spent before the next
+// crossing of the other direction.
+double share_after(const std::vector<double>& starts, const std::vector<double>& others) {
+    double inside = 0;
+    auto other = others.begin();
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        other = std::upper_bound(other, others.end(), starts[i]);
+        inside += *other - starts[i]; // hysteresis puts one between any two starts
+    }
+    return inside / (starts.back() - starts.front());
+}
+
+} // namespace
+
+Measurements measure_channel(const ChannelSamples& channel, float Tbase_scale) {
+    const std::span<const double> x = channel.drawn_volts();
+    const std::span<const uint16_t> raw =
+        std::span<const uint16_t>(channel.raw).subspan(kFirstDrawnSample);
+    Measurements m;
+    const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+    m.minimum = *lo;
+    m.maximum = *hi;
+    m.peak_to_peak = m.maximum - m.minimum;
+    double sum = 0;
+    for (double v : x)
+        sum += v;
+    m.mean = sum / static_cast<double>(x.size());
+    double squares = 0;
+    for (double v : x)
+        squares += (v - m.mean) * (v - m.mean);
+    m.ac_rms = std::sqrt(squares / static_cast<double>(x.size()));
+    m.clipped =
+        std::any_of(raw.begin(), raw.end(), [](uint16_t r) { return r == 0 || r == 0xFFFF; });
+
+    if (!(m.peak_to_peak > 0))
+        return m;
+    const Crossings c = find_crossings(x, (m.maximum + m.minimum) / 2, 0.1 * m.peak_to_peak);
+    const std::size_t rising_periods = c.rising.size() > 1 ? c.rising.size() - 1 : 0;
+    const std::size_t falling_periods = c.falling.size() > 1 ? c.falling.size() - 1 : 0;
+    if (rising_periods + falling_periods == 0)
+        return m;
+    double span = 0;
+    if (rising_periods > 0)
+        span += c.rising.back() - c.rising.front();
+    if (falling_periods > 0)
+        span += c.falling.back() - c.falling.front();
+    const double samples = span / static_cast<double>(rising_periods + falling_periods);
+    m.period = samples * static_cast<double>(Tbase_scale);
+    m.frequency = 1.0 / *m.period;
+    m.duty = rising_periods > 0 ? share_after(c.rising, c.falling)
+                                : 1.0 - share_after(c.falling, c.rising);
+    return m;
+}
+
+namespace {
+
+struct Unit {
+    double factor;
+    std::string_view name;
+};
+
+std::string fixed_text(double value, int decimals) {
+    char buffer[64];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string s(buffer, r.ptr);
+    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1); // a value that rounds to zero shows no sign
+    return s;
+}
+
+// Four significant digits in the largest unit that keeps at least one digit before the point.
+template <std::size_t N>
+std::string scaled_text(double value, const std::array<Unit, N>& units, std::size_t base) {
+    std::size_t u = base;
+    if (value != 0) {
+        u = 0;
+        while (u + 1 < N && std::fabs(value) >= units[u + 1].factor)
+            ++u;
+    }
+    for (;; ++u) {
+        const double x = value / units[u].factor;
+        const int lead = x == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(x))));
+        const int decimals = std::clamp(3 - lead, 0, 3);
+        const double shown = std::round(x * std::pow(10, decimals)) / std::pow(10, decimals);
+        // 999.96 mV rounds up to 1000 and reads better as 1.000 V.
+        if (std::fabs(shown) >= 1000 && u + 1 < N)
+            continue;
+        std::string s = fixed_text(x, decimals);
+        s += ' ';
+        s += units[u].name;
+        return s;
+    }
+}
+
+constexpr std::array<Unit, 3> kVoltUnits{{{1e-6, "uV"}, {1e-3, "mV"}, {1, "V"}}};
+constexpr std::array<Unit, 3> kSecondUnits{{{1e-6, "us"}, {1e-3, "ms"}, {1, "s"}}};
+constexpr std::array<Unit, 3> kHertzUnits{{{1, "Hz"}, {1e3, "kHz"}, {1e6, "MHz"}}};
+
+std::string script_value(std::optional<double> value) {
+    return value ? decimal_text(*value, 6) : std::string("-");
+}
+
+} // namespace
+
+std::string volts_text(double volts) {
+    return scaled_text(volts, kVoltUnits, 2);
+}
+
+std::string seconds_text(std::optional<double> seconds) {
+    return seconds ? scaled_text(*seconds, kSecondUnits, 2) : std::string(kNoValue);
+}
+
+std::string hertz_text(std::optional<double> hertz) {
+    return hertz ? scaled_text(*hertz, kHertzUnits, 0) : std::string(kNoValue);
+}
+
+std::string duty_text(std::optional<double> duty) {
+    return duty ? fixed_text(*duty * 100, 1) + " %" : std::string(kNoValue);
+}
+
+std::string measurement_line(int channel, const Measurements& m) {
+    std::string s = "CH" + std::to_string(channel);
+    const auto add = [&s](std::string_view name, const std::string& value) {
+        s += ' ';
+        s += name;
+        s += '=';
+        s += value;
+    };
+    add("vpp", script_value(m.peak_to_peak));
+    add("max", script_value(m.maximum));
+    add("min", script_value(m.minimum));
+    add("mean", script_value(m.mean));
+    add("rms", script_value(m.ac_rms));
+    add("freq", script_value(m.frequency));
+    add("period", script_value(m.period));
+    add("duty", script_value(m.duty));
+    add("clipped", m.clipped ? "yes" : "no");
+    return s;
+}
+
+} // namespace orvane

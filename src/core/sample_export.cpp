@@ -1,0 +1,59 @@
+#include "core/sample_export.h"
+
+#include "platform/number_text.h"
+#include "platform/text_file.h"
+
+namespace orvane {
+
+namespace {
+
+// The labels are padded to the width of their place on the screen.
+std::string_view trimmed(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string vdiv_line(int channel, std::string_view label, float scale) {
+    return "# CH" + std::to_string(channel) + " volts/div: " + std::string(trimmed(label)) + " (" +
+           decimal_text(volts_per_count(scale), 7) + " V per count)";
+}
+
+} // namespace
+
+std::string samples_csv(const FrameSamples& f, const ExportHeader& h) {
+    std::string out;
+    out.reserve(64 * kDrawnSampleCount + 1024);
+    append_line(out, "# Orvane samples");
+    append_line(out, "# source: " + h.source);
+    append_line(out, "# date: " + h.date);
+    append_line(out, vdiv_line(1, h.Ch1_vdiv_str, f.Ch1_scale));
+    append_line(out, vdiv_line(2, h.Ch2_vdiv_str, f.Ch2_scale));
+    append_line(out, "# time base: " + std::string(trimmed(h.Tbase_str)) + " per division (" +
+                         decimal_text(f.time(1), 7) + " s per sample)");
+    append_line(out, "# zero: raw 32768 (0x8000, mid-scale) is taken as 0 V; the instrument "
+                     "does not send its zero level, so volts are relative to mid-scale");
+    append_line(out, "# samples " + std::to_string(kFirstDrawnSample) + " to " +
+                         std::to_string(kLastDrawnSample) + ", the ones drawn on the screen");
+    append_line(out, "index,time_s,ch1_raw,ch2_raw,ch1_v,ch2_v");
+    std::string row;
+    for (int k = kFirstDrawnSample; k <= kLastDrawnSample; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        row = std::to_string(k);
+        row += ',';
+        row += decimal_text(f.time(k), 7);
+        row += ',';
+        row += std::to_string(f.ch1.raw[i]);
+        row += ',';
+        row += std::to_string(f.ch2.raw[i]);
+        row += ',';
+        row += decimal_text(f.ch1.volts[i], 7);
+        row += ',';
+        row += decimal_text(f.ch2.volts[i], 7);
+        append_line(out, row);
+    }
+    return out;
+}
+
+} // namespace orvane

@@ -1,0 +1,379 @@
+// The frame in volts and seconds, and what is worked out from it: measurements, spectrum, XY
+// points and the CSV export.
+
+#include "core/front_panel.h"
+#include "core/measurements.h"
+#include "core/sample_export.h"
+#include "core/spectrum.h"
+#include "core/xy_geometry.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+namespace orvane::testing {
+namespace {
+
+using Wave = std::function<double(int k)>; // raw counts of sample k, before rounding and clipping
+
+uint16_t to_raw(double counts) {
+    return static_cast<uint16_t>(std::clamp(std::lround(counts), 0L, 65535L));
+}
+
+std::string frame_text(const Wave& ch1, const Wave& ch2) {
+    std::string text;
+    char group[9];
+    for (int k = 0; k < kFramePairs; ++k) {
+        std::snprintf(group, sizeof group, "%04X%04X", to_raw(ch1(k)), to_raw(ch2(k)));
+        text += group;
+    }
+    return text;
+}
+
+// Phase in periods of sample k, counted from the first drawn sample.
+double cycles(int k, double period) {
+    return (k - kFirstDrawnSample) / period;
+}
+
+double sine(int k, double period, double amplitude) {
+    return 32768 + amplitude * std::sin(2 * std::numbers::pi * cycles(k, period));
+}
+
+// 509 drawn samples over exactly 10 periods: whole periods, so mean and RMS are exact.
+constexpr double kTenPeriods = kDrawnSampleCount / 10.0;
+
+// Expectations in counts (from mid-scale) and in samples; the test turns them into volts and
+// seconds through the volts/div and time base of its row.
+struct MeasureCase {
+    const char* name;
+    Wave wave;
+    double max, min, mean, rms;
+    double level_tolerance; // counts, for max, min, mean and RMS
+    std::optional<double> period_samples;
+    std::optional<double> duty;
+    double timing_tolerance; // relative, for period and duty
+    bool clipped;
+};
+
+std::ostream& operator<<(std::ostream& os, const MeasureCase& c) {
+    return os << c.name;
+}
+
+// A fixed pseudo-random sequence in [-1, 1].
+double noise(int k) {
+    uint32_t x = static_cast<uint32_t>(k) * 2654435761u + 12345u;
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    x ^= x >> 15;
+    return (x % 20001u) / 10000.0 - 1.0;
+}
+
+// A sine from phase 0 over `periods` (< 1) of a period, as integrals.
+double partial_sine_mean(double amplitude, double periods) {
+    const double phi = 2 * std::numbers::pi * periods;
+    return amplitude * (1 - std::cos(phi)) / phi;
+}
+double partial_sine_rms(double amplitude, double periods) {
+    const double phi = 2 * std::numbers::pi * periods;
+    const double mean_square = 0.5 - std::sin(2 * phi) / (4 * phi);
+    const double mean = partial_sine_mean(1, periods);
+    return amplitude * std::sqrt(mean_square - mean * mean);
+}
+// A sine cut symmetrically at +-level: sin^2 up to the cut, level^2 beyond.
+double clipped_sine_rms(double amplitude, double level) {
+    const double c = level / amplitude;
+    const double theta = std::asin(c);
+    const double mean_square =
+        2 / std::numbers::pi *
+        (theta / 2 - std::sin(2 * theta) / 4 + c * c * (std::numbers::pi / 2 - theta));
+    return amplitude * std::sqrt(mean_square);
+}
+
+const MeasureCase kMeasureCases[] =
+    {
+        // Sampled within half a sample of each peak: cos(pi / 50.9) = 0.9981.
+        {"Sine", [](int k) { return sine(k, kTenPeriods, 16000); }, 16000, -16000, 0,
+         16000 / std::numbers::sqrt2, 32, kTenPeriods, 0.5, 1e-3, false},
+        // 30 of every 100 samples high at +7232 counts, the rest at -7768; the last 9 of the 509
+        // begin an 11th period, high: 159 high in all.
+        {"SquareDuty30",
+         [](int k) { return std::fmod(k - kFirstDrawnSample, 50.0) < 15 ? 40000.0 : 25000.0; },
+         7232, -7768, (159 * 7232.0 - 350 * 7768.0) / 509,
+         15000 * std::sqrt(159.0 / 509 * (350.0 / 509)), 0.5, 50, 0.3, 1e-9, false},
+        // 1000 counts a sample, 32 up and 32 down; 7 whole periods and 61 samples: RMS near
+        // A/sqrt 3.
+        {"Triangle",
+         [](int k) {
+             const int m = (k - kFirstDrawnSample) % 64;
+             return 16768.0 + 1000 * (m < 32 ? m : 64 - m);
+         },
+         // The 61 left over sum to 42000 counts above the mean of a whole period.
+         16000, -16000, 42000.0 / 509, 16000 / std::sqrt(3.0), 30, 64, 0.5, 1e-9, false},
+        {"Dc", [](int) { return 40000.0; }, 7232, 7232, 7232, 0, 0.5, std::nullopt, std::nullopt, 0,
+         false},
+        // An empty frame reads as raw 0 throughout, as it is drawn.
+        {"FlatEmptyFrame", nullptr, -32768, -32768, -32768, 0, 0.5, std::nullopt, std::nullopt, 0,
+         true},
+    // Noise spanning 9.4 % of the peak-to-peak stays inside the 10 % hysteresis: no extra
+    // crossings where the slow edge creeps through the mid-level.
+    {"NoisySine",
+     [](int k) { return sine(k, kDrawnSampleCount / 5.0, 16000) + 1500 * noise(k); }, 16000,
+     -16000, 0, 16000 / std::numbers::sqrt2, 1550, kDrawnSampleCount / 5.0, 0.5, 1e-2, false},
+    // 0.85 of a period: one falling crossing and no whole period.
+    {"LessThanOnePeriod", [](int k) { return sine(k, 600, 16000); }, 16000, -16000,
+     partial_sine_mean(16000, 509 / 600.0), partial_sine_rms(16000, 509 / 600.0), 20,
+     std::nullopt, std::nullopt, 0, false},
+    // Driven beyond both ends of the range: 40000 counts cut at 32767.
+    {"Clipped", [](int k) { return sine(k, kTenPeriods, 40000); }, 32767, -32768, 0,
+     clipped_sine_rms(40000, 32767.5), 40, kTenPeriods, 0.5, 1e-3, true},
+};
+
+struct Setting {
+    const char* name;
+    int vdiv_row;
+    int tbase_row;
+};
+std::ostream& operator<<(std::ostream& os, const Setting& s) {
+    return os << s.name;
+}
+const Setting kSettings[] = {
+    {"1V_10ms", kVdiv1000mv, kTime0010ms},
+    {"50mV_500us", 1, kTime0500us},
+};
+
+class Measure : public ::testing::TestWithParam<std::tuple<MeasureCase, Setting>> {};
+
+TEST_P(Measure, MatchesHandWorkedValues) {
+    const auto& [c, setting] = GetParam();
+    const float vscale = kVdivRows[static_cast<std::size_t>(setting.vdiv_row)].scale;
+    const float tscale = kTbaseRows[static_cast<std::size_t>(setting.tbase_row)].scale;
+    const double volt = 2.5 * 399 / 65536 * vscale; // one count
+    const std::string text = c.wave ? frame_text(c.wave, c.wave) : std::string();
+    const FrameSamples f = frame_samples(text, vscale, vscale, tscale);
+
+    for (const ChannelSamples* ch : {&f.ch1, &f.ch2}) {
+        const Measurements m = measure_channel(*ch, tscale);
+        const double tol = c.level_tolerance * volt;
+        EXPECT_NEAR(m.maximum, c.max * volt, tol);
+        EXPECT_NEAR(m.minimum, c.min * volt, tol);
+        EXPECT_NEAR(m.peak_to_peak, (c.max - c.min) * volt, 2 * tol);
+        EXPECT_NEAR(m.mean, c.mean * volt, tol);
+        EXPECT_NEAR(m.ac_rms, c.rms * volt, tol);
+        EXPECT_EQ(m.clipped, c.clipped);
+        ASSERT_EQ(m.period.has_value(), c.period_samples.has_value());
+        ASSERT_EQ(m.frequency.has_value(), c.period_samples.has_value());
+        ASSERT_EQ(m.duty.has_value(), c.duty.has_value());
+        if (c.period_samples) {
+            const double period = *c.period_samples * tscale;
+            EXPECT_NEAR(*m.period, period, period * c.timing_tolerance + 1e-12);
+            EXPECT_NEAR(*m.frequency, 1 / period, c.timing_tolerance / period + 1e-9);
+            EXPECT_NEAR(*m.duty, *c.duty, c.timing_tolerance + 1e-9);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Measure,
+                         ::testing::Combine(::testing::ValuesIn(kMeasureCases),
+                                            ::testing::ValuesIn(kSettings)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// Each line of the measurements window and of --measure, for a frame whose values are known.
+TEST(MeasurementTexts, ScaleUnitsAndShowDashes) {
+    EXPECT_EQ(volts_text(0.01234), "12.34 mV");
+    EXPECT_EQ(volts_text(-1.5), "-1.500 V");
+    EXPECT_EQ(volts_text(0.99999), "1.000 V"); // not "1000 mV"
+    EXPECT_EQ(volts_text(-0.00001), "-10.00 uV");
+    EXPECT_EQ(volts_text(0), "0.000 V");
+    EXPECT_EQ(volts_text(123.456), "123.5 V");
+    EXPECT_EQ(seconds_text(0.000509), "509.0 us");
+    EXPECT_EQ(seconds_text(0.01018), "10.18 ms");
+    EXPECT_EQ(seconds_text(2.5), "2.500 s");
+    EXPECT_EQ(hertz_text(1964.636), "1.965 kHz");
+    EXPECT_EQ(hertz_text(98.2318), "98.23 Hz");
+    EXPECT_EQ(duty_text(0.3), "30.0 %");
+    for (const std::string& dash :
+         {seconds_text(std::nullopt), hertz_text(std::nullopt), duty_text(std::nullopt)})
+        EXPECT_EQ(dash, kNoValue);
+
+    Measurements m;
+    m.peak_to_peak = 2;
+    m.maximum = 1;
+    m.minimum = -1;
+    m.mean = -0.125;
+    m.ac_rms = 0.7071068;
+    m.frequency = 1000;
+    m.period = 0.001;
+    m.duty = 0.5;
+    EXPECT_EQ(measurement_line(1, m), "CH1 vpp=2 max=1 min=-1 mean=-0.125 rms=0.707107 freq=1000 "
+                                      "period=0.001 duty=0.5 clipped=no");
+    m.frequency = m.period = m.duty = std::nullopt;
+    m.clipped = true;
+    EXPECT_EQ(measurement_line(2, m), "CH2 vpp=2 max=1 min=-1 mean=-0.125 rms=0.707107 freq=- "
+                                      "period=- duty=- clipped=yes");
+}
+
+// --- spectrum ------------------------------------------------------------------------------
+
+class SpectrumAtTimeBase : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(SpectrumAtTimeBase, SinePeaksInItsBinAtItsLevel) {
+    const float tscale = kTbaseRows[static_cast<std::size_t>(GetParam().tbase_row)].scale;
+    const float vscale = kVdivRows[static_cast<std::size_t>(GetParam().vdiv_row)].scale;
+    const double volt = 2.5 * 399 / 65536 * vscale;
+    // 40 cycles in 512 samples: the centre of bin 40.
+    const Wave wave = [](int k) { return sine(k, kSpectrumLength / 40.0, 16000); };
+    const FrameSamples f = frame_samples(frame_text(wave, wave), vscale, vscale, tscale);
+    const Spectrum s = channel_spectrum(f.ch1, tscale);
+
+    ASSERT_EQ(s.dbv.size(), kSpectrumLength / 2 + 1u);
+    EXPECT_NEAR(s.bin_hz, 1 / (kSpectrumLength * double{tscale}), 1e-9);
+    ASSERT_TRUE(s.peak_bin);
+    EXPECT_EQ(*s.peak_bin, 40);
+    EXPECT_NEAR(*s.peak_hz(), 40 / (kSpectrumLength * double{tscale}), 1e-6);
+    EXPECT_NEAR(s.dbv[40], 20 * std::log10(16000 * volt / std::numbers::sqrt2), 0.05);
+    // Far from the peak only the window's leakage and the 16-bit rounding remain.
+    EXPECT_LT(s.dbv[120] - s.dbv[40], -60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SpectrumAtTimeBase, ::testing::ValuesIn(kSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spectrum, SquareShowsOddHarmonicsOnly) {
+    const float scale = kVdivRows[kVdiv1000mv].scale;
+    const float tscale = kTbaseRows[kTime0010ms].scale;
+    // 32 samples a period: the fundamental in bin 16, harmonics every 16 bins.
+    const Wave square = [](int k) { return (k - kFirstDrawnSample) % 32 < 16 ? 48000.0 : 17536.0; };
+    const FrameSamples f = frame_samples(frame_text(square, square), scale, scale, tscale);
+    const Spectrum s = channel_spectrum(f.ch1, tscale);
+
+    ASSERT_TRUE(s.peak_bin);
+    EXPECT_EQ(*s.peak_bin, 16);
+    const double fundamental = s.dbv[16];
+    // 1/3, 1/5, 1/7 of the fundamental, as sampled: sin(pi/32) / sin(n pi/32).
+    for (int n : {3, 5, 7}) {
+        const double expected =
+            20 * std::log10(std::sin(std::numbers::pi / 32) / std::sin(n * std::numbers::pi / 32));
+        EXPECT_NEAR(s.dbv[static_cast<std::size_t>(16 * n)] - fundamental, expected, 0.3)
+            << "harmonic " << n;
+    }
+    for (int n : {2, 4, 6})
+        EXPECT_LT(s.dbv[static_cast<std::size_t>(16 * n)] - fundamental, -40) << "harmonic " << n;
+}
+
+TEST(Spectrum, FlatTraceHasItsLevelAtDcAndNoPeak) {
+    const float scale = kVdivRows[kVdiv1000mv].scale;
+    const double volt = 2.5 * 399 / 65536 * scale;
+    const Wave flat = [](int) { return 32768.0 + 1000; };
+    const FrameSamples f = frame_samples(frame_text(flat, flat), scale, scale, 0.0002f);
+    const Spectrum s = channel_spectrum(f.ch1, 0.0002f);
+    EXPECT_FALSE(s.peak_bin);
+    EXPECT_FALSE(s.peak_hz());
+    EXPECT_NEAR(s.dbv[0], 20 * std::log10(1000 * volt), 0.01);
+
+    const FrameSamples zero =
+        frame_samples(frame_text([](int) { return 32768.0; }, [](int) { return 32768.0; }), scale,
+                      scale, 0.0002f);
+    const Spectrum none = channel_spectrum(zero.ch1, 0.0002f);
+    EXPECT_FALSE(none.peak_bin);
+    EXPECT_TRUE(std::all_of(none.dbv.begin(), none.dbv.end(),
+                            [](double d) { return d == kSpectrumFloorDbv; }));
+}
+
+// --- XY ------------------------------------------------------------------------------------
+
+TEST(XyGeometry, EqualTracesLieOnTheDiagonal) {
+    const Wave wave = [](int k) { return sine(k, kTenPeriods, 12000); };
+    const std::vector<XyPoint> points = xy_points(decode_frame(frame_text(wave, wave)), 300, 300);
+    ASSERT_EQ(points.size(), std::size_t{kDrawnSampleCount});
+    for (const XyPoint& p : points)
+        ASSERT_EQ(p.x + p.y, 2 * kXyMargin + kXyDivision * kXyDivisions) << p.x << "," << p.y;
+    // Higher on the screen is further right: the diagonal runs from bottom left to top right.
+    const auto [left, right] = std::minmax_element(
+        points.begin(), points.end(), [](const XyPoint& a, const XyPoint& b) { return a.x < b.x; });
+    EXPECT_GT(left->y, right->y);
+    EXPECT_GT(right->x - left->x, 100);
+}
+
+TEST(XyGeometry, QuarterPeriodApartGivesAClosedLoop) {
+    const double radius_counts = 12000;
+    const Wave ch1 = [=](int k) { return sine(k, kTenPeriods, radius_counts); };
+    const Wave ch2 = [=](int k) {
+        return 32768 + radius_counts * std::cos(2 * std::numbers::pi * cycles(k, kTenPeriods));
+    };
+    const std::vector<XyPoint> points = xy_points(decode_frame(frame_text(ch1, ch2)), 300, 300);
+    // Rows: 12000 counts are 182.6 screen units; mid-scale sits at row -100, so at 200 with the
+    // position 300, and at 412 - 200 = 212 across.
+    const double radius = radius_counts * 2.5 * 399 / 65536;
+    std::array<bool, 8> octants{};
+    for (const XyPoint& p : points) {
+        const double dx = p.x - 212, dy = p.y - 200;
+        EXPECT_NEAR(std::hypot(dx, dy), radius, 1.5) << p.x << "," << p.y;
+        const double angle = std::atan2(dy, dx) + std::numbers::pi;
+        octants[static_cast<std::size_t>(angle / (std::numbers::pi / 4)) % 8] = true;
+    }
+    EXPECT_TRUE(std::all_of(octants.begin(), octants.end(), [](bool b) { return b; }));
+    // It ends where it began: whole periods.
+    EXPECT_LE(std::abs(points.front().x - points.back().x) +
+                  std::abs(points.front().y - points.back().y),
+              30);
+}
+
+// --- CSV export ----------------------------------------------------------------------------
+
+FrameSamples export_fixture() {
+    const std::string text = frame_text([](int k) { return k * 128.0 + k % 7; },
+                                        [](int k) { return 65535.0 - k * 100; });
+    return frame_samples(text, kVdivRows[kVdiv1000mv].scale, kVdivRows[1].scale,
+                         kTbaseRows[kTime0010ms].scale);
+}
+
+ExportHeader export_header() {
+    return {"waveform file /data/ramp.txt", "2026-12-24 04:30:00 UTC",
+            std::string(kVdivRows[kVdiv1000mv].label), std::string(kVdivRows[1].label),
+            std::string(kTbaseRows[kTime0010ms].label)};
+}
+
+std::string fixture_bytes(const char* name) {
+    QFile f(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/fixtures/export/" +
+            QString::fromLatin1(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll().toStdString();
+}
+
+TEST(SampleExport, FixtureFrameGivesTheseBytes) {
+    const std::string csv = samples_csv(export_fixture(), export_header());
+    EXPECT_EQ(csv, fixture_bytes("ramp.csv"));
+    // Worked by hand: sample 3 is raw 387 on CH1 and 65235 on CH2, 0.6 ms after the
+    // first; volts = (raw - 32768) x 2.5 x 399 / 65536 x volts per unit.
+    EXPECT_NE(csv.find("\r\n3,0.0006,387,65235,-9.857192,0.4941686\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n511,0.1022,65408,14435,9.936035,-0.27904\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 9 + kDrawnSampleCount);
+}
+
+TEST(SampleExport, SameBytesUnderAGermanLocale) {
+    const std::string c_locale = samples_csv(export_fixture(), export_header());
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (locale-gen de_DE.UTF-8)";
+    const std::string german = samples_csv(export_fixture(), export_header());
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(german, c_locale);
+}
+
+} // namespace
+} // namespace orvane::testing
