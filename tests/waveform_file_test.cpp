@@ -670,7 +670,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"OneLineShort", first_lines(53), "after line 53"},
         BrokenCase{"HundredMegabytesWithoutALineEnd",
                    [](const QString& p) { put_file(p, std::string(100u << 20, '5')); },
-                   "after line 1"}),
+                   "larger than a waveform file can be"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WaveformFile, HostileFilesLoadWithoutACrash) {
@@ -694,8 +694,9 @@ TEST_F(WaveformFile, HostileFilesLoadWithoutACrash) {
     save(path("long_again.txt"));
     EXPECT_EQ(read_file("long_again.txt"), read_file("long.txt"));
 
-    // A hundred megabytes on the last line: only the first mebibyte is kept.
-    lines[53] = std::string(100u << 20, '7');
+    // Two mebibytes on the last line: only the first is kept. (A file larger than 54 lines
+    // of a mebibyte each is refused whole.)
+    lines[53] = std::string(2u << 20, '7');
     put_file(path("huge.txt"), join_lines(lines));
     lines[53].clear();
     load(path("huge.txt"));

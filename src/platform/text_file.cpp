@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace orvane {
 
 void append_line(std::string& out, std::string_view line) {
@@ -28,40 +30,53 @@ ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max
         result.error = file.errorString().toStdString();
         return result;
     }
+    const std::size_t bound = line_bytes_bound(max_lines, max_line_bytes);
+    std::size_t consumed = 0;
     std::string line;
     bool in_line = false;  // characters (or a line end) seen for the current line
     bool after_cr = false; // the last byte was a CR: a following LF belongs to it
-    char buffer[64 * 1024];
-    while (result.lines.size() < max_lines) {
-        const qint64 n = file.read(buffer, sizeof buffer);
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<char> buffer(kChunk);
+    while (result.lines.size() < max_lines && consumed < bound) {
+        const qint64 n =
+            file.read(buffer.data(), static_cast<qint64>(std::min(kChunk, bound - consumed)));
         if (n < 0) {
             result.error = file.errorString().toStdString();
             return result;
         }
         if (n == 0)
             break;
-        for (qint64 i = 0; i < n && result.lines.size() < max_lines; ++i) {
-            const char c = buffer[i];
+        consumed += static_cast<std::size_t>(n);
+        const char* at = buffer.data();
+        const char* const end = at + n;
+        while (at < end && result.lines.size() < max_lines) {
             if (after_cr) {
                 after_cr = false;
-                if (c == '\n')
+                if (*at == '\n') {
+                    ++at;
                     continue;
+                }
             }
-            if (c == '\r' || c == '\n') {
-                result.lines.push_back(std::move(line));
-                line.clear();
-                in_line = false;
-                after_cr = c == '\r';
-                continue;
-            }
-            in_line = true;
-            if (line.size() < max_line_bytes)
-                line.push_back(c);
+            const char* stop = std::find_if(at, end, [](char c) { return c == '\r' || c == '\n'; });
+            const std::size_t room = max_line_bytes - line.size();
+            line.append(at, std::min(room, static_cast<std::size_t>(stop - at)));
+            in_line = in_line || stop != at;
+            if (stop == end)
+                break;
+            result.lines.push_back(std::move(line));
+            line.clear();
+            in_line = false;
+            after_cr = *stop == '\r';
+            at = stop + 1;
         }
     }
-    // A last line without a line end runs to the end of the file.
+    // A last line without a line end runs to the end of the file, or to the bound.
     if (in_line && result.lines.size() < max_lines)
         result.lines.push_back(std::move(line));
+    if (consumed >= bound) {
+        char probe = 0;
+        result.stopped_at_bound = file.read(&probe, 1) > 0;
+    }
     return result;
 }
 

@@ -17,11 +17,21 @@ struct ReadLines {
     std::vector<std::string> lines;
     // Empty when the file was read; otherwise the system's reason ("No such file or directory").
     std::string error;
+    // Reading stopped at the byte bound below with more of the file left: the file is larger
+    // than any file of its kind.
+    bool stopped_at_bound = false;
 };
 
+// The most bytes that `max_lines` lines of at most `max_line_bytes` each, with CR LF, take.
+constexpr std::size_t line_bytes_bound(std::size_t max_lines, std::size_t max_line_bytes) {
+    return max_lines * (max_line_bytes + 2);
+}
+
 // Reads at most `max_lines` lines of the file at `path`. A line longer than `max_line_bytes` is
-// cut there (the rest of it is skipped), so a hostile file cannot take all memory; reading
-// stops after `max_lines` lines, so a huge file costs no more than its head.
+// cut there (the rest of it is skipped), so a hostile file cannot take all memory. Reading
+// stops after `max_lines` lines or after line_bytes_bound() bytes, whichever comes first, so a
+// huge, sparse or growing file costs no more time than its head; the last line read may then
+// be cut.
 ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max_line_bytes);
 
 // Writes `content` to `path` so that the old file is replaced whole or not at all: the text

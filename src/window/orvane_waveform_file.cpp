@@ -84,10 +84,20 @@ void Orvane::Load_data_Click() {
     Timer1.setEnabled(false);
     const QString path = full_path(chosen);
 
-    const ReadLines read = read_lines(chosen, kWaveformLineCount, kMaxWaveformLineBytes);
-    if (!read.error.empty() || read.lines.size() < kWaveformLineCount) {
+    // A file larger than any waveform file is refused before reading (a sparse gigabyte costs
+    // nothing to make), and reading stops at that size too, so a file that another program
+    // keeps growing cannot hold the window either.
+    constexpr std::size_t kBound = line_bytes_bound(kWaveformLineCount, kMaxWaveformLineBytes);
+    const QFileInfo info(chosen);
+    const bool too_large = info.isFile() && static_cast<std::size_t>(info.size()) > kBound;
+    const ReadLines read =
+        too_large ? ReadLines{} : read_lines(chosen, kWaveformLineCount, kMaxWaveformLineBytes);
+    if (too_large || read.stopped_at_bound || !read.error.empty() ||
+        read.lines.size() < kWaveformLineCount) {
         const QString why =
-            !read.error.empty()
+            too_large || read.stopped_at_bound
+                ? QStringLiteral("it is larger than a waveform file can be (%1 bytes)").arg(kBound)
+            : !read.error.empty()
                 ? qs(read.error)
                 : QStringLiteral("it ends after line %1, and a waveform file has %2 lines")
                       .arg(read.lines.size())
