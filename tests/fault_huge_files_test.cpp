@@ -150,7 +150,7 @@ class HugeWaveformFile : public OrvaneFixture {
                 messages[0].ends_with(". Nothing of it was applied; acquisition is stopped."))
                 << messages[0];
         }
-        EXPECT_EQ(window->Ch1_vdiv_cmd, "B") << "a setting was taken from the refused file";
+        EXPECT_EQ(window->panel.Ch1_vdiv_cmd, "B") << "a setting was taken from the refused file";
         EXPECT_EQ(port->sent, "");
         EXPECT_TRUE(window->One_shoot->isChecked());
         return ms;
@@ -169,7 +169,7 @@ class HugeWaveformFiles : public HugeWaveformFile,
 TEST_P(HugeWaveformFiles, AreRefusedAtOnce) {
     const WaveformCase& c = GetParam();
     WaveformSnapshot good;
-    good.Ch1_vdiv_cmd = "I";
+    good.panel.Ch1_vdiv_cmd = "I";
     make_sparse(path("wave.txt"), c.good_head ? waveform_file_text(good) : "", c.size);
     const qint64 ms = expect_refused();
     std::printf("[ figure   ] %s: refused in %lld ms\n", c.name, static_cast<long long>(ms));
