@@ -4,6 +4,7 @@
 
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
+#include "support/dialog_script.h"
 #include "support/sim_process.h"
 #include "support/unprivileged.h"
 
@@ -104,12 +105,12 @@ TEST_P(FaultDialog, ReachesThePortDialogWithTheReasonAndWritesOnlyOnSave) {
     window.show_message = [](const QString&, const QString&) {};
     std::vector<std::string> status;
     std::vector<std::string> file_while_shown;
-    window.show_modal = [&](Com_sel& d) {
+    window.show_modal = at_most(1, [&](Com_sel& d) {
         status.push_back(d.Status->text().toStdString());
         file_while_shown.push_back(settings_bytes());
         d.Option[2]->click(); // port 3: the simulator
         (c.save ? d.Compset : d.Com_exit)->click();
-    };
+    });
     ASSERT_TRUE(window.Form_Load());
 
     ASSERT_EQ(status.size(), 1u) << "the chosen port opens at the first try";

@@ -5,6 +5,7 @@
 
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
+#include "support/dialog_script.h"
 #include "support/sim_process.h"
 
 #include <QElapsedTimer>
@@ -100,7 +101,7 @@ TEST(PtyFlood, FiveMegabytesKeepMemoryBoundedAndTheWindowResponsive) {
     RecordingPort* port = recording.get();
     Orvane window(std::move(recording));
     window.settings_path = dir.filePath("orvane.txt");
-    window.show_modal = [](Com_sel& d) { d.Com_exit->click(); };
+    window.show_modal = at_most(1, [](Com_sel& d) { d.Com_exit->click(); });
     window.show_message = [](const QString&, const QString&) {};
     ASSERT_TRUE(window.Form_Load());
     // At the program's own 1 s the flood, taken 64 KiB a cycle, would last 80 s; a short

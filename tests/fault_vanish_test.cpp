@@ -4,6 +4,7 @@
 
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
+#include "support/dialog_script.h"
 #include "support/sim_process.h"
 
 #include <QPushButton>
@@ -39,7 +40,7 @@ TEST(PtyVanish, MidFrameTheLossIsShownEmptyFramesAreDrawnAndAPortChangeResumes) 
     Orvane window;
     window.settings_path = dir.filePath("orvane.txt");
     window.show_message = [](const QString&, const QString&) {};
-    window.show_modal = [](Com_sel& d) { d.Com_exit->click(); };
+    window.show_modal = at_most(1, [](Com_sel& d) { d.Com_exit->click(); });
     ASSERT_TRUE(window.Form_Load());
     const QColor normal = window.Comport->palette().color(QPalette::ButtonText);
 
@@ -78,10 +79,10 @@ TEST(PtyVanish, MidFrameTheLossIsShownEmptyFramesAreDrawnAndAPortChangeResumes) 
 
     SimProcess second(2, {}, dir.filePath("sim2.log"));
     ASSERT_TRUE(second.ready());
-    window.show_modal = [](Com_sel& d) {
+    window.show_modal = at_most(1, [](Com_sel& d) {
         d.Option[1]->click();
         d.Com_exit->click();
-    };
+    });
     window.Comport_Click();
     EXPECT_FALSE(window.Comport->toolTip().contains("No connection"));
     EXPECT_EQ(window.Comport->palette().color(QPalette::ButtonText), normal);

@@ -1,5 +1,7 @@
 // One QApplication for all tests, offscreen, with its own config and runtime folders so that
-// no test reads or writes the user's settings.
+// no test reads or writes the user's settings, and no test waits on a modal window.
+
+#include "support/modal_guard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,5 +23,6 @@ int main(int argc, char** argv) {
     QFile::setPermissions(home.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QApplication app(argc, argv);
+    orvane::testing::install_modal_guard(&app);
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,15 @@
 // Orvane: the front panel of a two-channel storage scope on a serial line.
 
+#include "window/live_frame_check.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
 #include <QApplication>
 #include <QEvent>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -30,8 +35,18 @@ class QuitAfterFirstPaint : public QObject {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     orvane::Orvane window;
+    // With ORVANE_QUIT_AFTER_LIVE_FRAME=<seconds> the program ends with status 0 once it has
+    // drawn a live frame with both traces, or with 1 and the reason on stderr (the demo's check).
+    std::unique_ptr<orvane::LiveFrameCheck> live_check;
+    if (const int seconds = qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_LIVE_FRAME");
+        seconds > 0)
+        live_check = std::make_unique<orvane::LiveFrameCheck>(
+            window, std::chrono::seconds(seconds), [](int code, const std::string& message) {
+                std::fprintf(code == 0 ? stdout : stderr, "orvane: %s\n", message.c_str());
+                QCoreApplication::exit(code);
+            });
     if (!window.Form_Load())
-        return 0;
+        return live_check ? live_check->exit_code() : 0;
     QuitAfterFirstPaint quit_after_first_paint;
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
         window.screen_view->installEventFilter(&quit_after_first_paint);

@@ -57,4 +57,13 @@ DecoderState decoder_state_after(const FrameRows& rows, std::string_view text) {
     return d;
 }
 
+bool is_whole_frame(std::string_view text) {
+    if (text.size() < static_cast<size_t>(kFrameChars))
+        return false;
+    for (size_t i = 0; i < static_cast<size_t>(kFrameChars); ++i)
+        if (hex_digit(text[i]) < 0)
+            return false;
+    return true;
+}
+
 } // namespace orvane

@@ -37,4 +37,8 @@ struct DecoderState {
 };
 DecoderState decoder_state_after(const FrameRows& rows, std::string_view text);
 
+// Whether a reply carries a whole frame: its first 4096 characters are all hex digits. A reply cut
+// short, garbled or still on the line is drawn all the same, but it is not yet a live frame.
+bool is_whole_frame(std::string_view text);
+
 } // namespace orvane

@@ -5,6 +5,7 @@
 
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
+#include "support/dialog_script.h"
 #include "support/sim_process.h"
 
 #include <QFile>
@@ -35,12 +36,12 @@ class PtyWindowFixture : public ::testing::Test {
     void make_window() {
         window = std::make_unique<Orvane>();
         window->settings_path = dir.filePath("orvane.txt");
-        window->show_modal = [this](Com_sel& d) {
+        window->show_modal = at_most(kMostShowings, [this](Com_sel& d) {
             if (dialog_script)
                 dialog_script(d);
             else
                 d.Com_exit->click();
-        };
+        });
         window->show_message = [this](const QString& title, const QString& text) {
             messages.push_back((title + ": " + text).toStdString());
         };
@@ -56,6 +57,9 @@ class PtyWindowFixture : public ::testing::Test {
         EXPECT_TRUE(sim->ready());
         return sim;
     }
+
+    // More showings than any test needs: the chosen port does not open.
+    static constexpr int kMostShowings = 4;
 
     QTemporaryDir dir;
     std::unique_ptr<Orvane> window;

@@ -1,6 +1,8 @@
 #pragma once
 // The project's simulated instrument on a real pseudo-terminal, started for one test.
 
+#include "support/child_process.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -51,6 +53,7 @@ class SimProcess {
         process_.setProgram(QStringLiteral(ORVANE_SIM_PATH));
         process_.setArguments(args);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        end_with_this_process(process_);
         process_.start();
         if (process_.waitForStarted(5000) && process_.waitForReadyRead(5000))
             pty_ = QString::fromLocal8Bit(process_.readLine()).trimmed();

@@ -38,7 +38,9 @@ inline UnprivilegedRun rerun_current_test_unprivileged() {
     }
     const QStringList as_nobody{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                                 QStringLiteral("--regid=%1").arg(nobody->pw_gid), "--clear-groups",
-                                "--"};
+                                // Set after the change of user, which would clear it: the
+                                // rerun (and so its simulators) ends when this test does.
+                                "--pdeathsig=KILL", "--"};
     // The test starts other programs of the build (the simulator) from its own process: every
     // folder above them must be open to nobody, which a build under /root is not.
     QStringList programs{QCoreApplication::applicationFilePath()};
