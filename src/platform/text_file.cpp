@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace orvane {
 
 void append_line(std::string& out, std::string_view line) {
@@ -80,12 +85,60 @@ ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max
     return result;
 }
 
-std::string write_file_replacing(const QString& path, const std::string& content) {
-    if (QFileInfo(path).isDir())
+namespace {
+
+// Why `path` (its final target, when it is a link) is something other than a regular file,
+// or empty when it is one or does not exist yet.
+std::string not_regular_reason(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir())
         return "Is a directory";
+    if (!info.exists() || info.isFile())
+        return {};
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode))
+            return "it is a named pipe, not a regular file; it was left as it was";
+        if (S_ISCHR(st.st_mode))
+            return "it is a character device, not a regular file; it was left as it was";
+        if (S_ISBLK(st.st_mode))
+            return "it is a block device, not a regular file; it was left as it was";
+        if (S_ISSOCK(st.st_mode))
+            return "it is a socket, not a regular file; it was left as it was";
+    }
+#endif
+    return "it is not a regular file; it was left as it was";
+}
+
+// The replacement is a new file of this process; where the process may (root saving over a
+// user's file), it goes back to the old file's owner and group, else at least to its group.
+void keep_owner(const QString& path, QSaveFile& replacement) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    const int fd = replacement.handle();
+    if (fd < 0 || ::fchown(fd, st.st_uid, st.st_gid) == 0)
+        return;
+    (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+#else
+    (void)path;
+    (void)replacement;
+#endif
+}
+
+} // namespace
+
+std::string write_file_replacing(const QString& path, const std::string& content) {
+    // The replace renames a new file over the old name: a named pipe or a device (as root even
+    // /dev/null or a serial port) would be deleted and a regular file put in its place.
+    if (const std::string why = not_regular_reason(path); !why.empty())
+        return why;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString().toStdString();
+    keep_owner(path, file);
     // On a full disk the first write comes back short with no error set, and a commit then
     // would keep the cut file; only writing the rest brings out the system's reason.
     const char* data = content.data();
