@@ -6,6 +6,8 @@
 #include "core/sample_export.h"
 #include "core/spectrum.h"
 #include "core/xy_geometry.h"
+#include "drawing/analysis_pictures.h"
+#include "support/synthetic_frame.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,29 +28,9 @@
 namespace orvane::testing {
 namespace {
 
-using Wave = std::function<double(int k)>; // raw counts of sample k, before rounding and clipping
-
-uint16_t to_raw(double counts) {
-    return static_cast<uint16_t>(std::clamp(std::lround(counts), 0L, 65535L));
-}
-
-std::string frame_text(const Wave& ch1, const Wave& ch2) {
-    std::string text;
-    char group[9];
-    for (int k = 0; k < kFramePairs; ++k) {
-        std::snprintf(group, sizeof group, "%04X%04X", to_raw(ch1(k)), to_raw(ch2(k)));
-        text += group;
-    }
-    return text;
-}
-
 // Phase in periods of sample k, counted from the first drawn sample.
 double cycles(int k, double period) {
     return (k - kFirstDrawnSample) / period;
-}
-
-double sine(int k, double period, double amplitude) {
-    return 32768 + amplitude * std::sin(2 * std::numbers::pi * cycles(k, period));
 }
 
 // 509 drawn samples over exactly 10 periods: whole periods, so mean and RMS are exact.
@@ -101,40 +83,39 @@ double clipped_sine_rms(double amplitude, double level) {
     return amplitude * std::sqrt(mean_square);
 }
 
-const MeasureCase kMeasureCases[] =
-    {
-        // Sampled within half a sample of each peak: cos(pi / 50.9) = 0.9981.
-        {"Sine", [](int k) { return sine(k, kTenPeriods, 16000); }, 16000, -16000, 0,
-         16000 / std::numbers::sqrt2, 32, kTenPeriods, 0.5, 1e-3, false},
-        // 30 of every 100 samples high at +7232 counts, the rest at -7768; the last 9 of the 509
-        // begin an 11th period, high: 159 high in all.
-        {"SquareDuty30",
-         [](int k) { return std::fmod(k - kFirstDrawnSample, 50.0) < 15 ? 40000.0 : 25000.0; },
-         7232, -7768, (159 * 7232.0 - 350 * 7768.0) / 509,
-         15000 * std::sqrt(159.0 / 509 * (350.0 / 509)), 0.5, 50, 0.3, 1e-9, false},
-        // 1000 counts a sample, 32 up and 32 down; 7 whole periods and 61 samples: RMS near
-        // A/sqrt 3.
-        {"Triangle",
-         [](int k) {
-             const int m = (k - kFirstDrawnSample) % 64;
-             return 16768.0 + 1000 * (m < 32 ? m : 64 - m);
-         },
-         // The 61 left over sum to 42000 counts above the mean of a whole period.
-         16000, -16000, 42000.0 / 509, 16000 / std::sqrt(3.0), 30, 64, 0.5, 1e-9, false},
-        {"Dc", [](int) { return 40000.0; }, 7232, 7232, 7232, 0, 0.5, std::nullopt, std::nullopt, 0,
-         false},
-        // An empty frame reads as raw 0 throughout, as it is drawn.
-        {"FlatEmptyFrame", nullptr, -32768, -32768, -32768, 0, 0.5, std::nullopt, std::nullopt, 0,
-         true},
+const MeasureCase kMeasureCases[] = {
+    // Sampled within half a sample of each peak: cos(pi / 50.9) = 0.9981.
+    {"Sine", [](int k) { return sine(k, kTenPeriods, 16000); }, 16000, -16000, 0,
+     16000 / std::numbers::sqrt2, 32, kTenPeriods, 0.5, 1e-3, false},
+    // 30 of every 100 samples high at +7232 counts, the rest at -7768; the last 9 of the 509
+    // begin an 11th period, high: 159 high in all.
+    {"SquareDuty30",
+     [](int k) { return std::fmod(k - kFirstDrawnSample, 50.0) < 15 ? 40000.0 : 25000.0; }, 7232,
+     -7768, (159 * 7232.0 - 350 * 7768.0) / 509, 15000 * std::sqrt(159.0 / 509 * (350.0 / 509)),
+     0.5, 50, 0.3, 1e-9, false},
+    // 1000 counts a sample, 32 up and 32 down; 7 whole periods and 61 samples: RMS near
+    // A/sqrt 3.
+    {"Triangle",
+     [](int k) {
+         const int m = (k - kFirstDrawnSample) % 64;
+         return 16768.0 + 1000 * (m < 32 ? m : 64 - m);
+     },
+     // The 61 left over sum to 42000 counts above the mean of a whole period.
+     16000, -16000, 42000.0 / 509, 16000 / std::sqrt(3.0), 30, 64, 0.5, 1e-9, false},
+    {"Dc", [](int) { return 40000.0; }, 7232, 7232, 7232, 0, 0.5, std::nullopt, std::nullopt, 0,
+     false},
+    // An empty frame reads as raw 0 throughout, as it is drawn.
+    {"FlatEmptyFrame", nullptr, -32768, -32768, -32768, 0, 0.5, std::nullopt, std::nullopt, 0,
+     true},
     // Noise spanning 9.4 % of the peak-to-peak stays inside the 10 % hysteresis: no extra
     // crossings where the slow edge creeps through the mid-level.
-    {"NoisySine",
-     [](int k) { return sine(k, kDrawnSampleCount / 5.0, 16000) + 1500 * noise(k); }, 16000,
-     -16000, 0, 16000 / std::numbers::sqrt2, 1550, kDrawnSampleCount / 5.0, 0.5, 1e-2, false},
+    {"NoisySine", [](int k) { return sine(k, kDrawnSampleCount / 5.0, 16000) + 1500 * noise(k); },
+     16000, -16000, 0, 16000 / std::numbers::sqrt2, 1550, kDrawnSampleCount / 5.0, 0.5, 1e-2,
+     false},
     // 0.85 of a period: one falling crossing and no whole period.
     {"LessThanOnePeriod", [](int k) { return sine(k, 600, 16000); }, 16000, -16000,
-     partial_sine_mean(16000, 509 / 600.0), partial_sine_rms(16000, 509 / 600.0), 20,
-     std::nullopt, std::nullopt, 0, false},
+     partial_sine_mean(16000, 509 / 600.0), partial_sine_rms(16000, 509 / 600.0), 20, std::nullopt,
+     std::nullopt, 0, false},
     // Driven beyond both ends of the range: 40000 counts cut at 32767.
     {"Clipped", [](int k) { return sine(k, kTenPeriods, 40000); }, 32767, -32768, 0,
      clipped_sine_rms(40000, 32767.5), 40, kTenPeriods, 0.5, 1e-3, true},
@@ -331,6 +312,51 @@ TEST(XyGeometry, QuarterPeriodApartGivesAClosedLoop) {
     EXPECT_LE(std::abs(points.front().x - points.back().x) +
                   std::abs(points.front().y - points.back().y),
               30);
+}
+
+// The pictures drawn from those points: the trace where the points are, nothing inside the loop.
+TEST(XyPicture, DrawsTheDiagonalAndTheLoop) {
+    const Wave wave = [](int k) { return sine(k, kTenPeriods, 12000); };
+    const std::vector<XyPoint> diagonal = xy_points(decode_frame(frame_text(wave, wave)), 300, 300);
+    const QImage line = xy_picture(diagonal);
+    ASSERT_EQ(line.size(), QSize(kXySize, kXySize));
+    for (const XyPoint& p : diagonal)
+        ASSERT_EQ(line.pixel(p.x, p.y), kXyTraceColour) << p.x << "," << p.y;
+    // Off the diagonal, inside a division: black.
+    EXPECT_EQ(line.pixel(180, 180) & 0xFFFFFF, 0u);
+
+    const Wave quarter = [](int k) {
+        return 32768 + 12000 * std::cos(2 * std::numbers::pi * cycles(k, kTenPeriods));
+    };
+    const QImage loop = xy_picture(xy_points(decode_frame(frame_text(wave, quarter)), 300, 300));
+    const int lit_centre = loop.pixel(212, 200) == kXyTraceColour;
+    EXPECT_EQ(lit_centre, 0);
+    int lit = 0;
+    for (int y = 0; y < kXySize; ++y)
+        for (int x = 0; x < kXySize; ++x)
+            lit += loop.pixel(x, y) == kXyTraceColour;
+    // A ring of radius 182.6 pixels: about its circumference in pixels, not a filled disc.
+    EXPECT_GT(lit, 900);
+    EXPECT_LT(lit, 2000);
+}
+
+TEST(SpectrumPicture, PeakColumnReachesHighest) {
+    const Wave wave = [](int k) { return sine(k, kSpectrumLength / 40.0, 16000); };
+    const FrameSamples f = frame_samples(frame_text(wave, wave), 0.02f, 0.02f, 0.0002f);
+    const Spectrum s = channel_spectrum(f.ch1, 0.0002f);
+    const QSize size(517, 300);
+    const QImage image = spectrum_picture({{&s, qRgb(0, 255, 0)}}, size);
+    const SpectrumPlotArea a = spectrum_plot_area(size);
+    // The highest green pixel stands over bin 40 of 256.
+    int best_x = -1;
+    for (int y = a.top; y <= a.top + a.height && best_x < 0; ++y)
+        for (int x = a.left; x <= a.left + a.width; ++x)
+            if (image.pixel(x, y) == qRgb(0, 255, 0)) {
+                best_x = x;
+                break;
+            }
+    EXPECT_NEAR(best_x, a.left + a.width * 40.0 / 256, 1.5);
+    EXPECT_EQ(spectrum_top_dbv({{&s, 0}}), 20); // the peak is at +10.7 dBV
 }
 
 // --- CSV export ----------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "window/com_sel_form.h"
 
-#include "window/caption_fit.h"
 #include "core/twips.h"
+#include "window/caption_fit.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 // The acquisition cycle and the run modes.
 
-#include "window/orvane_form.h"
 #include "core/front_panel.h"
+#include "window/orvane_form.h"
 
 namespace orvane {
 
@@ -29,6 +29,7 @@ void Orvane::Timer1_Timer() {
     MSComm1->Output(std::string_view(&kFrameRequest, 1));
     int_Greed();
     Rx_data = MSComm1->Input();
+    frame_source.clear();
     Plot_data();
 }
 

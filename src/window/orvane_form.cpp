@@ -3,11 +3,12 @@
 
 #include "window/orvane_form.h"
 
+#include "core/front_panel.h"
+#include "core/twips.h"
 #include "window/caption_fit.h"
 #include "window/com_sel_form.h"
+#include "window/frame_tools.h"
 #include "window/screen_view.h"
-#include "core/twips.h"
-#include "core/front_panel.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -255,6 +256,8 @@ void Orvane::connect_handlers() {
     connect(Save_data, &QPushButton::clicked, this, [this] { Save_data_Click(); });
     connect(Load_data, &QPushButton::clicked, this, [this] { Load_data_Click(); });
     screen_view->on_click = [this] { screen_Click(); };
+    frame_tools = new FrameTools(*this);
+    screen_view->on_context_menu = [this](QPoint at) { frame_tools->show_menu(at); };
 }
 
 void Orvane::select(QRadioButton* option) {

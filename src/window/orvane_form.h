@@ -32,6 +32,7 @@ class QScrollBar;
 namespace orvane {
 
 class Com_sel;
+class FrameTools;
 class ScreenView;
 
 // Booleans of the form keep their old values: True is -1, False is 0.
@@ -139,6 +140,8 @@ class Orvane : public QWidget {
 
     // --- form-level state -----------------------------------------------------------------
     std::string Rx_data;
+    // The waveform file the shown frame was loaded from; empty for a frame from the port.
+    QString frame_source;
     int16_t Info_on = kFalse;
     PanelSettings panel;
     // Kept between frames like the rest of the form.
@@ -148,6 +151,9 @@ class Orvane : public QWidget {
     // --- port dialog ----------------------------------------------------------------------
     // Created on first use and kept hidden; null again after it was closed through its frame.
     Com_sel* port_dialog() const { return com_sel_; }
+
+    // The screen's context menu and the windows that follow the frame.
+    FrameTools* frame_tools = nullptr;
     // Shows the dialog modally; tests replace it with a script that clicks its controls.
     std::function<void(Com_sel&)> show_modal;
     // Tells the user something went wrong; tests record it instead of showing a message box.

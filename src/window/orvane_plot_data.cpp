@@ -1,6 +1,7 @@
 // Decoding the frame text and drawing both traces.
 
 #include "core/frame_decode.h"
+#include "window/frame_tools.h"
 #include "window/orvane_form.h"
 
 #include <QRadioButton>
@@ -33,6 +34,8 @@ void Orvane::Plot_data() {
             screen.Line(k - 1, v2 + rows.ch2[i - 1], k, v2 + rows.ch2[i]);
     }
     decoder = decoder_state_after(rows, text);
+    if (frame_tools)
+        frame_tools->frame_shown();
 }
 
 } // namespace orvane

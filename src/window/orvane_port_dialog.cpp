@@ -1,10 +1,10 @@
 // What the port dialog's controls do to the main window's port and the settings file.
 
-#include "window/com_sel_form.h"
-#include "window/orvane_form.h"
 #include "core/settings_file.h"
 #include "platform/port_names.h"
 #include "platform/text_file.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,9 +1,9 @@
 // Start-up of the main window and the port change from the Comport button.
 
+#include "core/settings_file.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
-#include "core/settings_file.h"
 
 #include <QMetaObject>
 #include <QPalette>

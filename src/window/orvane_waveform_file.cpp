@@ -133,6 +133,7 @@ void Orvane::Load_data_Click() {
     set_position(HScroll2, s.HScroll2);
     Info_on = s.Info_on ? kTrue : kFalse;
     Rx_data = s.Rx_data;
+    frame_source = path;
     set_position(Vposch1, s.Vposch1);
     set_position(Vposch2, s.Vposch2);
 

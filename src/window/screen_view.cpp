@@ -1,5 +1,6 @@
 #include "window/screen_view.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -32,6 +33,13 @@ void ScreenView::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (click && on_click)
         on_click();
+}
+
+void ScreenView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!on_context_menu)
+        return QFrame::contextMenuEvent(event);
+    on_context_menu(event->globalPos());
+    event->accept();
 }
 
 } // namespace orvane

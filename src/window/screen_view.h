@@ -5,6 +5,7 @@
 #include "platform/screen.h"
 
 #include <QFrame>
+#include <QPoint>
 
 #include <functional>
 
@@ -16,11 +17,14 @@ class ScreenView : public QFrame {
     ScreenView(Screen& screen, QWidget* parent);
 
     std::function<void()> on_click;
+    // A right click (or the menu key): where the menu goes, in global coordinates.
+    std::function<void(QPoint global)> on_context_menu;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     Screen& screen_;

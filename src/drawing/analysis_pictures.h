@@ -1,0 +1,39 @@
+#pragma once
+// The pictures of the XY and spectrum windows, drawn from plain values onto images.
+
+#include "core/spectrum.h"
+#include "core/xy_geometry.h"
+
+#include <QImage>
+#include <QRgb>
+#include <QSize>
+
+#include <vector>
+
+namespace orvane {
+
+inline constexpr QRgb kXyTraceColour = qRgb(0, 255, 255);
+
+// kXySize square: black, the graticule in the screen's colour, the points joined in order.
+QImage xy_picture(const std::vector<XyPoint>& points);
+
+struct SpectrumTrace {
+    const Spectrum* spectrum = nullptr;
+    QRgb colour = 0;
+};
+
+// 100 dB from the first multiple of 10 dBV above the highest bin shown (at least -60 dBV, so
+// that a quiet input still shows its noise); frequency from 0 to half the sample rate in ten
+// divisions.
+inline constexpr double kSpectrumRangeDb = 100;
+double spectrum_top_dbv(const std::vector<SpectrumTrace>& traces);
+
+// Where the plot sits inside a picture of `size`, for the axis labels and the tests.
+struct SpectrumPlotArea {
+    int left, top, width, height;
+};
+SpectrumPlotArea spectrum_plot_area(QSize size);
+
+QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size);
+
+} // namespace orvane

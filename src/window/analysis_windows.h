@@ -1,0 +1,81 @@
+#pragma once
+// The windows that follow the shown frame: measurements, spectrum and XY. Each is a separate
+// top-level window that the screen's context menu opens; none of them changes the front panel.
+
+#include "core/frame_samples.h"
+#include "core/measurements.h"
+#include "core/spectrum.h"
+#include "core/xy_geometry.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+class QLabel;
+
+namespace orvane {
+
+// A fixed-size view of an image, repainted whenever the image is replaced.
+class PictureView : public QWidget {
+    Q_OBJECT
+  public:
+    PictureView(QSize size, QWidget* parent);
+    void set_image(QImage image);
+    const QImage& image() const { return image_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QImage image_;
+};
+
+class MeasurementsWindow : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr std::array<std::string_view, 8> kRows{"Peak-to-peak", "Maximum",   "Minimum",
+                                                           "Mean",         "AC RMS",    "Frequency",
+                                                           "Period",       "Duty cycle"};
+
+    explicit MeasurementsWindow(QWidget* parent);
+    void show_frame(const FrameSamples& frame);
+
+    // What the window shows, for the tests: channel 1 or 2, row of kRows.
+    QString value(int channel, std::size_t row) const;
+    QString note(int channel) const;
+
+  private:
+    std::array<std::array<QLabel*, kRows.size()>, 2> values_{};
+    std::array<QLabel*, 2> notes_{};
+};
+
+class SpectrumWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SpectrumWindow(QWidget* parent);
+    // The channels the display mode shows; the other is left out.
+    void show_frame(const FrameSamples& frame, bool ch1_shown, bool ch2_shown);
+
+    const QImage& image() const;
+    QString peak_text() const;
+
+  private:
+    PictureView* picture_ = nullptr;
+    QLabel* peaks_ = nullptr;
+};
+
+class XyWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit XyWindow(QWidget* parent);
+    void show_frame(const FrameRows& rows, int Vposch1, int Vposch2);
+    const QImage& image() const;
+
+  private:
+    PictureView* picture_ = nullptr;
+};
+
+} // namespace orvane

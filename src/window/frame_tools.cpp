@@ -1,0 +1,162 @@
+#include "window/frame_tools.h"
+
+#include "core/frame_samples.h"
+#include "core/sample_export.h"
+#include "platform/text_file.h"
+#include "window/analysis_windows.h"
+#include "window/orvane_form.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace orvane {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+template <typename W> void raise_window(W* w) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
+
+FrameTools::FrameTools(Orvane& window)
+    : QObject(&window), window_(window), menu_(new QMenu(&window)) {
+    menu_->setObjectName(QStringLiteral("screen_menu"));
+    copy_picture = menu_->addAction(QStringLiteral("Copy picture"));
+    save_picture = menu_->addAction(QStringLiteral("Save picture..."));
+    export_samples = menu_->addAction(QStringLiteral("Export samples..."));
+    menu_->addSeparator();
+    measurements = menu_->addAction(QStringLiteral("Measurements"));
+    spectrum = menu_->addAction(QStringLiteral("Spectrum"));
+    xy = menu_->addAction(QStringLiteral("XY"));
+
+    measurements->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    measurements->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(measurements);
+
+    exec_menu = [](QMenu& m, QPoint at) { m.exec(at); };
+
+    connect(copy_picture, &QAction::triggered, this, [this] { copy_picture_triggered(); });
+    connect(save_picture, &QAction::triggered, this, [this] { save_picture_triggered(); });
+    connect(export_samples, &QAction::triggered, this, [this] { export_samples_triggered(); });
+    connect(measurements, &QAction::triggered, this, [this] {
+        if (!measurements_window_)
+            measurements_window_ = new MeasurementsWindow(&window_);
+        raise_window(measurements_window_);
+        frame_shown();
+    });
+    connect(spectrum, &QAction::triggered, this, [this] {
+        if (!spectrum_window_)
+            spectrum_window_ = new SpectrumWindow(&window_);
+        raise_window(spectrum_window_);
+        frame_shown();
+    });
+    connect(xy, &QAction::triggered, this, [this] {
+        if (!xy_window_)
+            xy_window_ = new XyWindow(&window_);
+        raise_window(xy_window_);
+        frame_shown();
+    });
+}
+
+FrameTools::~FrameTools() = default;
+
+void FrameTools::show_menu(QPoint global) {
+    exec_menu(*menu_, global);
+}
+
+// Nothing is worked out for a closed window, so the cycle pays only for what is on view.
+void FrameTools::frame_shown() {
+    const bool m = measurements_window_ && measurements_window_->isVisible();
+    const bool s = spectrum_window_ && spectrum_window_->isVisible();
+    const bool x = xy_window_ && xy_window_->isVisible();
+    if (!m && !s && !x)
+        return;
+    const PanelSettings& p = window_.panel;
+    if (m || s) {
+        const FrameSamples f =
+            frame_samples(window_.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+        if (m)
+            measurements_window_->show_frame(f);
+        if (s)
+            spectrum_window_->show_frame(
+                f, window_.Mode_CH1->isChecked() || window_.Mode_ALT->isChecked(),
+                window_.Mode_CH2->isChecked() || window_.Mode_ALT->isChecked());
+    }
+    if (x)
+        xy_window_->show_frame(decode_frame(window_.Rx_data), window_.Vposch1->value(),
+                               window_.Vposch2->value());
+}
+
+std::string FrameTools::frame_source() const {
+    if (!window_.frame_source.isEmpty())
+        return "waveform file " + window_.frame_source.toStdString();
+    return "COM" + std::to_string(window_.MSComm1->CommPort()) + " (" +
+           window_.MSComm1->DeviceName() + ")";
+}
+
+QString FrameTools::proposed_name(const QString& suffix) const {
+    if (!window_.frame_source.isEmpty()) {
+        const QFileInfo loaded(window_.frame_source);
+        return loaded.dir().filePath(loaded.completeBaseName() + u'.' + suffix);
+    }
+    return QStringLiteral("orvane-") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'.' + suffix;
+}
+
+void FrameTools::save(const QString& what, const QString& path, const std::string& bytes) {
+    const std::string why = write_file_replacing(path, bytes);
+    if (!why.empty())
+        window_.show_message(what, QStringLiteral("Could not save %1: %2")
+                                       .arg(QFileInfo(path).absoluteFilePath(), qs(why)));
+}
+
+void FrameTools::copy_picture_triggered() {
+    QGuiApplication::clipboard()->setImage(window_.screen.image());
+}
+
+void FrameTools::save_picture_triggered() {
+    const QString title = QStringLiteral("Save picture");
+    const std::optional<QString> path =
+        choose_save(&window_, {title, QStringLiteral("PNG image (*.png)"), QStringLiteral("png"),
+                               proposed_name(QStringLiteral("png"))});
+    if (!path || path->isEmpty())
+        return;
+    // The screen's own image: exactly what is shown, pixel for pixel.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    window_.screen.image().save(&buffer, "PNG");
+    save(title, *path, png.toStdString());
+}
+
+void FrameTools::export_samples_triggered() {
+    const QString title = QStringLiteral("Export samples");
+    const std::optional<QString> path =
+        choose_save(&window_, {title, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"),
+                               proposed_name(QStringLiteral("csv"))});
+    if (!path || path->isEmpty())
+        return;
+    const PanelSettings& p = window_.panel;
+    const FrameSamples f = frame_samples(window_.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+    const ExportHeader header{frame_source(),
+                              QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(),
+                              p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
+    save(title, *path, samples_csv(f, header));
+}
+
+} // namespace orvane

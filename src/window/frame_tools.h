@@ -1,0 +1,70 @@
+#pragma once
+// What the user does with the shown frame beyond looking at it: the screen's context menu, the
+// picture and the samples saved or copied, and the measurement, spectrum and XY windows that
+// follow every new frame.
+
+#include "platform/save_dialog.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QMenu;
+
+namespace orvane {
+
+class MeasurementsWindow;
+class Orvane;
+class SpectrumWindow;
+class XyWindow;
+
+class FrameTools : public QObject {
+    Q_OBJECT
+  public:
+    explicit FrameTools(Orvane& window);
+    ~FrameTools() override;
+
+    // After every frame drawn (a cycle, a single sweep, a load): the open windows follow it.
+    void frame_shown();
+
+    // The screen's context menu, in this order.
+    QMenu& menu() { return *menu_; }
+    QAction* copy_picture = nullptr;
+    QAction* save_picture = nullptr;
+    QAction* export_samples = nullptr;
+    QAction* measurements = nullptr; // also Ctrl+M on the main window
+    QAction* spectrum = nullptr;
+    QAction* xy = nullptr;
+
+    void show_menu(QPoint global);
+    // Tests replace these: the menu is not shown and no dialog comes up.
+    std::function<void(QMenu&, QPoint)> exec_menu;
+    SaveChooser choose_save = choose_save_path;
+
+    // Null until first opened.
+    MeasurementsWindow* measurements_window() const { return measurements_window_; }
+    SpectrumWindow* spectrum_window() const { return spectrum_window_; }
+    XyWindow* xy_window() const { return xy_window_; }
+
+    // What the CSV header names as the frame's origin.
+    std::string frame_source() const;
+
+  private:
+    void copy_picture_triggered();
+    void save_picture_triggered();
+    void export_samples_triggered();
+    QString proposed_name(const QString& suffix) const;
+    // Writes through the atomic replace; tells the user when that fails.
+    void save(const QString& what, const QString& path, const std::string& bytes);
+
+    Orvane& window_;
+    QMenu* menu_ = nullptr;
+    MeasurementsWindow* measurements_window_ = nullptr;
+    SpectrumWindow* spectrum_window_ = nullptr;
+    XyWindow* xy_window_ = nullptr;
+};
+
+} // namespace orvane

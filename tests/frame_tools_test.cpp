@@ -1,0 +1,299 @@
+// The screen's context menu and what it opens: the measurement, spectrum and XY windows that
+// follow each new frame, the picture and the samples saved through the save dialog, and the
+// picture on the clipboard.
+
+#include "core/measurements.h"
+#include "core/sample_export.h"
+#include "core/waveform_lines.h"
+#include "platform/save_dialog.h"
+#include "support/orvane_fixture.h"
+#include "support/synthetic_frame.h"
+#include "window/analysis_windows.h"
+#include "window/frame_tools.h"
+#include "window/screen_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace orvane::testing {
+namespace {
+
+class FrameToolsTest : public OrvaneFixture {
+  protected:
+    void SetUp() override {
+        OrvaneFixture::SetUp();
+        start();
+        tools = window->frame_tools;
+        ASSERT_NE(tools, nullptr);
+        tools->exec_menu = [this](QMenu&, QPoint) { ++menus_shown; };
+        tools->choose_save = [this](QWidget*, const SaveRequest& r) {
+            requests.push_back(r);
+            return save_answer;
+        };
+    }
+
+    void cycle(const std::string& text) {
+        port->received = text;
+        window->Timer1_Timer();
+    }
+
+    void mouse(QEvent::Type type, Qt::MouseButton button) {
+        const QPointF at(100, 100);
+        QMouseEvent e(type, at, window->screen_view->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->screen_view, &e);
+    }
+
+    Measurements measured(int channel) const {
+        const PanelSettings& p = window->panel;
+        const FrameSamples f =
+            frame_samples(window->Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+        return measure_channel(channel == 1 ? f.ch1 : f.ch2, p.Tbase_scale);
+    }
+
+    FrameTools* tools = nullptr;
+    int menus_shown = 0;
+    std::vector<SaveRequest> requests;
+    std::optional<QString> save_answer;
+};
+
+const std::string kSineFrame = frame_text([](int k) { return sine(k, 50.9, 16000); },
+                                          [](int k) { return sine(k, 101.8, 8000); });
+const std::string kSquareFrame =
+    frame_text([](int k) { return (k - 3) % 40 < 10 ? 45000.0 : 20000.0; },
+               [](int k) { return (k - 3) % 64 < 32 ? 40000.0 : 30000.0; });
+
+TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadouts) {
+    std::vector<QString> entries;
+    for (QAction* a : tools->menu().actions())
+        if (!a->isSeparator())
+            entries.push_back(a->text());
+    EXPECT_EQ(entries, (std::vector<QString>{"Copy picture", "Save picture...", "Export samples...",
+                                             "Measurements", "Spectrum", "XY"}));
+
+    const int16_t info = window->Info_on;
+    mouse(QEvent::MouseButtonPress, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, Qt::RightButton);
+    QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(100, 100),
+                                 window->screen_view->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(window->screen_view, &menu_event);
+    EXPECT_EQ(menus_shown, 1);
+    EXPECT_EQ(window->Info_on, info);
+
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton);
+    EXPECT_NE(window->Info_on, info);
+    EXPECT_EQ(menus_shown, 1);
+    // Nothing opened by the clicks themselves.
+    EXPECT_EQ(tools->measurements_window(), nullptr);
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(FrameToolsTest, WindowsFollowTheCycleTheSingleSweepAndALoad) {
+    tools->measurements->trigger();
+    tools->spectrum->trigger();
+    tools->xy->trigger();
+    MeasurementsWindow* m = tools->measurements_window();
+    SpectrumWindow* s = tools->spectrum_window();
+    XyWindow* x = tools->xy_window();
+    ASSERT_TRUE(m && s && x);
+    EXPECT_TRUE(m->isVisible() && s->isVisible() && x->isVisible());
+
+    const auto frequency_row = std::size_t{5};
+    std::vector<QString> frequencies;
+    std::vector<QImage> xy_images, spectrum_images;
+    const auto expect_follows = [&](const char* step) {
+        for (int channel : {1, 2}) {
+            const Measurements want = measured(channel);
+            EXPECT_EQ(m->value(channel, 0).toStdString(), volts_text(want.peak_to_peak)) << step;
+            EXPECT_EQ(m->value(channel, frequency_row).toStdString(), hertz_text(want.frequency))
+                << step;
+        }
+        frequencies.push_back(m->value(1, frequency_row));
+        xy_images.push_back(x->image().copy());
+        spectrum_images.push_back(s->image().copy());
+    };
+
+    cycle(kSineFrame);
+    expect_follows("cycle");
+    EXPECT_EQ(m->value(1, frequency_row).toStdString(), hertz_text(1 / (50.9 * 0.0002)));
+
+    port->received = kSquareFrame;
+    window->Single_swp_Click();
+    expect_follows("single sweep");
+    EXPECT_EQ(m->value(1, 7).toStdString(), "25.0 %");
+
+    // A file holding the sine again, at another time base.
+    WaveformSnapshot saved{};
+    saved.panel = window->panel;
+    saved.panel.Tbase_scale = 0.00001f;
+    saved.Rx_data = kSineFrame;
+    saved.Vposch1 = 200;
+    saved.Vposch2 = 400;
+    const std::vector<QRadioButton*> options = window->waveform_options();
+    for (std::size_t i = 0; i < options.size(); ++i)
+        saved.options[i] = options[i]->isChecked();
+    write_file("sine.txt", waveform_file_text(saved));
+    window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(path("sine.txt"));
+    };
+    window->Load_data_Click();
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    expect_follows("load");
+    EXPECT_EQ(m->value(1, frequency_row).toStdString(), hertz_text(1 / (50.9 * 0.00001)));
+
+    EXPECT_NE(frequencies[0], frequencies[1]);
+    EXPECT_NE(xy_images[0], xy_images[1]);
+    EXPECT_NE(spectrum_images[0], spectrum_images[1]);
+    EXPECT_EQ(xy_images[0], xy_images[2]); // same frame, same positions: same XY picture
+    EXPECT_NE(spectrum_images[0], spectrum_images[2]); // another time base: another axis
+    EXPECT_NE(s->peak_text().indexOf(QStringLiteral("CH1 peak")), -1);
+}
+
+TEST_F(FrameToolsTest, ClosedWindowsCostNothingAndShowTheFrameWhenOpened) {
+    cycle(kSineFrame);
+    EXPECT_EQ(tools->measurements_window(), nullptr);
+    tools->measurements->trigger();
+    EXPECT_EQ(tools->measurements_window()->value(1, 5).toStdString(),
+              hertz_text(measured(1).frequency));
+    tools->measurements_window()->close();
+    cycle(kSquareFrame);
+    // Closed: not brought up to date until it is opened again.
+    EXPECT_NE(tools->measurements_window()->value(1, 7).toStdString(), "25.0 %");
+    tools->measurements->trigger();
+    EXPECT_EQ(tools->measurements_window()->value(1, 7).toStdString(), "25.0 %");
+}
+
+TEST_F(FrameToolsTest, MeasurementsHaveCtrlMOnTheMainWindow) {
+    EXPECT_EQ(tools->measurements->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
+    ASSERT_NE(tools->measurements_window(), nullptr);
+    EXPECT_TRUE(tools->measurements_window()->isVisible());
+}
+
+TEST_F(FrameToolsTest, SavePictureWritesTheShownScreenOrSaysWhyNot) {
+    cycle(kSineFrame);
+    save_answer = path("shot.png");
+    tools->save_picture->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Save picture");
+    EXPECT_EQ(requests[0].suffix, "png");
+    EXPECT_TRUE(requests[0].proposed.endsWith(".png"));
+    EXPECT_TRUE(messages.empty());
+    const QImage saved(path("shot.png"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              window->screen.image().convertToFormat(QImage::Format_RGB32));
+
+    // Cancelled: nothing written, nothing said.
+    save_answer = std::nullopt;
+    tools->save_picture->trigger();
+    EXPECT_TRUE(messages.empty());
+
+    // Into a folder that is not there: the waveform file's message, and no file.
+    save_answer = path("missing/shot.png");
+    tools->save_picture->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Save picture: Could not save " +
+                               path("missing/shot.png").toStdString() +
+                               ": No such file or directory");
+    EXPECT_FALSE(QFile::exists(path("missing/shot.png")));
+}
+
+TEST_F(FrameToolsTest, ExportSamplesWritesTheCsvOfTheShownFrame) {
+    cycle(kSineFrame);
+    save_answer = path("samples.csv");
+    tools->export_samples->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Export samples");
+    EXPECT_EQ(requests[0].suffix, "csv");
+    EXPECT_TRUE(messages.empty());
+
+    const PanelSettings& p = window->panel;
+    const std::string written = read_file("samples.csv");
+    // The date line is the moment of the export; the rest is the pure text for this frame.
+    const std::size_t date = written.find("# date: ");
+    ASSERT_NE(date, std::string::npos);
+    const std::string stamp = written.substr(date + 8, written.find("\r\n", date) - date - 8);
+    const std::string want =
+        samples_csv(frame_samples(window->Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale),
+                    {"COM1 (/dev/fake1)", stamp, p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str});
+    EXPECT_EQ(written, want);
+    EXPECT_NE(written.find("0x8000"), std::string::npos);
+
+    save_answer = path("missing/samples.csv");
+    tools->export_samples->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Export samples: Could not save " +
+                               path("missing/samples.csv").toStdString() +
+                               ": No such file or directory");
+}
+
+TEST_F(FrameToolsTest, CopyPicturePutsTheScreenOnTheClipboard) {
+    cycle(kSineFrame);
+    tools->copy_picture->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              window->screen.image().convertToFormat(QImage::Format_RGB32));
+}
+
+// The real dialog as the user sees it: titled, a Save button, the suffix added, and a question
+// before an existing file is replaced.
+TEST(SaveDialog, IsAnOrdinarySaveDialogThatAsksBeforeReplacing) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("old.png");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFileDialog dialog;
+    configure_save_dialog(dialog, {"Save picture", "PNG image (*.png)", "png", existing});
+    EXPECT_EQ(dialog.windowTitle(), "Save picture");
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.defaultSuffix(), "png");
+    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    dialog.show();
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QPushButton* accept = box->button(QDialogButtonBox::Save) ? box->button(QDialogButtonBox::Save)
+                                                              : box->button(QDialogButtonBox::Open);
+    ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(accept->text().remove(u'&'), "Save");
+
+    QString asked;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box_ = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box_->text();
+            box_->button(QMessageBox::No) ? box_->button(QMessageBox::No)->click() : box_->reject();
+        }
+    });
+    answer.start();
+    accept->click();
+    answer.stop();
+    EXPECT_NE(asked.indexOf(QStringLiteral("already exists")), -1) << asked.toStdString();
+    EXPECT_EQ(dialog.result(), 0); // not accepted: the user said no
+    dialog.close();
+}
+
+} // namespace
+} // namespace orvane::testing

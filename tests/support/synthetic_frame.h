@@ -1,0 +1,38 @@
+#pragma once
+// Frame texts made from a function per channel, for the measurement, spectrum, XY and export
+// tests.
+
+#include "core/frame_decode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <string>
+
+namespace orvane::testing {
+
+// Raw counts of sample k, before rounding and clipping to 0..65535.
+using Wave = std::function<double(int k)>;
+
+inline uint16_t to_raw(double counts) {
+    return static_cast<uint16_t>(std::clamp(std::lround(counts), 0L, 65535L));
+}
+
+inline std::string frame_text(const Wave& ch1, const Wave& ch2) {
+    std::string text;
+    char group[9];
+    for (int k = 0; k < kFramePairs; ++k) {
+        std::snprintf(group, sizeof group, "%04X%04X", to_raw(ch1(k)), to_raw(ch2(k)));
+        text += group;
+    }
+    return text;
+}
+
+// Around mid-scale, `period` samples a cycle, phase 0 at sample 3 (the first one drawn).
+inline double sine(int k, double period, double amplitude) {
+    return 32768 + amplitude * std::sin(2 * std::numbers::pi * (k - 3) / period);
+}
+
+} // namespace orvane::testing
