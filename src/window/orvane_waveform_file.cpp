@@ -1,5 +1,6 @@
 // Saving the shown frame with every setting, and loading it back for replay.
 
+#include "core/waveform_file.h"
 #include "core/waveform_lines.h"
 #include "platform/text_file.h"
 #include "window/orvane_form.h"
@@ -13,11 +14,6 @@
 namespace orvane {
 
 namespace {
-
-// A frame is 4096 characters and only those are ever decoded; a longer line is kept up to this
-// size so that saving a loaded file gives it back unchanged, while a file without line ends
-// costs no more memory than this per line.
-constexpr std::size_t kMaxWaveformLineBytes = 1 << 20;
 
 int16_t position_of(const QScrollBar* bar) {
     return static_cast<int16_t>(bar->value());
@@ -84,33 +80,17 @@ void Orvane::Load_data_Click() {
     Timer1.setEnabled(false);
     const QString path = full_path(chosen);
 
-    // A file larger than any waveform file is refused before reading (a sparse gigabyte costs
-    // nothing to make), and reading stops at that size too, so a file that another program
-    // keeps growing cannot hold the window either.
-    constexpr std::size_t kBound = line_bytes_bound(kWaveformLineCount, kMaxWaveformLineBytes);
-    const QFileInfo info(chosen);
-    const bool too_large = info.isFile() && static_cast<std::size_t>(info.size()) > kBound;
-    const ReadLines read =
-        too_large ? ReadLines{} : read_lines(chosen, kWaveformLineCount, kMaxWaveformLineBytes);
-    if (too_large || read.stopped_at_bound || !read.error.empty() ||
-        read.lines.size() < kWaveformLineCount) {
-        const QString why =
-            too_large || read.stopped_at_bound
-                ? QStringLiteral("it is larger than a waveform file can be (%1 bytes)").arg(kBound)
-            : !read.error.empty()
-                ? qs(read.error)
-                : QStringLiteral("it ends after line %1, and a waveform file has %2 lines")
-                      .arg(read.lines.size())
-                      .arg(kWaveformLineCount);
+    const WaveformRead read = read_waveform_file(chosen);
+    if (!read.snapshot) {
         clear_selection(Auto_run);
         select(One_shoot);
         show_message(QStringLiteral("Load"),
                      QStringLiteral("Could not load %1: %2. Nothing of it was applied; "
                                     "acquisition is stopped.")
-                         .arg(path, why));
+                         .arg(path, qs(read.why)));
         return;
     }
-    const WaveformSnapshot s = waveform_from_lines(read.lines);
+    const WaveformSnapshot& s = *read.snapshot;
 
     setWindowTitle(path);
     // The file's commands first, then each selection in file order running its handler before
