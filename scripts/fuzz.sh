@@ -27,7 +27,7 @@ max_len() {
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVANE_FUZZERS=ON -DORVANE_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target fuzzers -j"$(nproc)"
+cmake --build "$build" --target fuzzers -j"${ORVANE_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

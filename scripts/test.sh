@@ -4,7 +4,7 @@
 # Exits non-zero on any failure or fuzz finding.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${ORVANE_JOBS:-$(nproc)}
 "$root/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 
