@@ -1,5 +1,6 @@
 // Orvane: the front panel of a two-channel storage scope on a serial line.
 
+#include "app/command_line.h"
 #include "window/live_frame_check.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
@@ -33,8 +34,20 @@ class QuitAfterFirstPaint : public QObject {
 } // namespace
 
 int main(int argc, char** argv) {
+    const orvane::CommandLine command_line = orvane::read_command_line(argc, argv);
+    if (command_line.action == orvane::CommandLine::Action::Exit) {
+        std::fputs(command_line.output.c_str(), stdout);
+        std::fputs(command_line.error.c_str(), stderr);
+        return command_line.exit_code;
+    }
+    // Qt would abort (status 134) when it finds no display.
+    if (const std::string why = orvane::why_no_display(); !why.empty()) {
+        std::fprintf(stderr, "orvane: %s\n", why.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     orvane::Orvane window;
+    window.port_this_run = command_line.port;
     // With ORVANE_QUIT_AFTER_LIVE_FRAME=<seconds> the program ends with status 0 once it has
     // drawn a live frame with both traces, or with 1 and the reason on stderr (the demo's check).
     std::unique_ptr<orvane::LiveFrameCheck> live_check;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,8 @@ class Orvane : public QWidget {
     std::function<void(const QString& title, const QString& text)> show_message;
     // Where the settings file is looked up: the working directory.
     QString settings_path;
+    // The port for this run only (--port), instead of the one in the settings file.
+    std::optional<int> port_this_run;
 
   private:
     void build_controls();

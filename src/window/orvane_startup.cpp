@@ -35,8 +35,12 @@ bool Orvane::run_port_dialog(const std::string& reason) {
 
 bool Orvane::Form_Load() {
     std::string failure;
-    const SettingsRead settings = read_settings_file(settings_path);
-    if (!settings.opened) {
+    if (port_this_run) {
+        // Given on the command line: used as "EXIT" in the dialog would, the file left alone.
+        Comport->setText(QString::number(*port_this_run));
+        if (const PortStatus set = MSComm1->setCommPort(*port_this_run); !set)
+            failure = "--port: " + set.reason;
+    } else if (const SettingsRead settings = read_settings_file(settings_path); !settings.opened) {
         failure =
             "No port chosen yet (" + settings_path.toStdString() + ": " + settings.error + ")";
     } else {

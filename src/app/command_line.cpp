@@ -1,0 +1,96 @@
+#include "app/command_line.h"
+
+#include "platform/port_names.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace orvane {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// A new option is one entry here and one branch in read_command_line.
+struct Options {
+    QCommandLineOption help = QCommandLineOption({"h", "help"}, "Show this help and exit.");
+    QCommandLineOption version = QCommandLineOption({"v", "version"}, "Show the version and exit.");
+    QCommandLineOption port = QCommandLineOption(
+        "port", "Open port <n> (1 to 255) for this run; the saved port stays as it is.", "n");
+};
+
+QString help_text(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    // Qt names the program by the path it was started with.
+    text.replace(0, text.indexOf(QStringLiteral(" [options]")), QStringLiteral("Usage: orvane"));
+    return text +
+           QStringLiteral(
+               "\nPort n is the device that the link com<n> in $XDG_CONFIG_HOME/orvane/ports/\n"
+               "(by default ~/.config/orvane/ports/) points to; without one it is\n"
+               "/dev/ttyS<n-1>. Without --port the number comes from orvane.txt in the\n"
+               "working folder, or else from the port dialog.\n");
+}
+
+CommandLine usage_error(const QString& what) {
+    CommandLine line;
+    line.action = CommandLine::Action::Exit;
+    line.exit_code = kUsageError;
+    line.error =
+        ("orvane: " + what + "\nTry 'orvane --help' for more information.\n").toStdString();
+    return line;
+}
+
+} // namespace
+
+std::string why_no_display() {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return "no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+#endif
+    return {};
+}
+
+CommandLine read_command_line(int argc, char** argv) {
+    // QCommandLineParser needs an application object for the program's name and arguments; a
+    // plain one needs no display and is gone before the window's own is made.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The front panel of a two-channel digital storage oscilloscope on a serial "
+                       "line (115200 bit/s, 8N1)."));
+    const Options options;
+    parser.addOptions({options.help, options.version, options.port});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage_error(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return usage_error(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+
+    CommandLine line;
+    if (parser.isSet(options.help) || parser.isSet(options.version)) {
+        line.action = CommandLine::Action::Exit;
+        line.output =
+            (parser.isSet(options.help) ? help_text(parser)
+                                        : QStringLiteral("orvane %1\n").arg(ORVANE_VERSION))
+                .toStdString();
+        return line;
+    }
+    if (parser.isSet(options.port)) {
+        bool ok = false;
+        const QString text = parser.value(options.port);
+        const int n = text.toInt(&ok);
+        if (!ok || !is_port_number(n))
+            return usage_error(QStringLiteral("--port needs a port number from %1 to %2, not '%3'")
+                                   .arg(kFirstPortNumber)
+                                   .arg(kLastPortNumber)
+                                   .arg(text));
+        line.port = n;
+    }
+    return line;
+}
+
+} // namespace orvane

@@ -1,0 +1,29 @@
+#pragma once
+// The command line, read before any window system is touched: --help and --version must work
+// on a machine without a display, and a mistake must end the program before a window opens.
+
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+struct CommandLine {
+    // Run: open the window. Exit: print `output` and `error` and end with `exit_code`.
+    enum class Action { Run, Exit };
+    Action action = Action::Run;
+    int exit_code = 0;
+    std::string output; // for standard output
+    std::string error;  // for standard error
+
+    // --port N: open port N for this run; the settings file is neither read nor written.
+    std::optional<int> port;
+};
+
+// Exit codes: 0 for --help and --version, 2 for a command line that cannot be used.
+CommandLine read_command_line(int argc, char** argv);
+
+// Why the window could not be shown, or nothing: on X11 and Wayland systems, no display is set
+// and no Qt platform (such as offscreen) is chosen.
+std::string why_no_display();
+
+} // namespace orvane

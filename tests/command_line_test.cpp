@@ -1,0 +1,178 @@
+// The program's command line, run as a user runs it: with and without a display.
+
+#include "support/sim_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvane::testing {
+namespace {
+
+// Stands for the test's working folder in an expected text.
+const std::string dir_marker = "$DIR";
+
+struct RunCase {
+    const char* name;
+    QStringList arguments;
+    bool display;       // Qt's offscreen platform, else no display at all
+    bool sim_on_port_3; // the simulated instrument linked as port 3
+    int exit_code;
+    std::string out; // standard output starts with this ...
+    std::string err; // ... and standard error contains this (or is empty)
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLineRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CommandLineRun, PrintsAndEndsWithItsStatus) {
+    const RunCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile f(dir.filePath("orvane.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(" 1 \r\n");
+    }
+    // Port 7 is a device that is not there.
+    const QString ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";
+    QDir().mkpath(ports);
+    QFile::remove(ports + "/com7");
+    ASSERT_TRUE(QFile::link(dir.filePath("unplugged"), ports + "/com7"));
+    std::unique_ptr<SimProcess> sim;
+    if (c.sim_on_port_3) {
+        sim = std::make_unique<SimProcess>(3, QStringList{}, dir.filePath("sim.log"));
+        ASSERT_TRUE(sim->ready());
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (c.display)
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Whatever window opens ends by itself: at the first live frame, or at a port dialog.
+    env.insert("ORVANE_QUIT_AFTER_LIVE_FRAME", "10");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    end_with_this_process(program);
+    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), c.arguments);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "still running";
+    const std::string out = program.readAllStandardOutput().toStdString();
+    const std::string err = program.readAllStandardError().toStdString();
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exit_code) << out << err;
+    EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+    std::string expected_err = c.err;
+    if (const auto at = expected_err.find(dir_marker); at != std::string::npos)
+        expected_err.replace(at, dir_marker.size(), dir.path().toStdString());
+    if (c.err.empty())
+        EXPECT_EQ(err.find("orvane:"), std::string::npos) << err;
+    else
+        EXPECT_NE(err.find(expected_err), std::string::npos) << err;
+    QFile f(dir.filePath("orvane.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), " 1 \r\n") << "the settings file is left as it was";
+    if (sim) {
+        EXPECT_EQ(sim->received_text().substr(0, 5), "GgUu5") << "port 3 was the one opened";
+    }
+}
+
+const std::string kUsage = "Usage: orvane [options]\nThe front panel of a two-channel digital";
+const std::string kVersion = "orvane " ORVANE_VERSION "\n";
+const std::string kTryHelp = "\nTry 'orvane --help' for more information.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRun,
+    ::testing::Values(
+        RunCase{"HelpWithDisplay", {"--help"}, true, false, 0, kUsage, ""},
+        RunCase{"HelpWithoutDisplay", {"--help"}, false, false, 0, kUsage, ""},
+        RunCase{"ShortHelpWithoutDisplay", {"-h"}, false, false, 0, kUsage, ""},
+        RunCase{"VersionWithDisplay", {"--version"}, true, false, 0, kVersion, ""},
+        RunCase{"VersionWithoutDisplay", {"--version"}, false, false, 0, kVersion, ""},
+        RunCase{"PortWithDisplay",
+                {"--port", "3"},
+                true,
+                true,
+                0,
+                "orvane: live frame with both traces drawn",
+                ""},
+        RunCase{"PortEqualsWithDisplay",
+                {"--port=3"},
+                true,
+                true,
+                0,
+                "orvane: live frame with both traces drawn",
+                ""},
+        RunCase{"PortWithoutDisplay",
+                {"--port", "3"},
+                false,
+                false,
+                1,
+                "",
+                "orvane: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY "
+                "is set\n"},
+        RunCase{"PortMissingDevice",
+                {"--port", "7"},
+                true,
+                false,
+                1,
+                "",
+                "orvane: the port dialog came up: COM7 (" + dir_marker +
+                    "/unplugged): No such file or directory"},
+        RunCase{"PortOutOfRange",
+                {"--port", "256"},
+                true,
+                false,
+                2,
+                "",
+                "orvane: --port needs a port number from 1 to 255, not '256'" + kTryHelp},
+        RunCase{"PortNotANumber",
+                {"--port", "COM3"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: --port needs a port number from 1 to 255, not 'COM3'" + kTryHelp},
+        RunCase{"PortWithoutValue",
+                {"--port"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: Missing value after '--port'." + kTryHelp},
+        RunCase{"UnknownWithDisplay",
+                {"--frobnicate"},
+                true,
+                false,
+                2,
+                "",
+                "orvane: Unknown option 'frobnicate'." + kTryHelp},
+        RunCase{"UnknownWithoutDisplay",
+                {"-x"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: Unknown option 'x'." + kTryHelp},
+        RunCase{"StrayArgument",
+                {"3"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: unexpected argument '3'" + kTryHelp}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace orvane::testing
