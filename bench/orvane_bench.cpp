@@ -1,11 +1,15 @@
 // The acquisition cycle and its parts, timed over the real window and its real drawing surface,
-// each figure also given as a share of the time one frame takes on the line. The summary at the
-// end holds the medians against their budget.
+// each figure also given as a share of the time one frame takes on the line. The drawing is
+// timed twice: as the program draws (the cached layer and the traces set into the pixels) and as
+// the straightforward reference drawing does it, which the tests hold the program's pixels to.
+// The summary at the end holds the medians side by side, with their ratio, against the budget.
 
 #include "core/frame_decode.h"
+#include "core/front_panel.h"
+#include "drawing/reference_drawing.h"
+#include "instrument.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
-#include "instrument.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,31 +111,92 @@ void decode(benchmark::State& state) {
     }
 }
 
-void plot_alt(benchmark::State& state) {
+// Random samples over the whole range: the steepest and longest segments, most of them cut at
+// the top or bottom of the screen. Several, so that no cache learns one.
+std::vector<std::string> random_frames() {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sample(0, 0xFFFF);
+    std::vector<std::string> frames(16);
+    char group[9];
+    for (std::string& text : frames)
+        for (int k = 0; k < kFramePairs; ++k) {
+            std::snprintf(group, sizeof group, "%04X%04X", sample(random), sample(random));
+            text += group;
+        }
+    return frames;
+}
+
+// The same steps as int_Greed and Plot_data, from the same inputs, with the reference drawing.
+void int_Greed_reference(Orvane& w) {
+    draw_layer_reference(w.screen, w.screen_layer());
+}
+
+void Plot_data_reference(Orvane& w) {
+    const FrameRows rows = decode_frame(w.Rx_data);
+    draw_traces_reference(w.screen, rows, w.screen_traces());
+    w.decoder = decoder_state_after(rows, w.Rx_data);
+}
+
+void Timer1_Timer_reference(Orvane& w) {
+    w.MSComm1->Output(std::string_view(&kFrameRequest, 1));
+    int_Greed_reference(w);
+    w.Rx_data = w.MSComm1->Input();
+    Plot_data_reference(w);
+}
+
+void plot_alt(benchmark::State& state, bool reference) {
     Orvane& w = *scope->window;
     Orvane::select(w.Mode_ALT);
     w.Rx_data = sim_frames(kFrameChars);
     w.int_Greed();
-    for (auto _ : state)
-        w.Plot_data();
+    for (auto _ : state) {
+        if (reference)
+            Plot_data_reference(w);
+        else
+            w.Plot_data();
+    }
     (void)w.screen.image();
 }
 
-void graticule(benchmark::State& state) {
+void graticule(benchmark::State& state, bool reference) {
     Orvane& w = *scope->window;
     const int16_t was = w.Info_on;
     w.Info_on = state.range(0) != 0 ? kTrue : kFalse;
-    for (auto _ : state)
-        w.int_Greed();
+    for (auto _ : state) {
+        if (reference)
+            int_Greed_reference(w);
+        else
+            w.int_Greed();
+    }
     (void)w.screen.image();
     w.Info_on = was;
 }
 
-void cycle(benchmark::State& state) {
+void cycle(benchmark::State& state, bool reference) {
     Orvane& w = *scope->window;
     scope->port->reply = sim_frames(static_cast<size_t>(state.range(0)));
-    for (auto _ : state)
-        w.Timer1_Timer();
+    for (auto _ : state) {
+        if (reference)
+            Timer1_Timer_reference(w);
+        else
+            w.Timer1_Timer();
+    }
+    (void)w.screen.image();
+}
+
+void cycle_random(benchmark::State& state, bool reference) {
+    Orvane& w = *scope->window;
+    const std::vector<std::string> frames = random_frames();
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scope->port->reply = frames[next++ % frames.size()];
+        state.ResumeTiming();
+        if (reference)
+            Timer1_Timer_reference(w);
+        else
+            w.Timer1_Timer();
+    }
     (void)w.screen.image();
 }
 
@@ -154,9 +220,18 @@ struct Budget {
 };
 const Budget kBudgets[] = {
     {"decode_frame", 20e-6},
-    {"Timer1_Timer/frame_chars:4096", 1e-3},
+    {"Timer1_Timer/frame_chars:4096", 100e-6},
     {"Timer1_Timer/frame_chars:40000", 0, "Timer1_Timer/frame_chars:4096", 1.10, "4096 chars"},
+    {"Timer1_Timer/random_frames", 300e-6},
 };
+// The program's drawing against the reference's in the same run: at least this many times faster.
+const struct {
+    const char* name;
+    double speed_up;
+} kSpeedUps[] = {{"Timer1_Timer/frame_chars:4096", 3.0}};
+
+// The reference drawing's figures are named like the program's, with this in front.
+constexpr const char* kReferencePrefix = "reference/";
 
 // The usual console output, then one line per figure: its median, its share of the line time of
 // a frame, and its budget where it has one.
@@ -191,12 +266,23 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
             std::fprintf(out, "\nOne run");
         std::fprintf(out, "; share of the %.1f ms one frame takes on the line\n",
                      kFrameLineSeconds * 1e3);
+        std::fprintf(out, "  %-36s %13s %9s %13s %8s\n", "", "program", "of line", "reference",
+                     "ratio");
         for (const std::string& name : order_) {
+            if (name.rfind(kReferencePrefix, 0) == 0)
+                continue;
             const double s = medians_[name];
-            std::fprintf(out, "  %-36s %10.1f us %9.4f %%", name.c_str(), s * 1e6,
+            std::fprintf(out, "  %-36s %10.1f us %8.4f %%", name.c_str(), s * 1e6,
                          100 * s / kFrameLineSeconds);
+            if (auto ref = medians_.find(kReferencePrefix + name); ref != medians_.end())
+                std::fprintf(out, " %10.1f us %7.1fx", ref->second * 1e6, ref->second / s);
+            else
+                std::fprintf(out, " %13s %8s", "", "");
             if (const Budget* b = budget(name))
                 print_check(out, *b, s);
+            for (const auto& speed_up : kSpeedUps)
+                if (name == speed_up.name)
+                    print_speed_up(out, name, speed_up.speed_up);
             std::fputc('\n', out);
         }
         std::fprintf(out, "Budget: %s\n", all_met_ ? "met" : "MISSED");
@@ -224,6 +310,15 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
         } else {
             return; // the reference was filtered out of this run
         }
+        all_met_ = all_met_ && met;
+    }
+
+    void print_speed_up(std::FILE* out, const std::string& name, double wanted) {
+        const auto ref = medians_.find(kReferencePrefix + name);
+        if (ref == medians_.end())
+            return; // the reference was filtered out of this run
+        const bool met = ref->second >= medians_[name] * wanted;
+        std::fprintf(out, "   at least %.0fx the reference: %s", wanted, met ? "met" : "MISSED");
         all_met_ = all_met_ && met;
     }
 
@@ -263,18 +358,26 @@ int main(int argc, char** argv) {
 
     const auto us = benchmark::kMicrosecond;
     benchmark::RegisterBenchmark("decode_frame", decode)->Unit(us);
-    benchmark::RegisterBenchmark("Plot_data/ALT", plot_alt)->Unit(us);
-    benchmark::RegisterBenchmark("int_Greed", graticule)
-        ->ArgName("readouts")
-        ->Arg(1)
-        ->Arg(0)
-        ->Unit(us);
-    benchmark::RegisterBenchmark("Timer1_Timer", cycle)
-        ->ArgName("frame_chars")
-        ->Arg(0)
-        ->Arg(kFrameChars)
-        ->Arg(40000)
-        ->Unit(us);
+    // Each drawing figure twice, the reference first, so that they stand side by side.
+    for (const bool reference : {true, false}) {
+        const std::string prefix = reference ? kReferencePrefix : "";
+        benchmark::RegisterBenchmark((prefix + "Plot_data/ALT").c_str(), plot_alt, reference)
+            ->Unit(us);
+        benchmark::RegisterBenchmark((prefix + "int_Greed").c_str(), graticule, reference)
+            ->ArgName("readouts")
+            ->Arg(1)
+            ->Arg(0)
+            ->Unit(us);
+        benchmark::RegisterBenchmark((prefix + "Timer1_Timer").c_str(), cycle, reference)
+            ->ArgName("frame_chars")
+            ->Arg(0)
+            ->Arg(kFrameChars)
+            ->Arg(40000)
+            ->Unit(us);
+        benchmark::RegisterBenchmark((prefix + "Timer1_Timer/random_frames").c_str(), cycle_random,
+                                     reference)
+            ->Unit(us);
+    }
     benchmark::RegisterBenchmark("Timer1_Timer+repaint", cycle_and_repaint)->Unit(us);
 
     SummaryReporter reporter;

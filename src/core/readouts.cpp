@@ -65,4 +65,27 @@ std::string frequency_readout(std::optional<float> hertz) {
     return "F= " + number_text(*hertz) + " Hz";
 }
 
+ReadoutTexts readout_texts(const PanelSettings& panel, const Cursors& at, ReadoutState& state) {
+    const auto keep = [&state](const Rounded& r) {
+        state.Meas_int = r.scaled;
+        state.Meas_val = r.value;
+    };
+    ReadoutTexts t;
+    t.settings = settings_readout(panel.Ch1_vdiv_str, panel.Ch2_vdiv_str);
+    t.timebase = timebase_readout(panel.Tbase_str);
+    keep(voltage_difference(at.VScroll1, at.VScroll2, panel.Ch1_scale));
+    t.dv1 = voltage_readout(1, state.Meas_val);
+    keep(voltage_difference(at.VScroll1, at.VScroll2, panel.Ch2_scale));
+    t.dv2 = voltage_readout(2, state.Meas_val);
+    keep(time_difference(at.HScroll1, at.HScroll2, panel.Tbase_scale));
+    t.dt = time_readout(state.Meas_val);
+    std::optional<float> hertz;
+    if (state.Meas_val != 0.0f) {
+        keep(frequency(state.Meas_val));
+        hertz = state.Meas_val;
+    }
+    t.f = frequency_readout(hertz);
+    return t;
+}
+
 } // namespace orvane

@@ -2,6 +2,8 @@
 // The cursor measurements and the readout texts printed on the screen, apart from any drawing so
 // that the numbers can be checked on their own.
 
+#include "core/panel_settings.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,5 +47,21 @@ std::string voltage_readout(int channel, float volts);
 std::string time_readout(float seconds);
 // Nothing when the rounded time difference is 0: "F= INF".
 std::string frequency_readout(std::optional<float> hertz);
+
+// The four cursor positions as the scroll bars hold them: rows for VScroll, columns for HScroll.
+struct Cursors {
+    int VScroll1 = 0, VScroll2 = 0, HScroll1 = 0, HScroll2 = 0;
+    bool operator==(const Cursors&) const = default;
+};
+
+// The six texts the screen prints, top left to bottom right.
+struct ReadoutTexts {
+    std::string settings, timebase, dv1, dv2, dt, f;
+    bool operator==(const ReadoutTexts&) const = default;
+};
+
+// The readouts for these settings and cursors; `state` keeps the last measurement taken, the
+// frequency when there is one.
+ReadoutTexts readout_texts(const PanelSettings& panel, const Cursors& at, ReadoutState& state);
 
 } // namespace orvane

@@ -4,6 +4,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include <cstring>
+
 namespace orvane {
 
 namespace {
@@ -24,7 +26,11 @@ QFont screen_font() {
     return font;
 }
 
-Screen::Screen() : image_(kWidth, kHeight, QImage::Format_RGB32), font_(screen_font()) {
+Screen::Screen(qreal device_pixel_ratio)
+    : image_(qRound(kWidth * device_pixel_ratio), qRound(kHeight * device_pixel_ratio),
+             QImage::Format_RGB32),
+      font_(screen_font()) {
+    image_.setDevicePixelRatio(device_pixel_ratio);
     image_.setDotsPerMeterX(kDotsPerMeter);
     image_.setDotsPerMeterY(kDotsPerMeter);
     image_.fill(Qt::black);
@@ -64,6 +70,32 @@ const QImage& Screen::image() {
         painter_.end();
     dirty_ = false;
     return image_;
+}
+
+QImage& Screen::pixels() {
+    if (painter_.isActive())
+        painter_.end();
+    changed();
+    return image_;
+}
+
+void Screen::copy_from(Screen& other) {
+    const QImage& from = other.image();
+    if (painter_.isActive())
+        painter_.end();
+    if (from.size() == image_.size() && from.format() == image_.format() &&
+        from.bytesPerLine() == image_.bytesPerLine()) {
+        // A copy into the picture already here: no allocation, and the view keeps its image.
+        std::memcpy(image_.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
+        image_.setDevicePixelRatio(from.devicePixelRatio());
+    } else {
+        image_ = from.copy();
+    }
+    CurrentX = other.CurrentX;
+    CurrentY = other.CurrentY;
+    printed_ = other.printed_;
+    setForeColor(other.fore_color_);
+    changed();
 }
 
 void Screen::Cls() {

@@ -19,7 +19,9 @@ class Screen {
     static constexpr int kWidth = 517;
     static constexpr int kHeight = 413;
 
-    Screen();
+    // Drawn in logical pixels, kWidth x kHeight of them, each `device_pixel_ratio` device pixels
+    // wide (for a high-resolution picture of the same screen).
+    explicit Screen(qreal device_pixel_ratio = 1);
     ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
@@ -56,6 +58,12 @@ class Screen {
 
     // The picture as drawn so far (finishes any drawing in progress).
     const QImage& image();
+    // The picture for drawing that bypasses the painter: finishes any drawing in progress and
+    // counts as a change. Stays valid until the next call of any other member.
+    QImage& pixels();
+    // Takes over the picture, the text log, the text position and the colour of `other`, as if
+    // everything drawn on it since its last Cls had been drawn here after a Cls.
+    void copy_from(Screen& other);
     const QFont& font() const { return font_; }
 
     // Told when the picture changes after the last image() call: the view schedules one repaint

@@ -7,6 +7,7 @@
 #include "core/frame_decode.h"
 #include "core/panel_settings.h"
 #include "core/readouts.h"
+#include "drawing/screen_renderer.h"
 #include "platform/common_dialog.h"
 #include "platform/screen.h"
 #include "platform/serial_port.h"
@@ -74,6 +75,10 @@ class Orvane : public QWidget {
     void int_Greed();
     void Plot_data();
     void screen_Click();
+    // What int_Greed and Plot_data draw from, read from the controls and the form's state; the
+    // layer also keeps its measurements in `readout`, as int_Greed does.
+    ScreenLayer screen_layer();
+    ScreenTraces screen_traces() const;
 
     // --- waveform files -------------------------------------------------------------------
     void Save_data_Click();
@@ -174,6 +179,7 @@ class Orvane : public QWidget {
     void show_port_state();
     void port_lost(const std::string& reason);
 
+    ScreenRenderer renderer_;
     Com_sel* com_sel_ = nullptr;
     bool port_lost_ = false;
     std::string lost_reason_;

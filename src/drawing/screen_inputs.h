@@ -1,0 +1,46 @@
+#pragma once
+// What the screen is drawn from: plain values that the window reads from its controls once per
+// redraw, and that a file or a test can give just as well.
+
+#include "core/readouts.h"
+
+#include <QRgb>
+
+#include <cstdint>
+
+namespace orvane {
+
+inline constexpr QRgb kTextColour = qRgb(255, 255, 255);
+inline constexpr QRgb kCursorColour = qRgb(224, 224, 224);
+inline constexpr QRgb kGraticuleColour = qRgb(192, 192, 0);
+// The point that moves the text position is drawn too; black keeps it out of sight.
+inline constexpr QRgb kPlaceColour = qRgb(0, 0, 0);
+inline constexpr QRgb kCh1Colour = qRgb(0, 255, 0);
+inline constexpr QRgb kCh2Colour = qRgb(255, 0, 0);
+
+// Where the dash loop leaves its position: one dash past the last of the vertical cursors.
+inline constexpr int16_t kDashPosAfterCursors = 415;
+
+// Everything under the traces: the readouts and the cursor dashes when Info_on, then the
+// graticule over them.
+struct ScreenLayer {
+    bool Info_on = false;
+    Cursors cursors;
+    ReadoutTexts texts;
+
+    bool operator==(const ScreenLayer&) const = default;
+};
+
+// The option selected in the display-mode group; a loaded file may leave none selected.
+enum class DisplayMode : uint8_t { None, Ch1, Alt, Ch2 };
+
+// How the traces of a frame are drawn: which are shown, and the trace positions.
+struct ScreenTraces {
+    DisplayMode mode = DisplayMode::Alt;
+    int Vposch1 = 0, Vposch2 = 0;
+
+    bool shows_ch1() const { return mode == DisplayMode::Ch1 || mode == DisplayMode::Alt; }
+    bool shows_ch2() const { return mode == DisplayMode::Ch2 || mode == DisplayMode::Alt; }
+};
+
+} // namespace orvane

@@ -1,0 +1,46 @@
+#pragma once
+// The screen drawn from plain inputs, as fast as the machine allows and with exactly the pixels
+// of the reference drawing. The layer under the traces changes only with a setting, a cursor or
+// Info_on, so it is drawn once per change and copied in; the traces are set straight into the
+// pixels. Where the surface is not the screen's own 517 x 413 pixels (a device pixel ratio other
+// than 1), or a test logs what is drawn, the reference drawing does the work.
+
+#include "core/frame_decode.h"
+#include "drawing/screen_inputs.h"
+#include "platform/screen.h"
+
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace orvane {
+
+class ScreenRenderer {
+  public:
+    ScreenRenderer();
+    ~ScreenRenderer();
+    ScreenRenderer(const ScreenRenderer&) = delete;
+    ScreenRenderer& operator=(const ScreenRenderer&) = delete;
+
+    // What int_Greed draws: the surface cleared, then the layer.
+    void draw_layer(Screen& screen, const ScreenLayer& layer);
+    // What Plot_data draws: both traces over what is there.
+    void draw_traces(Screen& screen, const FrameRows& rows, const ScreenTraces& traces);
+
+    // The whole screen on a picture of its own, kWidth x kHeight logical pixels: for a picture
+    // of what the window shows, or a screen drawn without a window.
+    QImage render(const ScreenLayer& layer, std::string_view frame, const ScreenTraces& traces,
+                  qreal device_pixel_ratio = 1);
+
+    // How often the layer was drawn anew rather than copied, for the tests of the cache.
+    int layer_draws() const { return layer_draws_; }
+
+  private:
+    std::unique_ptr<Screen> layer_;
+    std::optional<ScreenLayer> key_;
+    int layer_draws_ = 0;
+};
+
+} // namespace orvane

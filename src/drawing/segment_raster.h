@@ -1,0 +1,25 @@
+#pragma once
+// Trace segments set straight into the pixels, without a painter: the same pixels as QPainter's
+// raster engine sets for the same line with the screen's pen (one pixel wide, square caps, no
+// antialiasing, no transform), at a fraction of the cost of going through it.
+
+#include <QImage>
+
+namespace orvane {
+
+// The pixels of an RGB32 image at device pixel ratio 1.
+struct Pixels {
+    QRgb* bits = nullptr;
+    qsizetype stride = 0; // pixels from one row to the next
+    int width = 0;
+    int height = 0;
+
+    static Pixels of(QImage& image);
+};
+
+// The line from (x, y1) to (x + 1, y2), a trace segment, in `colour`. Parts outside the image
+// are cut off as the painter cuts them, which is not always the same as drawing the whole line
+// and keeping what falls inside.
+void raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour);
+
+} // namespace orvane

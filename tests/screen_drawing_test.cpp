@@ -1,0 +1,367 @@
+// The screen drawn without a window: the fast path against the reference drawing, pixel for
+// pixel, over frames that stress it; the cached layer following each of its inputs; and the
+// trace segments set without a painter against the painter itself.
+
+#include "core/front_panel.h"
+#include "drawing/reference_drawing.h"
+#include "drawing/screen_renderer.h"
+#include "drawing/segment_raster.h"
+#include "instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orvane::testing {
+namespace {
+
+// Trace rows run from sample_row(0xFFFF) to sample_row(0), offset by a position bar's range.
+constexpr int kLowestRow = -598;
+constexpr int kHighestRow = 399;
+constexpr int kLowestPosition = 100;
+constexpr int kHighestPosition = 500;
+
+// A frame whose CH1 sample k is `ch1(k)` and CH2 sample k is `ch2(k)`.
+std::string frame(const std::function<int(int)>& ch1, const std::function<int(int)>& ch2) {
+    std::string text;
+    char group[9];
+    for (int k = 0; k < kFramePairs; ++k) {
+        std::snprintf(group, sizeof group, "%04X%04X", ch1(k) & 0xFFFF, ch2(k) & 0xFFFF);
+        text += group;
+    }
+    return text;
+}
+
+std::string random_frame(unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> sample(0, 0xFFFF);
+    return frame([&](int) { return sample(random); }, [&](int) { return sample(random); });
+}
+
+std::string sim_frame(uint64_t n) {
+    return sim::make_frame(sim::InstrumentState{}, n);
+}
+
+ScreenLayer layer_for(bool info_on, const Cursors& at, int ch1_row = kVdiv1000mv,
+                      int ch2_row = kVdiv1000mv, int tbase_row = kTime0010ms) {
+    PanelSettings panel;
+    panel.Ch1_vdiv_str = kVdivRows[static_cast<size_t>(ch1_row)].label;
+    panel.Ch1_scale = kVdivRows[static_cast<size_t>(ch1_row)].scale;
+    panel.Ch2_vdiv_str = kVdivRows[static_cast<size_t>(ch2_row)].label;
+    panel.Ch2_scale = kVdivRows[static_cast<size_t>(ch2_row)].scale;
+    panel.Tbase_str = kTbaseRows[static_cast<size_t>(tbase_row)].label;
+    panel.Tbase_scale = kTbaseRows[static_cast<size_t>(tbase_row)].scale;
+    ScreenLayer layer;
+    layer.Info_on = info_on;
+    layer.cursors = at;
+    ReadoutState state;
+    layer.texts = readout_texts(panel, at, state);
+    return layer;
+}
+
+// The pixels that differ, as a count and the first of them, for a message that says where.
+std::string differences(const QImage& got, const QImage& want) {
+    if (got.size() != want.size())
+        return "sizes differ";
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if (got.pixel(x, y) != want.pixel(x, y) && count++ == 0)
+                first = " first at " + std::to_string(x) + "," + std::to_string(y);
+    return std::to_string(count) + " pixels differ" + first;
+}
+
+void expect_same_screen(Screen& got, Screen& want) {
+    const QImage& a = got.image();
+    const QImage& b = want.image();
+    EXPECT_TRUE(a == b) << differences(a, b);
+    ASSERT_EQ(got.printed().size(), want.printed().size());
+    for (size_t i = 0; i < want.printed().size(); ++i) {
+        EXPECT_EQ(got.printed()[i].text, want.printed()[i].text);
+        EXPECT_EQ(got.printed()[i].x, want.printed()[i].x) << want.printed()[i].text;
+        EXPECT_EQ(got.printed()[i].y, want.printed()[i].y) << want.printed()[i].text;
+    }
+    EXPECT_EQ(got.CurrentX, want.CurrentX);
+    EXPECT_EQ(got.CurrentY, want.CurrentY);
+    EXPECT_EQ(got.ForeColor(), want.ForeColor());
+}
+
+void draw_reference(Screen& screen, const ScreenLayer& layer, const std::string& text,
+                    const ScreenTraces& traces) {
+    draw_layer_reference(screen, layer);
+    draw_traces_reference(screen, decode_frame(text), traces);
+}
+
+// --- the segments on their own ----------------------------------------------------------------
+
+// Every segment the traces can draw, from any row to any row of the whole range, most of them
+// cut at the top or the bottom of the screen: the painter's pixels exactly.
+TEST(RasterStep, EverySegmentTheTracesCanDrawSetsThePaintersPixels) {
+    const int lo = kLowestPosition + kLowestRow;
+    const int hi = kHighestPosition + kHighestRow;
+    Screen painted;
+    QImage set(Screen::kWidth, Screen::kHeight, QImage::Format_RGB32);
+    // Side by side three columns apart, so that no segment touches another.
+    constexpr int kPerPicture = Screen::kWidth / 3;
+    std::vector<std::pair<int, int>> batch;
+    int pictures_differing = 0;
+    const auto compare = [&] {
+        painted.Cls();
+        painted.setForeColor(qRgb(255, 255, 255));
+        set.fill(Qt::black);
+        const Pixels pixels = Pixels::of(set);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const int x = 3 * static_cast<int>(i);
+            painted.Line(x, batch[i].first, x + 1, batch[i].second);
+            raster_step(pixels, x, batch[i].first, batch[i].second, qRgb(255, 255, 255));
+        }
+        const QImage& want = painted.image();
+        if (want != set && ++pictures_differing <= 5) {
+            for (size_t i = 0; i < batch.size(); ++i) {
+                const int x = 3 * static_cast<int>(i);
+                for (int y = 0; y < Screen::kHeight; ++y)
+                    for (int c = x; c <= x + 1; ++c)
+                        if (want.pixel(c, y) != set.pixel(c, y)) {
+                            ADD_FAILURE() << "segment " << batch[i].first << " to "
+                                          << batch[i].second << ": pixel " << c << "," << y;
+                            y = Screen::kHeight;
+                            break;
+                        }
+            }
+        }
+        batch.clear();
+    };
+    for (int y1 = lo; y1 <= hi; ++y1)
+        for (int y2 = lo; y2 <= hi; ++y2) {
+            batch.emplace_back(y1, y2);
+            if (batch.size() == kPerPicture)
+                compare();
+        }
+    compare();
+    EXPECT_EQ(pictures_differing, 0);
+}
+
+// --- whole screens ----------------------------------------------------------------------------
+
+struct FrameCase {
+    const char* name;
+    std::string text;
+    ScreenTraces traces;
+    ScreenLayer layer;
+};
+
+std::ostream& operator<<(std::ostream& os, const FrameCase& c) {
+    return os << c.name;
+}
+
+class FastScreen : public ::testing::TestWithParam<FrameCase> {};
+
+// Drawn twice in a row on the same surface, as the cycle draws: the second time from the cache.
+TEST_P(FastScreen, HasEveryPixelOfTheReferenceDrawing) {
+    const FrameCase& c = GetParam();
+    Screen want;
+    draw_reference(want, c.layer, c.text, c.traces);
+    ScreenRenderer renderer;
+    Screen got;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "layer drawn" : "layer cached");
+        renderer.draw_layer(got, c.layer);
+        renderer.draw_traces(got, decode_frame(c.text), c.traces);
+        expect_same_screen(got, want);
+    }
+    EXPECT_EQ(renderer.layer_draws(), 1);
+}
+
+const Cursors kStartCursors{0, 400, 0, 500};
+const ScreenLayer kReadouts = layer_for(true, kStartCursors);
+const ScreenLayer kNoReadouts = layer_for(false, kStartCursors);
+const ScreenTraces kAlt{DisplayMode::Alt, 200, 400};
+
+std::vector<FrameCase> frame_cases() {
+    const std::string sim = sim_frame(3);
+    const std::string ramp =
+        frame([](int k) { return k * 128; }, [](int k) { return 65535 - k * 128; });
+    // Full swings at every sample: the steepest segments there are, crossing at every column.
+    const std::string zigzag =
+        frame([](int k) { return k % 2 ? 0xFFFF : 0; }, [](int k) { return k % 2 ? 0 : 0xFFFF; });
+    const std::string crossing = frame([](int k) { return (k * 997) % 0x10000; },
+                                       [](int k) { return (k * 1531 + 0x4000) % 0x10000; });
+    std::vector<FrameCase> cases = {
+        {"Simulator", sim, kAlt, kReadouts},
+        {"SimulatorLaterFrame", sim_frame(17), kAlt, kReadouts},
+        {"RandomFullRange", random_frame(1), kAlt, kReadouts},
+        {"RandomFullRangeOtherSeed", random_frame(2), kAlt, kNoReadouts},
+        {"CrossingSteep", crossing, kAlt, kReadouts},
+        {"ZigzagFullSwings", zigzag, kAlt, kReadouts},
+        {"PositionsLowest", random_frame(3), {DisplayMode::Alt, 100, 100}, kReadouts},
+        {"PositionsHighest", random_frame(4), {DisplayMode::Alt, 500, 500}, kReadouts},
+        {"PositionsOpposite", zigzag, {DisplayMode::Alt, 100, 500}, kReadouts},
+        {"PositionsOppositeSwapped", zigzag, {DisplayMode::Alt, 500, 100}, kReadouts},
+        {"Empty", "", kAlt, kReadouts},
+        {"Short4094", ramp.substr(0, 4094), kAlt, kReadouts},
+        {"Long4098", ramp + "FFFF", kAlt, kReadouts},
+        {"ModeCh1", crossing, {DisplayMode::Ch1, 200, 400}, kReadouts},
+        {"ModeCh2", crossing, {DisplayMode::Ch2, 200, 400}, kReadouts},
+        {"ModeNone", crossing, {DisplayMode::None, 200, 400}, kReadouts},
+        {"ReadoutsOff", sim, kAlt, kNoReadouts},
+        {"CursorsAtTheirLowEnds", sim, kAlt, layer_for(true, {0, 0, 0, 0})},
+        {"CursorsAtTheirHighEnds", sim, kAlt, layer_for(true, {400, 400, 499, 500})},
+        {"CursorsCrossed", crossing, kAlt, layer_for(true, {400, 0, 500, 0}, 7, 0, 0)},
+        {"CursorsOnGraticuleLines", sim, kAlt, layer_for(true, {50, 200, 250, 300}, 0, 7, 8)},
+        {"GarbageText", std::string(4096, 'G'), kAlt, kReadouts},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FastScreen, ::testing::ValuesIn(frame_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the cache --------------------------------------------------------------------------------
+
+struct Change {
+    const char* name;
+    std::function<void(ScreenLayer&, ScreenTraces&, std::string&)> apply;
+    bool redraws_layer; // whether the change is one the cached layer depends on
+};
+
+std::ostream& operator<<(std::ostream& os, const Change& c) {
+    return os << c.name;
+}
+
+class LayerCache : public ::testing::TestWithParam<Change> {};
+
+// A cycle on the starting inputs, then one with a single input changed, then back: each redraw
+// shows exactly what the reference draws for its inputs, and the layer is drawn anew exactly when
+// one of its own inputs changed.
+TEST_P(LayerCache, TheScreenFollowsEachInputAtTheNextRedraw) {
+    const Change& c = GetParam();
+    ScreenLayer layer = kReadouts;
+    ScreenTraces traces = kAlt;
+    std::string text = sim_frame(5);
+    ScreenRenderer renderer;
+    Screen got;
+    const auto redraw_and_compare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        renderer.draw_layer(got, layer);
+        renderer.draw_traces(got, decode_frame(text), traces);
+        Screen want;
+        draw_reference(want, layer, text, traces);
+        expect_same_screen(got, want);
+    };
+    redraw_and_compare("before");
+    const ScreenLayer before_layer = layer;
+    const ScreenTraces before_traces = traces;
+    const std::string before_text = text;
+    c.apply(layer, traces, text);
+    redraw_and_compare("changed");
+    EXPECT_EQ(renderer.layer_draws(), c.redraws_layer ? 2 : 1);
+    redraw_and_compare("changed, again");
+    EXPECT_EQ(renderer.layer_draws(), c.redraws_layer ? 2 : 1);
+    layer = before_layer;
+    traces = before_traces;
+    text = before_text;
+    redraw_and_compare("back");
+    EXPECT_EQ(renderer.layer_draws(), c.redraws_layer ? 3 : 1);
+}
+
+Cursors moved(Cursors at, int Cursors::*which, int to) {
+    at.*which = to;
+    return at;
+}
+
+std::vector<Change> changes() {
+    using L = ScreenLayer;
+    using T = ScreenTraces;
+    using S = std::string;
+    std::vector<Change> c = {
+        {"InfoOff", [](L& l, T&, S&) { l.Info_on = false; }, true},
+        {"Ch1Label", [](L& l, T&, S&) { l = layer_for(true, l.cursors, 0, kVdiv1000mv); }, true},
+        {"Ch2Label", [](L& l, T&, S&) { l = layer_for(true, l.cursors, kVdiv1000mv, 7); }, true},
+        {"TimeBase", [](L& l, T&, S&) { l = layer_for(true, l.cursors, 5, 5, 0); }, true},
+        {"Measurement", [](L& l, T&, S&) { l.texts.dv1 = "dV1=  7  V"; }, true},
+        {"Frequency", [](L& l, T&, S&) { l.texts.f = "F= INF"; }, true},
+        {"ModeCh1", [](L&, T& t, S&) { t.mode = DisplayMode::Ch1; }, false},
+        {"ModeCh2", [](L&, T& t, S&) { t.mode = DisplayMode::Ch2; }, false},
+        {"ModeNone", [](L&, T& t, S&) { t.mode = DisplayMode::None; }, false},
+        {"Vposch1", [](L&, T& t, S&) { t.Vposch1 = 100; }, false},
+        {"Vposch2", [](L&, T& t, S&) { t.Vposch2 = 500; }, false},
+        {"Frame", [](L&, T&, S& s) { s = random_frame(9); }, false},
+        {"NoFrame", [](L&, T&, S& s) { s.clear(); }, false},
+    };
+    const struct {
+        const char* name;
+        int Cursors::*which;
+        int to;
+    } cursors[] = {{"VScroll1", &Cursors::VScroll1, 123},
+                   {"VScroll2", &Cursors::VScroll2, 0},
+                   {"HScroll1", &Cursors::HScroll1, 499},
+                   {"HScroll2", &Cursors::HScroll2, 7}};
+    for (const auto& m : cursors) {
+        c.push_back({m.name,
+                     [which = m.which, to = m.to](L& l, T&, S&) {
+                         l = layer_for(true, moved(l.cursors, which, to));
+                     },
+                     true});
+    }
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LayerCache, ::testing::ValuesIn(changes()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LayerCacheWithoutReadouts, CursorsAndTextsDrawNothingSoTheyKeepTheLayer) {
+    ScreenRenderer renderer;
+    Screen got;
+    renderer.draw_layer(got, kNoReadouts);
+    renderer.draw_layer(got, layer_for(false, {123, 45, 67, 89}, 0, 7, 0));
+    EXPECT_EQ(renderer.layer_draws(), 1);
+    Screen want;
+    draw_layer_reference(want, kNoReadouts);
+    expect_same_screen(got, want);
+}
+
+// Whatever else drew on the surface since, the next layer covers it whole.
+TEST(LayerCacheOnAUsedSurface, TheLayerReplacesWhateverWasDrawn) {
+    ScreenRenderer renderer;
+    Screen got;
+    renderer.draw_layer(got, kReadouts);
+    got.setForeColor(qRgb(1, 2, 3));
+    got.Line(0, 0, 516, 412);
+    got.PSet(300, 300);
+    got.Print("stray", true);
+    renderer.draw_layer(got, kReadouts);
+    Screen want;
+    draw_layer_reference(want, kReadouts);
+    expect_same_screen(got, want);
+}
+
+// --- pictures of their own --------------------------------------------------------------------
+
+TEST(RenderedScreen, IsTheScreenAtRatioOneAndTheSameScreenFinerAtTwo) {
+    ScreenRenderer renderer;
+    const std::string text = sim_frame(1);
+    const QImage one = renderer.render(kReadouts, text, kAlt);
+    Screen want;
+    draw_reference(want, kReadouts, text, kAlt);
+    EXPECT_TRUE(one == want.image()) << differences(one, want.image());
+    EXPECT_EQ(one.format(), QImage::Format_RGB32);
+
+    const QImage two = renderer.render(kReadouts, text, kAlt, 2.0);
+    EXPECT_EQ(two.size(), QSize(2 * Screen::kWidth, 2 * Screen::kHeight));
+    EXPECT_EQ(two.devicePixelRatio(), 2.0);
+    // The graticule's corner and a trace pixel land where twice the logical position says.
+    EXPECT_EQ(two.pixel(2 * 7, 2 * 6), kGraticuleColour);
+    int traces = 0;
+    for (int y = 0; y < two.height(); ++y)
+        traces += two.pixel(2 * 100, y) == kCh1Colour || two.pixel(2 * 100, y) == kCh2Colour;
+    EXPECT_GT(traces, 0);
+}
+
+} // namespace
+} // namespace orvane::testing
