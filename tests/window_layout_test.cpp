@@ -1,7 +1,7 @@
 // Both windows as the instrument's users know them: geometry, ranges, tab order and focus.
 
-#include "window/screen_view.h"
 #include "support/orvane_fixture.h"
+#include "window/screen_view.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -41,7 +41,9 @@ TEST_F(WindowLayout, ControlsStandWhereTheirTwipsSay) {
     }
     EXPECT_EQ(window->size(), QSize(674, 481));
     EXPECT_EQ(window->screen_view->contentsRect().size(), QSize(517, 413));
-    EXPECT_EQ(window->DispFrame->title().toStdString(), "CH1     ALT     CH2");
+    // The frames' captions are words over their options (placed by the look tests).
+    EXPECT_TRUE(window->DispFrame->title().isEmpty());
+    EXPECT_TRUE(window->TbaseFrame->title().isEmpty());
 }
 
 TEST_F(WindowLayout, ScrollBarsHaveTheirRangesStepsAndStartValues) {

@@ -2,6 +2,7 @@
 
 #include "core/twips.h"
 #include "window/caption_fit.h"
+#include "window/panel_style.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -32,6 +33,8 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twips_rect(120, 0, 6015, 1335));
+    // Drawn from its own top, not below an empty caption's room.
+    Frame1->setProperty(kFrameTopProperty, 0);
     auto* group = new QButtonGroup(this);
     for (int n = 1; n <= 16; ++n) {
         auto* option = new QRadioButton(QString::number(n), Frame1);
@@ -39,6 +42,7 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
         const int left = kOptionLefts[(n - 1) % 8];
         const int top = n <= 8 ? 360 : 840;
         option->setGeometry(twips_rect(left, top, option_width(n), 255));
+        option->setAccessibleName(QStringLiteral("Port %1").arg(n));
         group->addButton(option, n);
         Option[static_cast<size_t>(n - 1)] = option;
     }
@@ -60,12 +64,14 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
     Compset->setObjectName(QStringLiteral("Compset"));
     Compset->setGeometry(twips_rect(3480, 1560, 1215, 375));
     Compset->setAutoDefault(false);
+    Compset->setToolTip(QStringLiteral("Use the chosen port and keep it for the next start"));
     connect(Compset, &QPushButton::clicked, this, [this] { Compset_Click(); });
 
     Com_exit = new QPushButton(QStringLiteral("EXIT"), this);
     Com_exit->setObjectName(QStringLiteral("Com_exit"));
     Com_exit->setGeometry(twips_rect(5040, 1560, 1095, 375));
     Com_exit->setAutoDefault(false);
+    Com_exit->setToolTip(QStringLiteral("Use the chosen port for this run only"));
     connect(Com_exit, &QPushButton::clicked, this, [this] { Com_exit_Click(); });
 
     QWidget* previous = nullptr;
@@ -76,7 +82,8 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
     }
     setTabOrder(previous, Compset);
     setTabOrder(Compset, Com_exit);
-    fit_captions(this);
+    (new PanelStyle(this))->apply_to(this);
+    fit_captions(this, {CaptionGroup(Option.begin(), Option.end())});
 }
 
 void Com_sel::set_status(const std::string& text) {

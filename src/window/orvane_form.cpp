@@ -8,6 +8,7 @@
 #include "window/caption_fit.h"
 #include "window/com_sel_form.h"
 #include "window/frame_tools.h"
+#include "window/panel_style.h"
 #include "window/screen_view.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <utility>
@@ -24,6 +26,9 @@
 namespace orvane {
 
 namespace {
+
+// Height and width of the coupling options' indicator: the shorter ones are 12 px high.
+constexpr int kCouplingIndicator = 10;
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -106,8 +111,16 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     setObjectName(QStringLiteral("Orvane"));
     resize(px(10110), px(7215));
     build_controls();
-    fit_captions(this);
+    panel_style_ = new PanelStyle(this);
+    panel_style_->apply_to(this);
+    const CaptionGroup volts(row_labels.begin(), row_labels.begin() + 8);
+    const CaptionGroup couplings(row_labels.begin() + 8, row_labels.end());
+    fit_captions(this, {volts, couplings, CaptionGroup(mode_captions.begin(), mode_captions.end()),
+                        CaptionGroup(tbase_captions.begin(), tbase_captions.end())});
+    place_frame_captions();
     connect_handlers();
+    set_up_keyboard();
+    describe_controls();
 
     Timer1.setEnabled(false);
     Timer1.setInterval(720);
@@ -133,11 +146,14 @@ void Orvane::build_controls() {
     screen_view->setGeometry(twips_rect(120, 120, 7815, 6255));
     tabs.emplace_back(1, screen_view);
 
-    DispFrame = frame(this, "DispFrame", "CH1     ALT     CH2", 8040, 120, 1935, 495);
+    DispFrame = frame(this, "DispFrame", "", 8040, 120, 1935, 495);
     Mode_ALT = radio(DispFrame, "Mode_ALT", "", 840, 190, 255, 255);
     Mode_CH1 = radio(DispFrame, "Mode_CH1", "", 120, 190, 255, 255);
     Mode_CH2 = radio(DispFrame, "Mode_CH2", "", 1560, 190, 255, 255);
     tabs.insert(tabs.end(), {{54, Mode_ALT}, {55, Mode_CH1}, {56, Mode_CH2}});
+    mode_captions = {new QLabel(QStringLiteral("CH1"), DispFrame),
+                     new QLabel(QStringLiteral("ALT"), DispFrame),
+                     new QLabel(QStringLiteral("CH2"), DispFrame)};
 
     AttenCh1Frame = frame(this, "AttenCh1Frame", "", 8040, 600, 615, 2295);
     AttenCh2Frame = frame(this, "AttenCh2Frame", "", 9360, 600, 615, 2295);
@@ -168,12 +184,18 @@ void Orvane::build_controls() {
     InmodeCh1Frame = frame(this, "InmodeCh1Frame", "", 8040, 5280, 615, 1095);
     InmodeCh2Frame = frame(this, "InmodeCh2Frame", "", 9360, 5280, 615, 1095);
     // DC, GND, AC top to bottom; the AC radio of CH1 and the GND radio of CH2 are shorter.
+    // The whole column gets an indicator that fits the shorter ones, so that none is cut and
+    // the three stay alike.
     Ch1_inmode[0] = radio(InmodeCh1Frame, "Ch1_dc", "", 120, 240, 255, 255);
     Ch1_inmode[1] = radio(InmodeCh1Frame, "Ch1_gnd", "", 120, 480, 255, 255);
     Ch1_inmode[2] = radio(InmodeCh1Frame, "Ch1_ac", "", 120, 720, 255, 180);
     Ch2_inmode[0] = radio(InmodeCh2Frame, "Ch2_dc", "", 240, 240, 255, 255);
     Ch2_inmode[1] = radio(InmodeCh2Frame, "Ch2_gnd", "", 240, 480, 255, 180);
     Ch2_inmode[2] = radio(InmodeCh2Frame, "Ch2_ac", "", 240, 720, 255, 255);
+    for (QRadioButton* r : Ch1_inmode)
+        r->setProperty(kIndicatorSizeProperty, kCouplingIndicator);
+    for (QRadioButton* r : Ch2_inmode)
+        r->setProperty(kIndicatorSizeProperty, kCouplingIndicator);
     tabs.insert(tabs.end(), {{30, Ch1_inmode[0]},
                              {31, Ch1_inmode[1]},
                              {34, Ch1_inmode[2]},
@@ -201,14 +223,15 @@ void Orvane::build_controls() {
     Save_data = button(this, "Save_data", "Save", 9120, 6480, 855, 615);
     tabs.insert(tabs.end(), {{57, Load_data}, {58, Save_data}});
 
-    TbaseFrame =
-        frame(this, "TbaseFrame", "500uS  1mS    2mS    5mS   10mS   20mS  50mS   0.1S    0.2S",
-              120, 6480, 5535, 615);
+    TbaseFrame = frame(this, "TbaseFrame", "", 120, 6480, 5535, 615);
     static constexpr int kTbaseLefts[9] = {240, 840, 1440, 2040, 2640, 3240, 3840, 4440, 5040};
     static constexpr int kTbaseTabs[9] = {52, 42, 43, 44, 45, 46, 47, 48, 51};
+    static constexpr const char* kTbaseCaptions[9] = {"500uS", "1mS",  "2mS",  "5mS", "10mS",
+                                                      "20mS",  "50mS", "0.1S", "0.2S"};
     for (size_t i = 0; i < kTbaseRows.size(); ++i) {
         Tbase[i] = radio(TbaseFrame, kTbaseRows[i].name, "", kTbaseLefts[i], 240, 255, 255);
         tabs.emplace_back(kTbaseTabs[i], Tbase[i]);
+        tbase_captions[i] = new QLabel(QString::fromLatin1(kTbaseCaptions[i]), TbaseFrame);
     }
 
     Label1 = label(this, "Label1", "Com", 5760, 6480, 495, 255);
@@ -224,6 +247,33 @@ void Orvane::build_controls() {
         setTabOrder(tabs[i - 1].second, tabs[i].second);
     // Single_swp holds the lowest tab position, so it has the focus at first display.
     Single_swp->setFocus();
+}
+
+// Each word of a frame's caption stands centred over its option's indicator, above a border drawn
+// just below the words, so that the options sit inside the frame rather than on its edge. Each
+// word has up to the space between its option and the neighbouring ones (or the frame's edge).
+void Orvane::place_frame_captions() {
+    const auto place = [](QGroupBox* box, const auto& options, const auto& captions,
+                          int border_row) {
+        box->setProperty(kFrameTopProperty, border_row);
+        const int pitch = options[1]->x() - options[0]->x();
+        for (size_t i = 0; i < options.size(); ++i) {
+            QRadioButton* option = options[i];
+            QStyleOptionButton button;
+            button.initFrom(option);
+            const QRect indicator =
+                option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &button, option);
+            // Twice the centre, so that an odd-sized indicator stays centred to the pixel.
+            const int centre2 = 2 * option->x() + indicator.left() + indicator.right() + 1;
+            const int half = std::min({pitch, centre2, 2 * box->width() - centre2}) / 2;
+            QLabel* caption = captions[i];
+            caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+            caption->setGeometry((centre2 + 1) / 2 - half, 0, 2 * half, border_row);
+        }
+    };
+    // DispFrame: options from row 13; TbaseFrame: from row 16.
+    place(DispFrame, std::array<QRadioButton*, 3>{Mode_CH1, Mode_ALT, Mode_CH2}, mode_captions, 12);
+    place(TbaseFrame, Tbase, tbase_captions, 15);
 }
 
 void Orvane::connect_handlers() {

@@ -35,6 +35,7 @@ namespace orvane {
 
 class Com_sel;
 class FrameTools;
+class PanelStyle;
 class ScreenView;
 
 // Booleans of the form keep their old values: True is -1, False is 0.
@@ -95,6 +96,7 @@ class Orvane : public QWidget {
     ScreenView* screen_view = nullptr;
 
     QGroupBox* DispFrame = nullptr;
+    std::array<QLabel*, 3> mode_captions{}; // "CH1", "ALT", "CH2" over their options
     QRadioButton* Mode_CH1 = nullptr;
     QRadioButton* Mode_ALT = nullptr;
     QRadioButton* Mode_CH2 = nullptr;
@@ -110,7 +112,8 @@ class Orvane : public QWidget {
     std::array<QRadioButton*, 3> Ch2_inmode{}; // Ch2_dc, Ch2_gnd, Ch2_ac
 
     QGroupBox* TbaseFrame = nullptr;
-    std::array<QRadioButton*, 9> Tbase{}; // Time_0500us ... Time_0200ms
+    std::array<QRadioButton*, 9> Tbase{};    // Time_0500us ... Time_0200ms
+    std::array<QLabel*, 9> tbase_captions{}; // "500uS" ... "0.2S" over their options
 
     QScrollBar* Vposch1 = nullptr;
     QScrollBar* Vposch2 = nullptr;
@@ -171,7 +174,12 @@ class Orvane : public QWidget {
 
   private:
     void build_controls();
+    void place_frame_captions();
     void connect_handlers();
+    // Keys: arrows on the scroll bars, Tab stops on the selected options, the shortcuts.
+    void set_up_keyboard();
+    // Tooltips and accessible names of every control.
+    void describe_controls();
     // Shows the port dialog with `reason` in its status line. Returns false when it was closed
     // through its frame.
     bool run_port_dialog(const std::string& reason);
@@ -180,6 +188,7 @@ class Orvane : public QWidget {
     void port_lost(const std::string& reason);
 
     ScreenRenderer renderer_;
+    PanelStyle* panel_style_ = nullptr;
     Com_sel* com_sel_ = nullptr;
     bool port_lost_ = false;
     std::string lost_reason_;

@@ -18,6 +18,13 @@ void ScreenView::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter p(this);
     p.drawImage(contentsRect().topLeft(), screen_.image());
+    // With the focus the border takes the highlight colour; the picture inside stays as it is.
+    if (hasFocus()) {
+        QRegion border(frameRect());
+        border -= QRegion(contentsRect());
+        p.setClipRegion(border);
+        p.fillRect(frameRect(), palette().color(QPalette::Highlight));
+    }
 }
 
 void ScreenView::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
-// The picture box that shows `screen`: a sunken 2-pixel border around the persistent image.
+// The picture box that shows `screen`: a sunken 2-pixel border around the persistent image; the
+// border takes the highlight colour while the box has the focus.
 // Uncovering the window repaints from the image; the program never redraws for that.
 
 #include "platform/screen.h"

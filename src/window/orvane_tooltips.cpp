@@ -1,0 +1,94 @@
+// What each control says about itself: a tooltip with what it does and its key, and a name for
+// screen readers (most options have no caption of their own; the words beside them are labels).
+
+#include "core/front_panel.h"
+#include "window/orvane_form.h"
+#include "window/screen_view.h"
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace orvane {
+
+namespace {
+
+QString keys_text(const QKeySequence& keys) {
+    return keys.toString(QKeySequence::NativeText);
+}
+
+void describe(QWidget* w, const QString& name, const QString& tip) {
+    w->setAccessibleName(name);
+    w->setToolTip(tip);
+}
+
+QString qs(std::string_view s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())).simplified();
+}
+
+} // namespace
+
+void Orvane::describe_controls() {
+    describe(screen_view, QStringLiteral("Screen"),
+             QStringLiteral("Screen: click to show or hide the cursors and their readouts"));
+
+    describe(Mode_CH1, QStringLiteral("Display CH1"), QStringLiteral("Display CH1 only"));
+    describe(Mode_ALT, QStringLiteral("Display ALT"),
+             QStringLiteral("Display CH1 and CH2 alternately"));
+    describe(Mode_CH2, QStringLiteral("Display CH2"), QStringLiteral("Display CH2 only"));
+
+    for (size_t i = 0; i < kVdivRows.size(); ++i) {
+        const QString volts = qs(kVdivRows[i].label);
+        describe(Ch1_vdiv[i], QStringLiteral("CH1 %1/div").arg(volts),
+                 QStringLiteral("CH1 sensitivity: %1 per division").arg(volts));
+        describe(Ch2_vdiv[i], QStringLiteral("CH2 %1/div").arg(volts),
+                 QStringLiteral("CH2 sensitivity: %1 per division").arg(volts));
+    }
+    static constexpr const char* kCouplings[3] = {"DC", "GND", "AC"};
+    for (size_t i = 0; i < kInmodeRows.size(); ++i) {
+        const QString coupling = QString::fromLatin1(kCouplings[i]);
+        describe(Ch1_inmode[i], QStringLiteral("CH1 %1").arg(coupling),
+                 QStringLiteral("CH1 input coupling: %1").arg(coupling));
+        describe(Ch2_inmode[i], QStringLiteral("CH2 %1").arg(coupling),
+                 QStringLiteral("CH2 input coupling: %1").arg(coupling));
+    }
+    for (size_t i = 0; i < kTbaseRows.size(); ++i) {
+        const QString time = qs(kTbaseRows[i].label);
+        describe(Tbase[i], QStringLiteral("Time base %1/div").arg(time),
+                 QStringLiteral("Time base: %1 per division").arg(time));
+    }
+
+    describe(Vposch1, QStringLiteral("CH1 position"),
+             QStringLiteral("CH1 position: drag, or Up/Down"));
+    describe(Vposch2, QStringLiteral("CH2 position"),
+             QStringLiteral("CH2 position: drag, or Up/Down"));
+    describe(VScroll1, QStringLiteral("Cursor dV1 (upper)"),
+             QStringLiteral("Cursor dV1 (upper): drag, or Up/Down"));
+    describe(VScroll2, QStringLiteral("Cursor dV2 (lower)"),
+             QStringLiteral("Cursor dV2 (lower): drag, or Up/Down"));
+    describe(HScroll1, QStringLiteral("Cursor dT1 (left)"),
+             QStringLiteral("Cursor dT1 (left): drag, or Left/Right"));
+    describe(HScroll2, QStringLiteral("Cursor dT2 (right)"),
+             QStringLiteral("Cursor dT2 (right): drag, or Left/Right"));
+
+    describe(Load_data, QStringLiteral("Load"),
+             QStringLiteral("Load a saved waveform file (%1)").arg(keys_text(QKeySequence::Open)));
+    describe(Save_data, QStringLiteral("Save"),
+             QStringLiteral("Save the shown waveform and settings (%1)")
+                 .arg(keys_text(QKeySequence::Save)));
+    // The port button's tooltip changes to name the device once a port is chosen.
+    describe(Comport, QStringLiteral("Serial port"),
+             QStringLiteral("Serial port: choose the port number"));
+    describe(One_shoot, QStringLiteral("Single shot (SS)"),
+             QStringLiteral("SS: stop the automatic sweeps; SNG then takes one frame (%1)")
+                 .arg(keys_text(QKeySequence(Qt::Key_S))));
+    describe(Auto_run, QStringLiteral("Auto run (AR)"),
+             QStringLiteral("AR: take frames one after another (%1)")
+                 .arg(keys_text(QKeySequence(Qt::Key_R))));
+    describe(
+        Single_swp, QStringLiteral("Single sweep (SNG)"),
+        QStringLiteral("SNG: take one frame now (%1)").arg(keys_text(QKeySequence(Qt::Key_F5))));
+}
+
+} // namespace orvane
