@@ -95,7 +95,7 @@ std::array<std::uint16_t, kRecordsPerFrame> channel_samples(const InstrumentStat
                                                             int channel, std::uint64_t frame_no,
                                                             std::uint64_t seed) {
     std::array<std::uint16_t, kRecordsPerFrame> out{};
-    const ChannelState& ch = state.channels.at(channel);
+    const ChannelState& ch = state.channels.at(static_cast<std::size_t>(channel));
     if (ch.coupling == Coupling::GND) {
         out.fill(kZeroValue);
         return out;
@@ -110,7 +110,7 @@ std::array<std::uint16_t, kRecordsPerFrame> channel_samples(const InstrumentStat
         for (double& v : volts)
             v -= mean;
     }
-    const double vpd = kVoltsPerDiv.at(ch.volts_index);
+    const double vpd = kVoltsPerDiv.at(static_cast<std::size_t>(ch.volts_index));
     for (std::size_t k = 0; k < kRecordsPerFrame; ++k)
         out[k] = volts_to_value(volts[k], vpd);
     return out;

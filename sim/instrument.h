@@ -30,9 +30,10 @@ struct InstrumentState {
     bool operator==(const InstrumentState&) const = default;
 
     double volts_per_div(int channel) const {
-        return kVoltsPerDiv.at(channels.at(channel).volts_index);
+        return kVoltsPerDiv.at(
+            static_cast<std::size_t>(channels.at(static_cast<std::size_t>(channel)).volts_index));
     }
-    double time_per_div() const { return kTimePerDiv.at(timebase_index); }
+    double time_per_div() const { return kTimePerDiv.at(static_cast<std::size_t>(timebase_index)); }
 };
 
 // What a received byte meant.
