@@ -2,11 +2,12 @@
 // that is missing or may not be opened. Each must end in the port dialog saying why, with
 // orvane.txt untouched until "Save", and the chosen port (the simulator) then working.
 
-#include "window/com_sel_form.h"
-#include "window/orvane_form.h"
 #include "support/dialog_script.h"
+#include "support/row_name.h"
 #include "support/sim_process.h"
 #include "support/unprivileged.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 
 #include <QFile>
 #include <QLabel>
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"DeviceWithoutPermission", " 1 \r\n",
                                  Port1::DeviceWithoutPermission, "COM1 ($DEV): Permission denied",
                                  false}),
-    [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+    RowName());
 
 } // namespace
 } // namespace orvane::testing

@@ -3,11 +3,12 @@
 // (the tty changes none of them) and be drawn as the decoding rule reads it: no check, no
 // resynchronisation, missing groups at row 399.
 
-#include "window/com_sel_form.h"
 #include "core/frame_decode.h"
-#include "window/orvane_form.h"
 #include "instrument.h"
 #include "support/pty_window_fixture.h"
+#include "support/row_name.h"
+#include "window/com_sel_form.h"
+#include "window/orvane_form.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -192,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [] {
                         const std::string f = frame(0);
-                        Traces t = decoded(f);
-                        t.ch2[128] = row_of_hex(f.substr(1028, 2)); // CR at 1030
-                        t.ch1[256] = 399;                           // CR at 2048
-                        t.ch2[383] = row_of_hex(f.substr(3068, 3)); // CR at 3071
-                        t.ch1[384] = 399;                           // LF at 3072
-                        return t;
+                        Traces want = decoded(f);
+                        want.ch2[128] = row_of_hex(f.substr(1028, 2)); // CR at 1030
+                        want.ch1[256] = 399;                           // CR at 2048
+                        want.ch2[383] = row_of_hex(f.substr(3068, 3)); // CR at 3071
+                        want.ch1[384] = 399;                           // LF at 3072
+                        return want;
                     }},
         // Cut inside CH1 of pair 250: that group is its one digit, all later groups 0.
         GarbageCase{"HalfAFrame",
@@ -205,16 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return frame(0).substr(0, 2001); },
                     [] {
                         const std::string f = frame(0);
-                        Traces t = decoded(f);
-                        t.ch1[250] = row_of_hex(f.substr(2000, 1));
+                        Traces want = decoded(f);
+                        want.ch1[250] = row_of_hex(f.substr(2000, 1));
                         for (size_t k = 250; k < kFramePairs; ++k) {
                             if (k > 250)
-                                t.ch1[k] = 399;
-                            t.ch2[k] = 399;
+                                want.ch1[k] = 399;
+                            want.ch2[k] = 399;
                         }
-                        return t;
+                        return want;
                     }}),
-    [](const ::testing::TestParamInfo<GarbageCase>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(PtyFault, AReplySplitByAPauseIsDrawnAsTwoHalvesWithoutResynchronising) {
     // Half the answer at once, then two seconds of silence, then the rest.

@@ -4,6 +4,7 @@
 #include "core/front_panel.h"
 #include "core/readouts.h"
 #include "support/orvane_fixture.h"
+#include "support/row_name.h"
 #include "window/screen_view.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacesCase{"SmallestTimeDifference", 0.00001f, kSecondPlaces, 1, 0.00001f},
                       PlacesCase{"LargestFrequency", 100000.0f, kHertzPlaces, 100000000,
                                  100000.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 struct CursorCase {
     const char* name;
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{"Difference123At10ms", 100, 223, k10ms, 0.0246f, 40.65f},
                       CursorCase{"Difference123At5V", 0, 123, k5V, 12.3f, std::nullopt},
                       CursorCase{"ThreeUnitsAt25mV", 397, 400, k25mV, 0.0015f, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(ReadoutTexts, FrameEachNumberWithTheBlanksAndUnits) {
     EXPECT_EQ(settings_readout("25 mV", "  5 V"), "CH1: 25 mV   CH2:   5 V");
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"SlowestTimeBase", {2, 3, 8}, {0, 400, 0, 500},
                    {"CH1: 100mV   CH2: 200mV", "H: 200 mS", "dV1=  0.8  V", "dV2=  1.6  V",
                     "dT=  2  S    ", "F=  0.5  Hz"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 // clang-format on
 
 TEST_F(IntGreed, TextSitsWhereItsPositionSays) {

@@ -3,6 +3,7 @@
 
 #include "core/front_panel.h"
 #include "platform/number_text.h"
+#include "support/row_name.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kHuge},
         ReadCase{"LongMantissaBackInRange", "1" + std::string(400, '0') + "e-400", 1},
         ReadCase{"ZeroWithHugeExponent", "0.000e999", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(ReadNumber, KeepsDoublePrecision) {
     EXPECT_EQ(read_number("3.14159265358979323846"), 3.14159265358979323846);

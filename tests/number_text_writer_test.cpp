@@ -3,6 +3,7 @@
 
 #include "core/readouts.h"
 #include "platform/number_text.h"
+#include "support/row_name.h"
 
 #include <QLocale>
 #include <QString>
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"Int32Max", std::numeric_limits<int>::max(), " 2147483647 "},
                       // No magnitude to negate: the writer must not overflow on it.
                       IntCase{"Int32Min", std::numeric_limits<int>::min(), "-2147483648 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 struct FloatCase {
     const char* name;
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"TrailingZerosDropped", 100000.0f, " 100000 "},
                       FloatCase{"Largest", std::numeric_limits<float>::max(), " 3.402823E+38 "},
                       FloatCase{"NegativeExponentForm", -0.000012345678f, "-1.234568E-05 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // A comma locale, set both for the C library and for Qt, for the length of one test.
 class CommaLocale : public ::testing::Test {

@@ -1,8 +1,8 @@
 // The program against the simulated instrument over a real pseudo-terminal.
 
+#include "support/pty_window_fixture.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
-#include "support/pty_window_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -67,7 +67,7 @@ TEST_F(PtyEndToEnd, OneShotSendsNoRequestUntilASingleSweep) {
 double cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 TEST_F(PtyEndToEnd, AVanishingDeviceIsSurvivedAndAPortChangeResumesLiveTraces) {

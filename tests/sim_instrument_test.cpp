@@ -83,7 +83,8 @@ TEST(SimCommands, EachCommandChangesExactlyItsSetting) {
         return [i](InstrumentState& s) { s.channels[1].volts_index = i; };
     };
     auto coupling = [](int ch, Coupling c) {
-        return [ch, c](InstrumentState& s) { s.channels[ch].coupling = c; };
+        return
+            [ch, c](InstrumentState& s) { s.channels[static_cast<std::size_t>(ch)].coupling = c; };
     };
     auto timebase = [](int i) { return [i](InstrumentState& s) { s.timebase_index = i; }; };
     const std::vector<CommandCase> cases = {

@@ -5,6 +5,7 @@
 #include "core/waveform_lines.h"
 #include "platform/text_file.h"
 #include "support/orvane_fixture.h"
+#include "support/row_name.h"
 #include "support/unprivileged.h"
 
 #include <QDir>
@@ -305,10 +306,10 @@ TEST_F(WaveformFile, CancelOrAnEmptyNameChangesNothing) {
 // unchanged and one message names the path and the reason.
 class WaveformSaveFailure : public WaveformFile {
   protected:
-    void expect_failed(const QString& folder, const QString& target, const std::string& old,
+    void expect_failed(const QString& folder, const QString& target, const std::string& before,
                        const char* reason) {
         save(target);
-        EXPECT_EQ(file_bytes(target), old);
+        EXPECT_EQ(file_bytes(target), before);
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList({QFileInfo(target).fileName()}));
         EXPECT_EQ(window->windowTitle().toStdString(), long_title());
@@ -560,7 +561,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "IbVw9",
                  {"Mode_CH2", "Ch1_5000mv", "Ch2_0025mv", "Ch1_ac", "Ch2_gnd", "Time_0200ms"},
                  {{"Disp_cmd", ">"}, {"Tbase_cmd", "9"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(WaveformFile, LabelsScalesAndPositionsComeFromTheFile) {
     std::vector<std::string> lines = crlf_lines(file_bytes(fixture("startup_no_frame.txt")));
@@ -671,7 +672,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"HundredMegabytesWithoutALineEnd",
                    [](const QString& p) { put_file(p, std::string(100u << 20, '5')); },
                    "larger than a waveform file can be"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(WaveformFile, HostileFilesLoadWithoutACrash) {
     // Random bytes, line ends among them.
