@@ -7,8 +7,9 @@
 #   scripts/fuzz.sh 600        # ten minutes each
 #   scripts/fuzz.sh 60 number_text settings_file   # only these
 #
-# ORVANE_FUZZ_BUILD names the build folder (default build-fuzz/ in the repo). What a run adds
-# to the corpus stays there, in corpus/<target>; the seeds in the repo are never changed.
+# ORVANE_FUZZ_BUILD names the build folder (default build-fuzz/ in the repo); ORVANE_WERROR=ON
+# makes warnings errors, as scripts/test.sh does. What a run adds to the corpus stays there, in
+# corpus/<target>; the seeds in the repo are never changed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
@@ -26,7 +27,7 @@ max_len() {
 }
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVANE_FUZZERS=ON -DORVANE_BENCHMARKS=OFF >/dev/null
+    -DORVANE_FUZZERS=ON -DORVANE_BENCHMARKS=OFF -DORVANE_WERROR="${ORVANE_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --target fuzzers -j"${ORVANE_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, then the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for 30 s.
-# Exits non-zero on any failure or fuzz finding.
+# Exits non-zero on any failure or fuzz finding. Warnings are errors, as in CI; ORVANE_WERROR=OFF
+# in the environment makes them warnings again (for a compiler newer than the project's).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${ORVANE_JOBS:-$(nproc)}
+export ORVANE_WERROR=${ORVANE_WERROR:-ON} # scripts/build.sh and scripts/fuzz.sh pass it on
 "$root/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 
