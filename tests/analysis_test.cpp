@@ -7,6 +7,7 @@
 #include "core/spectrum.h"
 #include "core/xy_geometry.h"
 #include "drawing/analysis_pictures.h"
+#include "support/row_name.h"
 #include "support/synthetic_frame.h"
 
 #include <QFile>
@@ -168,9 +169,9 @@ TEST_P(Measure, MatchesHandWorkedValues) {
 INSTANTIATE_TEST_SUITE_P(Frames, Measure,
                          ::testing::Combine(::testing::ValuesIn(kMeasureCases),
                                             ::testing::ValuesIn(kSettings)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "_" +
+                                    std::get<1>(row.param).name;
                          });
 
 // Each line of the measurements window and of --measure, for a frame whose values are known.
@@ -231,8 +232,7 @@ TEST_P(SpectrumAtTimeBase, SinePeaksInItsBinAtItsLevel) {
     EXPECT_LT(s.dbv[120] - s.dbv[40], -60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SpectrumAtTimeBase, ::testing::ValuesIn(kSettings),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, SpectrumAtTimeBase, ::testing::ValuesIn(kSettings), RowName());
 
 TEST(Spectrum, SquareShowsOddHarmonicsOnly) {
     const float scale = kVdivRows[kVdiv1000mv].scale;

@@ -5,6 +5,7 @@
 #include "core/waveform_lines.h"
 #include "platform/text_file.h"
 #include "support/orvane_fixture.h"
+#include "support/row_name.h"
 
 #include <QElapsedTimer>
 #include <QRadioButton>
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"PastTheBound", "abcdef", 1, 3, {"abc"}, true},
         LinesCase{
             "TwoLongLinesEatTheBound", std::string(20, 'q') + "\r\nlast", 2, 5, {"qqqqq"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // Far above what a correct reading takes, far below what reading to the end took.
 constexpr qint64 kGenerousMs = 1500;
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SettingsCase{"NumberThenEightGigabytesWithoutALineEnd", " 3 ", 8 * kGiB, 3},
                       SettingsCase{"NumberThenALineEndThenTwoGigabytes", " 3 \r\n", 2 * kGiB, 3},
                       SettingsCase{"FourGigabytesOfNothing", "", 4 * kGiB, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // The waveform file: anything larger than 54 lines at their longest is refused, with the
 // message every refusal of a load gives, and changes nothing.
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WaveformCase{"OneGigabyteWithoutALineEnd", false, kGiB},
                       WaveformCase{"EightGigabytesWithoutALineEnd", false, 8 * kGiB},
                       WaveformCase{"FiftyFourGoodLinesThenAGigabyte", true, kGiB}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // Another program grows the file (by holes, so the disk stays free) by 4 GB/s, faster than
 // reading to its end could ever catch up; the load starts while the file is still small.

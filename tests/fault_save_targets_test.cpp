@@ -5,6 +5,7 @@
 // reached through a link, is still replaced, and keeps its owner, group and mode.
 
 #include "support/orvane_fixture.h"
+#include "support/row_name.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return node.isEmpty() ? node : link_to(f, node);
                    },
                    "device"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // A regular file reached through a link is still replaced, at the link's target, in one
 // rename; the link stays a link.

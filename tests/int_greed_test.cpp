@@ -133,7 +133,7 @@ class IntGreed : public OrvaneFixture {
         window->HScroll2->setValue(h2);
     }
 
-    void settings(int ch1_row, int ch2_row, int tbase_row) {
+    void settings(std::size_t ch1_row, std::size_t ch2_row, std::size_t tbase_row) {
         window->panel.Ch1_vdiv_str = kVdivRows[ch1_row].label;
         window->panel.Ch1_scale = kVdivRows[ch1_row].scale;
         window->panel.Ch2_vdiv_str = kVdivRows[ch2_row].label;
@@ -192,7 +192,7 @@ TEST_F(IntGreed, StartUpReadoutsAsDrawn) {
 
 // Rows of the front-panel tables and the four cursor positions.
 struct Panel {
-    int ch1_row, ch2_row, tbase_row;
+    std::size_t ch1_row, ch2_row, tbase_row;
 };
 struct Cursors {
     int v1, v2, h1, h2;

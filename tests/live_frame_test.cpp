@@ -2,6 +2,7 @@
 
 #include "core/frame_decode.h"
 #include "support/orvane_fixture.h"
+#include "support/row_name.h"
 #include "support/sim_process.h"
 #include "window/live_frame_check.h"
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"BlankInside", with_at(kFrame, 2048, ' '), false},
                       FrameCase{"LastDigitCut", with_at(kFrame, 4095, '\r'), false},
                       FrameCase{"LineEndAfter", kFrame + "\r\n", true}),
-    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+    RowName());
 
 struct Outcome {
     int code;
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the last reply held 2000 characters, not a whole frame of 4096 hex digits"},
         FailureCase{"Garbled", with_at(kFrame, 9, 'G'), false, "held 4096 characters, not a whole"},
         FailureCase{"OneChannel", kFrame, true, "the window shows only one channel"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(LiveFrame, APortDialogEndsStartUpWithOneAndItsReason) {
     write_file("orvane.txt", " 4 \r\n");
