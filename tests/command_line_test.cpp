@@ -1,5 +1,6 @@
 // The program's command line, run as a user runs it: with and without a display.
 
+#include "support/row_name.h"
 #include "support/sim_process.h"
 
 #include <QDir>
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "",
                 "orvane: unexpected argument '3'" + kTryHelp}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+    RowName());
 
 } // namespace
 } // namespace orvane::testing
