@@ -7,6 +7,7 @@
 #include "drawing/screen_renderer.h"
 #include "drawing/segment_raster.h"
 #include "instrument.h"
+#include "support/row_name.h"
 
 #include <gtest/gtest.h>
 
@@ -219,8 +220,7 @@ std::vector<FrameCase> frame_cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, FastScreen, ::testing::ValuesIn(frame_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, FastScreen, ::testing::ValuesIn(frame_cases()), RowName());
 
 // --- the cache --------------------------------------------------------------------------------
 
@@ -312,8 +312,7 @@ std::vector<Change> changes() {
     return c;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, LayerCache, ::testing::ValuesIn(changes()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, LayerCache, ::testing::ValuesIn(changes()), RowName());
 
 TEST(LayerCacheWithoutReadouts, CursorsAndTextsDrawNothingSoTheyKeepTheLayer) {
     ScreenRenderer renderer;
