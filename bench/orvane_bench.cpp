@@ -6,8 +6,12 @@
 
 #include "core/frame_decode.h"
 #include "core/front_panel.h"
+#include "core/measurements.h"
+#include "core/spectrum.h"
 #include "drawing/reference_drawing.h"
 #include "instrument.h"
+#include "window/analysis_windows.h"
+#include "window/frame_tools.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
@@ -210,6 +214,64 @@ void cycle_and_repaint(benchmark::State& state) {
     }
 }
 
+// One pass of the measurement window's work: the frame in volts, then both channels measured.
+void measurement_pass(benchmark::State& state) {
+    const std::string frame = sim_frames(kFrameChars);
+    for (auto _ : state) {
+        const FrameSamples f = frame_samples(frame, 0.02f, 0.02f, 0.0002f);
+        Measurements m1 = measure_channel(f.ch1, f.Tbase_scale);
+        Measurements m2 = measure_channel(f.ch2, f.Tbase_scale);
+        benchmark::DoNotOptimize(m1);
+        benchmark::DoNotOptimize(m2);
+    }
+}
+
+// One channel's spectrum from its volts.
+void spectrum_pass(benchmark::State& state) {
+    const FrameSamples f = frame_samples(sim_frames(kFrameChars), 0.02f, 0.02f, 0.0002f);
+    for (auto _ : state) {
+        Spectrum s = channel_spectrum(f.ch1, f.Tbase_scale);
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+// The measurement, spectrum and XY windows open, following every frame.
+FrameTools& open_windows() {
+    Orvane& w = *scope->window;
+    Orvane::select(w.Mode_ALT);
+    scope->port->reply = sim_frames(kFrameChars);
+    FrameTools& tools = *w.frame_tools;
+    tools.measurements->trigger();
+    tools.spectrum->trigger();
+    tools.xy->trigger();
+    QApplication::processEvents();
+    return tools;
+}
+
+void close_windows(FrameTools& tools) {
+    tools.measurements_window()->close();
+    tools.spectrum_window()->close();
+    tools.xy_window()->close();
+}
+
+// The cycle while the three windows are open.
+void cycle_with_windows(benchmark::State& state) {
+    FrameTools& tools = open_windows();
+    for (auto _ : state)
+        scope->window->Timer1_Timer();
+    (void)scope->window->screen.image();
+    close_windows(tools);
+}
+
+// What the three windows add to the cycle: bringing them up to date with the frame.
+void windows_follow(benchmark::State& state) {
+    FrameTools& tools = open_windows();
+    scope->window->Timer1_Timer();
+    for (auto _ : state)
+        tools.frame_shown();
+    close_windows(tools);
+}
+
 // What a figure must stay under, in seconds, or relative to another figure.
 struct Budget {
     const char* name;
@@ -218,9 +280,12 @@ struct Budget {
     double ratio = 0;
     const char* relative_label = nullptr;
 };
+constexpr double kCycleBudget = 100e-6;
 const Budget kBudgets[] = {
     {"decode_frame", 20e-6},
-    {"Timer1_Timer/frame_chars:4096", 100e-6},
+    {"Timer1_Timer/frame_chars:4096", kCycleBudget},
+    // The analysis windows may add at most 100 us to the cycle.
+    {"Timer1_Timer/windows:3", kCycleBudget + 100e-6},
     {"Timer1_Timer/frame_chars:40000", 0, "Timer1_Timer/frame_chars:4096", 1.10, "4096 chars"},
     {"Timer1_Timer/random_frames", 300e-6},
 };
@@ -379,6 +444,10 @@ int main(int argc, char** argv) {
             ->Unit(us);
     }
     benchmark::RegisterBenchmark("Timer1_Timer+repaint", cycle_and_repaint)->Unit(us);
+    benchmark::RegisterBenchmark("measure/both_channels", measurement_pass)->Unit(us);
+    benchmark::RegisterBenchmark("spectrum/one_channel", spectrum_pass)->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer/windows:3", cycle_with_windows)->Unit(us);
+    benchmark::RegisterBenchmark("frame_shown/windows:3", windows_follow)->Unit(us);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

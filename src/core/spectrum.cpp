@@ -22,6 +22,19 @@ kiss_fftr_cfg plan() {
     return cfg.get();
 }
 
+// Every frame has the same length, so its window is worked out once.
+const std::vector<double>& hann(std::size_t n) {
+    thread_local std::vector<double> w;
+    if (w.size() != n) {
+        w.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] = n > 1 ? 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
+                                                static_cast<double>(n - 1))
+                         : 1.0;
+    }
+    return w;
+}
+
 } // namespace
 
 Spectrum spectrum(std::span<const double> volts, double seconds_per_sample) {
@@ -30,14 +43,11 @@ Spectrum spectrum(std::span<const double> volts, double seconds_per_sample) {
     s.bin_hz = seconds_per_sample > 0 ? 1.0 / (seconds_per_sample * kSpectrumLength) : 0;
 
     std::array<kiss_fft_scalar, kSpectrumLength> in{};
+    const std::vector<double>& w = hann(n);
     double gain = 0; // the window's sum: a component of amplitude A gives A x gain / 2
     for (std::size_t i = 0; i < n; ++i) {
-        const double w = n > 1
-                             ? 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
-                                                    static_cast<double>(n - 1))
-                             : 1.0;
-        gain += w;
-        in[i] = static_cast<kiss_fft_scalar>(volts[i] * w);
+        gain += w[i];
+        in[i] = static_cast<kiss_fft_scalar>(volts[i] * w[i]);
     }
     std::array<kiss_fft_cpx, kSpectrumLength / 2 + 1> out{};
     kiss_fftr(plan(), in.data(), out.data());

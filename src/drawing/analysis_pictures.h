@@ -16,6 +16,9 @@ inline constexpr QRgb kXyTraceColour = qRgb(0, 255, 255);
 
 // kXySize square: black, the graticule in the screen's colour, the points joined in order.
 QImage xy_picture(const std::vector<XyPoint>& points);
+// The same into an image of that size kept from frame to frame: a new image for every frame
+// costs more in fresh pages than the drawing does.
+void draw_xy_picture(QImage& image, const std::vector<XyPoint>& points);
 
 struct SpectrumTrace {
     const Spectrum* spectrum = nullptr;
@@ -35,5 +38,16 @@ struct SpectrumPlotArea {
 SpectrumPlotArea spectrum_plot_area(QSize size);
 
 QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size);
+
+// The same into a kept image, with the grid and its labels drawn only when the scale changes.
+class SpectrumPainter {
+  public:
+    void draw(QImage& image, const std::vector<SpectrumTrace>& traces);
+
+  private:
+    QImage background_;
+    double top_dbv_ = 0;
+    double half_rate_ = -1;
+};
 
 } // namespace orvane

@@ -29,11 +29,6 @@ PictureView::PictureView(QSize size, QWidget* parent) : QWidget(parent) {
     image_.fill(Qt::black);
 }
 
-void PictureView::set_image(QImage image) {
-    image_ = std::move(image);
-    update();
-}
-
 void PictureView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, image_);
@@ -140,7 +135,8 @@ void SpectrumWindow::show_frame(const FrameSamples& frame, bool ch1_shown, bool 
         add(1, frame.ch1, ch1, kCh1Colour);
     if (ch2_shown)
         add(2, frame.ch2, ch2, kCh2Colour);
-    picture_->set_image(spectrum_picture(traces, kSpectrumSize));
+    painter_.draw(picture_->pixels(), traces);
+    picture_->update();
     peaks_->setText(peaks.join(QStringLiteral("    ")));
 }
 
@@ -166,7 +162,8 @@ XyWindow::XyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void XyWindow::show_frame(const FrameRows& rows, int Vposch1, int Vposch2) {
-    picture_->set_image(xy_picture(xy_points(rows, Vposch1, Vposch2)));
+    draw_xy_picture(picture_->pixels(), xy_points(rows, Vposch1, Vposch2));
+    picture_->update();
 }
 
 const QImage& XyWindow::image() const {

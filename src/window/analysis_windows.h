@@ -6,6 +6,7 @@
 #include "core/measurements.h"
 #include "core/spectrum.h"
 #include "core/xy_geometry.h"
+#include "drawing/analysis_pictures.h"
 
 #include <QImage>
 #include <QWidget>
@@ -23,8 +24,9 @@ class PictureView : public QWidget {
     Q_OBJECT
   public:
     PictureView(QSize size, QWidget* parent);
-    void set_image(QImage image);
     const QImage& image() const { return image_; }
+    // To draw into in place; the view repaints on the next update().
+    QImage& pixels() { return image_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +67,7 @@ class SpectrumWindow : public QWidget {
   private:
     PictureView* picture_ = nullptr;
     QLabel* peaks_ = nullptr;
+    SpectrumPainter painter_;
 };
 
 class XyWindow : public QWidget {
