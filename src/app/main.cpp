@@ -1,6 +1,7 @@
 // Orvane: the front panel of a two-channel storage scope on a serial line.
 
 #include "app/command_line.h"
+#include "platform/quit_signals.h"
 #include "window/live_frame_check.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     orvane::Orvane window;
     window.port_this_run = command_line.port;
+    // SIGTERM, SIGINT and SIGHUP end the program as closing the window does: the port's lock
+    // file goes with it.
+    orvane::QuitSignals quit_signals([&window] { window.quit_program(); });
     // With ORVANE_QUIT_AFTER_LIVE_FRAME=<seconds> the program ends with status 0 once it has
     // drawn a live frame with both traces, or with 1 and the reason on stderr (the demo's check).
     std::unique_ptr<orvane::LiveFrameCheck> live_check;

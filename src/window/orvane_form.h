@@ -56,6 +56,10 @@ class Orvane : public QWidget {
     // through its frame while no port could be opened: nothing can run without a port.
     bool Form_Load();
     void Comport_Click();
+    // Ends the program as closing the window does, from wherever it is called: every event
+    // loop returns, a dialog's own included, and a port dialog then counts as closed through
+    // its frame, so that start-up gives up. For SIGTERM, SIGINT and SIGHUP.
+    void quit_program();
 
     // --- acquisition cycle and run modes --------------------------------------------------
     void Auto_run_Click();
@@ -190,6 +194,7 @@ class Orvane : public QWidget {
     ScreenRenderer renderer_;
     PanelStyle* panel_style_ = nullptr;
     Com_sel* com_sel_ = nullptr;
+    bool quitting_ = false;
     bool port_lost_ = false;
     std::string lost_reason_;
 

@@ -5,6 +5,7 @@
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPalette>
 #include <QPushButton>
@@ -18,12 +19,16 @@ std::string Orvane::port_failure_text(const std::string& reason) const {
 }
 
 bool Orvane::run_port_dialog(const std::string& reason) {
+    if (quitting_)
+        return false;
     if (!com_sel_)
         com_sel_ = new Com_sel(*this);
     com_sel_->reset_close_state();
     com_sel_->set_status(reason);
     com_sel_->refresh_device_tips();
     show_modal(*com_sel_);
+    if (quitting_)
+        return false;
     if (com_sel_->closed_through_frame()) {
         // Closed through its frame, the dialog is gone: the next showing starts unmarked.
         delete com_sel_;
@@ -102,6 +107,15 @@ void Orvane::Comport_Click() {
     show_port_state();
     Timer1.setEnabled(true);
     select(Auto_run);
+}
+
+void Orvane::quit_program() {
+    quitting_ = true;
+    Timer1.setEnabled(false);
+    close();
+    // exit(), not quit(): quit() does nothing before the main loop runs (a signal during the
+    // start-up dialog), while exit() ends every loop running now, the dialog's included.
+    QCoreApplication::exit(0);
 }
 
 void Orvane::port_lost(const std::string& reason) {
