@@ -133,8 +133,10 @@ class HugeWaveformFile : public OrvaneFixture {
         port->sent.clear();
     }
 
-    // Loads wave.txt and checks the refusal; returns how long the load took.
-    qint64 expect_refused() {
+    // Loads wave.txt and checks the refusal; returns how long the load took. A growing file
+    // may also be caught at a moment it holds fewer lines than a waveform file, which is a
+    // refusal as good (`or_short`).
+    qint64 expect_refused(bool or_short = false) {
         messages.clear();
         QElapsedTimer clock;
         clock.start();
@@ -145,8 +147,11 @@ class HugeWaveformFile : public OrvaneFixture {
             const std::string path_text = path("wave.txt").toStdString();
             EXPECT_EQ(messages[0].find("Load: Could not load " + path_text + ": "), 0u)
                 << messages[0];
-            EXPECT_NE(messages[0].find("larger than a waveform file can be"), std::string::npos)
-                << messages[0];
+            const bool large =
+                messages[0].find("larger than a waveform file can be") != std::string::npos;
+            const bool short_file =
+                or_short && messages[0].find("a waveform file has 54 lines") != std::string::npos;
+            EXPECT_TRUE(large || short_file) << messages[0];
             EXPECT_TRUE(
                 messages[0].ends_with(". Nothing of it was applied; acquisition is stopped."))
                 << messages[0];
@@ -203,7 +208,7 @@ TEST_F(HugeWaveformFile, AFileThatKeepsGrowingIsRefusedAtOnce) {
     struct stat st {};
     while (::stat(path("wave.txt").toLocal8Bit().constData(), &st) == 0 && st.st_size <= 1 << 20)
         std::this_thread::yield();
-    const qint64 ms = expect_refused();
+    const qint64 ms = expect_refused(true);
     stop = true;
     grower.join();
     std::printf("[ figure   ] a growing file: refused in %lld ms\n", static_cast<long long>(ms));
