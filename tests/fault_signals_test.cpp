@@ -4,6 +4,7 @@
 // other user off that port until the next boot. The real program runs here, on the simulator's
 // pseudo-terminal.
 
+#include "support/row_name.h"
 #include "support/sim_process.h"
 
 #include <QDir>
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SignalCase{"Term", SIGTERM, true}, SignalCase{"Int", SIGINT, true},
                       SignalCase{"Hup", SIGHUP, true},
                       SignalCase{"TermDuringTheStartUpPortDialog", SIGTERM, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 } // namespace
 } // namespace orvane::testing
