@@ -7,8 +7,13 @@ packages=(
     qt6-base-dev qt6-serialport-dev libgl-dev libkissfft-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation locales
+    # The file dialog names a filter in Korean; Baekmuk is the smaller of Debian's two fonts.
+    fonts-baekmuk
     clang-14 libclang-rt-14-dev
     xvfb xauth time
+    # The install test: the validators of the desktop entry and the metainfo, and
+    # dpkg-shlibdeps, which finds the package's library dependencies.
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
