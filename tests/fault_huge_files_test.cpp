@@ -45,6 +45,10 @@ struct LinesCase {
     bool stopped_at_bound;
 };
 
+void PrintTo(const LinesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReadLinesTable : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(ReadLinesTable, SplitsCutsAndStops) {
@@ -89,6 +93,10 @@ struct SettingsCase {
     off_t size;
     int port; // 0: the line names no port, so the port dialog comes up
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HugeSettingsFile : public OrvaneFixture,
                          public ::testing::WithParamInterface<SettingsCase> {};
@@ -168,6 +176,10 @@ struct WaveformCase {
     bool good_head; // starts with 54 good lines
     off_t size;
 };
+
+void PrintTo(const WaveformCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HugeWaveformFiles : public HugeWaveformFile,
                           public ::testing::WithParamInterface<WaveformCase> {};

@@ -64,6 +64,10 @@ struct TargetCase {
     const char* reason;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 QString fifo_in(const QString& folder, std::string&) {
     const QString p = folder + "/pipe";
     EXPECT_EQ(::mkfifo(p.toLocal8Bit().constData(), 0600), 0);

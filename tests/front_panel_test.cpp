@@ -1,6 +1,7 @@
 // The front-panel handlers: what each option records and what it sends to the instrument.
 
 #include "support/orvane_fixture.h"
+#include "support/row_name.h"
 
 #include <QRadioButton>
 
@@ -111,50 +112,94 @@ TEST_F(FrontPanel, TimeBaseOptionsSetLabelScaleCommandAndTheTimerInterval) {
 
 // The display mode and the 500 us time base are tied: each row starts from the start-up state
 // (ALT, 10 ms/div) and clicks its way to the situation it names.
-TEST_F(FrontPanel, DisplayModeAndFastTimeBaseCouplingSendsExactlyThisInOrder) {
-    const struct {
-        const char* name;
-        std::vector<const char*> before;
-        const char* click;
-        const char* sent;
-        const char* mode_after;
-        const char* tbase_after;
-        const char* disp_cmd;
-        const char* tbase_cmd;
-    } cases[] = {
-        {"alt_then_500us", {}, "Time_0500us", "00", "Mode_CH1", "Time_0500us", "<", "0"},
-        {"ch1_then_500us", {"Mode_CH1"}, "Time_0500us", "0", "Mode_CH1", "Time_0500us", "<", "0"},
-        {"ch2_then_500us", {"Mode_CH2"}, "Time_0500us", "1", "Mode_CH2", "Time_0500us", ">", "1"},
-        {"500us_then_alt", {"Time_0500us"}, "Mode_ALT", "22", "Mode_ALT", "Time_0001ms", "<", "2"},
-        {"500us_then_ch2", {"Time_0500us"}, "Mode_CH2", "1", "Mode_CH2", "Time_0500us", ">", "0"},
-        {"500us_ch2_then_ch1",
-         {"Mode_CH2", "Time_0500us"},
-         "Mode_CH1",
-         "0",
-         "Mode_CH1",
-         "Time_0500us",
-         "<",
-         "1"},
-        {"slow_then_ch1", {}, "Mode_CH1", "", "Mode_CH1", "Time_0010ms", "<", "5"},
-        {"slow_then_ch2", {}, "Mode_CH2", "", "Mode_CH2", "Time_0010ms", ">", "5"},
-        {"slow_ch1_then_alt", {"Mode_CH1"}, "Mode_ALT", "", "Mode_ALT", "Time_0010ms", "=", "5"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        for (const char* name : c.before)
-            click(name);
-        EXPECT_EQ(click(c.click), c.sent);
-        EXPECT_TRUE(option(c.mode_after)->isChecked());
-        EXPECT_TRUE(option(c.tbase_after)->isChecked());
-        EXPECT_EQ(window->panel.Disp_cmd, c.disp_cmd);
-        EXPECT_EQ(window->panel.Tbase_cmd, c.tbase_cmd);
-        const bool fast = std::string(c.tbase_after) == "Time_0500us";
-        const bool alt_1ms = std::string(c.tbase_after) == "Time_0001ms";
-        EXPECT_EQ(window->Timer1.Interval(), fast || alt_1ms ? 800 : 1000);
-    }
+struct CouplingCase {
+    const char* name;
+    std::vector<const char*> before;
+    const char* click;
+    const char* sent;
+    const char* mode_after;
+    const char* tbase_after;
+    const char* disp_cmd;
+    const char* tbase_cmd;
+};
+
+void PrintTo(const CouplingCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class ModeAndFastTimeBase : public FrontPanel,
+                            public ::testing::WithParamInterface<CouplingCase> {};
+
+TEST_P(ModeAndFastTimeBase, CouplingSendsExactlyThisInOrder) {
+    const CouplingCase& c = GetParam();
+    for (const char* name : c.before)
+        click(name);
+    EXPECT_EQ(click(c.click), c.sent);
+    EXPECT_TRUE(option(c.mode_after)->isChecked());
+    EXPECT_TRUE(option(c.tbase_after)->isChecked());
+    EXPECT_EQ(window->panel.Disp_cmd, c.disp_cmd);
+    EXPECT_EQ(window->panel.Tbase_cmd, c.tbase_cmd);
+    const bool fast = std::string(c.tbase_after) == "Time_0500us";
+    const bool alt_1ms = std::string(c.tbase_after) == "Time_0001ms";
+    EXPECT_EQ(window->Timer1.Interval(), fast || alt_1ms ? 800 : 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeAndFastTimeBase,
+    ::testing::Values(
+        CouplingCase{
+            "alt_then_500us", {}, "Time_0500us", "00", "Mode_CH1", "Time_0500us", "<", "0"},
+        CouplingCase{"ch1_then_500us",
+                     {"Mode_CH1"},
+                     "Time_0500us",
+                     "0",
+                     "Mode_CH1",
+                     "Time_0500us",
+                     "<",
+                     "0"},
+        CouplingCase{"ch2_then_500us",
+                     {"Mode_CH2"},
+                     "Time_0500us",
+                     "1",
+                     "Mode_CH2",
+                     "Time_0500us",
+                     ">",
+                     "1"},
+        CouplingCase{"500us_then_alt",
+                     {"Time_0500us"},
+                     "Mode_ALT",
+                     "22",
+                     "Mode_ALT",
+                     "Time_0001ms",
+                     "<",
+                     "2"},
+        CouplingCase{"500us_then_ch2",
+                     {"Time_0500us"},
+                     "Mode_CH2",
+                     "1",
+                     "Mode_CH2",
+                     "Time_0500us",
+                     ">",
+                     "0"},
+        CouplingCase{"500us_ch2_then_ch1",
+                     {"Mode_CH2", "Time_0500us"},
+                     "Mode_CH1",
+                     "0",
+                     "Mode_CH1",
+                     "Time_0500us",
+                     "<",
+                     "1"},
+        CouplingCase{"slow_then_ch1", {}, "Mode_CH1", "", "Mode_CH1", "Time_0010ms", "<", "5"},
+        CouplingCase{"slow_then_ch2", {}, "Mode_CH2", "", "Mode_CH2", "Time_0010ms", ">", "5"},
+        CouplingCase{"slow_ch1_then_alt",
+                     {"Mode_CH1"},
+                     "Mode_ALT",
+                     "",
+                     "Mode_ALT",
+                     "Time_0010ms",
+                     "=",
+                     "5"}),
+    RowName());
 
 TEST_F(FrontPanel, ClickingTheSelectedOptionAgainSendsNothing) {
     EXPECT_EQ(click("Ch1_1000mv"), "");

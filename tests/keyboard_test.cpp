@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <tuple>
 
 namespace orvane::testing {
 namespace {
@@ -173,79 +175,74 @@ void PrintTo(const Outcome& o, std::ostream* os) {
         << o.file_dialogs;
 }
 
-TEST_F(Keyboard, EachShortcutDoesExactlyWhatTheClickDoesAndItsTooltipSaysSo) {
-    const struct {
-        const char* name;
-        QKeySequence keys;
-        const char* button;
-        const char* before; // option selected first, or nothing
-        Outcome expected;
-    } rows[] = {
-        {"F5 takes one frame",
-         QKeySequence(Qt::Key_F5),
-         "Single_swp",
-         nullptr,
-         {"S", true, true, 0}},
-        {"R starts the sweeps",
-         QKeySequence(Qt::Key_R),
-         "Auto_run",
-         "One_shoot",
-         {"", true, true, 0}},
-        {"R while running changes nothing",
-         QKeySequence(Qt::Key_R),
-         "Auto_run",
-         nullptr,
-         {"", true, true, 0}},
-        {"S stops them", QKeySequence(Qt::Key_S), "One_shoot", nullptr, {"", false, false, 0}},
-        {"S while stopped changes nothing",
-         QKeySequence(Qt::Key_S),
-         "One_shoot",
-         "One_shoot",
-         {"", false, false, 0}},
-        {"Ctrl+S saves",
-         QKeySequence(Qt::CTRL | Qt::Key_S),
-         "Save_data",
-         nullptr,
-         {"", true, true, 1}},
-        {"Ctrl+O loads",
-         QKeySequence(Qt::CTRL | Qt::Key_O),
-         "Load_data",
-         nullptr,
-         {"", true, true, 1}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        Outcome by_key{}, by_click{};
-        for (const bool use_key : {true, false}) {
-            TearDown();
-            SetUp();
-            start();
-            int dialogs = 0;
-            window->CommonDialog1.chooser = [&](QWidget*, const QString&, const QString&) {
-                ++dialogs;
-                return std::optional<QString>();
-            };
-            if (row.before)
-                Orvane::select(option(row.before));
-            show_active();
-            port->sent.clear();
-            auto* button = window->findChild<QAbstractButton*>(row.button);
-            ASSERT_NE(button, nullptr);
-            if (use_key) {
-                const QKeyCombination k = row.keys[0];
-                QTest::keyClick(window.get(), k.key(), k.keyboardModifiers());
-            } else {
-                button->click();
-            }
-            (use_key ? by_key : by_click) = {port->sent, window->Timer1.Enabled(),
-                                             window->Auto_run->isChecked(), dialogs};
-            EXPECT_TRUE(button->toolTip().contains(row.keys.toString(QKeySequence::NativeText)))
-                << button->toolTip().toStdString();
-        }
-        EXPECT_EQ(by_key, row.expected);
-        EXPECT_EQ(by_click, by_key);
-    }
+struct ShortcutCase {
+    const char* name;
+    QKeySequence keys;
+    const char* button;
+    const char* before; // option selected first, or nothing
+    Outcome expected;
+};
+
+void PrintTo(const ShortcutCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const ShortcutCase kShortcuts[] = {
+    {"F5TakesOneFrame", QKeySequence(Qt::Key_F5), "Single_swp", nullptr, {"S", true, true, 0}},
+    {"RStartsTheSweeps", QKeySequence(Qt::Key_R), "Auto_run", "One_shoot", {"", true, true, 0}},
+    {"RWhileRunningChangesNothing",
+     QKeySequence(Qt::Key_R),
+     "Auto_run",
+     nullptr,
+     {"", true, true, 0}},
+    {"SStopsThem", QKeySequence(Qt::Key_S), "One_shoot", nullptr, {"", false, false, 0}},
+    {"SWhileStoppedChangesNothing",
+     QKeySequence(Qt::Key_S),
+     "One_shoot",
+     "One_shoot",
+     {"", false, false, 0}},
+    {"CtrlSSaves", QKeySequence(Qt::CTRL | Qt::Key_S), "Save_data", nullptr, {"", true, true, 1}},
+    {"CtrlOLoads", QKeySequence(Qt::CTRL | Qt::Key_O), "Load_data", nullptr, {"", true, true, 1}},
+};
+
+// Each row twice from a fresh window, by its key and by the click it stands for: both must
+// leave the row's outcome, so the key does exactly what the click does.
+class Shortcut : public Keyboard,
+                 public ::testing::WithParamInterface<std::tuple<ShortcutCase, bool>> {};
+
+TEST_P(Shortcut, DoesExactlyWhatTheClickDoesAndItsTooltipSaysSo) {
+    const auto& [row, use_key] = GetParam();
+    start();
+    int dialogs = 0;
+    window->CommonDialog1.chooser = [&](QWidget*, const QString&, const QString&) {
+        ++dialogs;
+        return std::optional<QString>();
+    };
+    if (row.before)
+        Orvane::select(option(row.before));
+    show_active();
+    port->sent.clear();
+    auto* button = window->findChild<QAbstractButton*>(row.button);
+    ASSERT_NE(button, nullptr);
+    if (use_key) {
+        const QKeyCombination k = row.keys[0];
+        QTest::keyClick(window.get(), k.key(), k.keyboardModifiers());
+    } else {
+        button->click();
+    }
+    const Outcome outcome{port->sent, window->Timer1.Enabled(), window->Auto_run->isChecked(),
+                          dialogs};
+    EXPECT_TRUE(button->toolTip().contains(row.keys.toString(QKeySequence::NativeText)))
+        << button->toolTip().toStdString();
+    EXPECT_EQ(outcome, row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Shortcut,
+                         ::testing::Combine(::testing::ValuesIn(kShortcuts), ::testing::Bool()),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) ? "_ByKey" : "_ByClick");
+                         });
 
 } // namespace
 } // namespace orvane::testing

@@ -14,7 +14,10 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <cctype>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace orvane::testing {
 namespace {
@@ -37,29 +40,55 @@ QRect ink(const QImage& image, const QRect& area, QRgb background) {
     return found;
 }
 
-TEST_F(PanelLook, TheShortCursorBarsShowTheirPositionOnEveryStyle) {
-    const QString original = QApplication::style()->name();
-    for (const QString& style : QStyleFactory::keys()) {
-        SCOPED_TRACE(style.toStdString());
-        QApplication::setStyle(style);
-        TearDown();
-        SetUp();
-        for (QScrollBar* bar :
-             {window->VScroll1, window->VScroll2, window->HScroll1, window->HScroll2}) {
-            SCOPED_TRACE(bar->objectName().toStdString());
-            std::vector<QImage> looks;
-            for (const int value :
-                 {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
-                bar->setValue(value);
-                looks.push_back(bar->grab().toImage());
-            }
-            EXPECT_NE(looks[0], looks[1]);
-            EXPECT_NE(looks[1], looks[2]);
-            EXPECT_NE(looks[0], looks[2]);
-        }
+// One row a style, each with a window made fresh under it: a style applies to the widgets made
+// after it is set.
+class CursorBarLook : public PanelLook, public ::testing::WithParamInterface<std::string> {
+  protected:
+    void SetUp() override {
+        original = QApplication::style()->name();
+        QApplication::setStyle(QString::fromStdString(GetParam()));
+        PanelLook::SetUp();
     }
-    QApplication::setStyle(original);
+    void TearDown() override {
+        PanelLook::TearDown();
+        window.reset();
+        QApplication::setStyle(original);
+    }
+    QString original;
+};
+
+TEST_P(CursorBarLook, TheShortCursorBarsShowTheirPosition) {
+    for (QScrollBar* bar :
+         {window->VScroll1, window->VScroll2, window->HScroll1, window->HScroll2}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        std::vector<QImage> looks;
+        for (const int value :
+             {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
+            bar->setValue(value);
+            looks.push_back(bar->grab().toImage());
+        }
+        EXPECT_NE(looks[0], looks[1]);
+        EXPECT_NE(looks[1], looks[2]);
+        EXPECT_NE(looks[0], looks[2]);
+    }
 }
+
+// Every style this Qt has (Windows and Fusion at least; plugins may add more).
+std::vector<std::string> style_names() {
+    std::vector<std::string> names;
+    for (const QString& key : QStyleFactory::keys())
+        names.push_back(key.toStdString());
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStyle, CursorBarLook, ::testing::ValuesIn(style_names()),
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                             std::string name = row.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST_F(PanelLook, EachCaptionGroupHasOneFontSizeTheLargestAtWhichAllFit) {
     start();

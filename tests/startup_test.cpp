@@ -2,6 +2,7 @@
 
 #include "core/settings_file.h"
 #include "support/orvane_fixture.h"
+#include "support/row_name.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,50 +70,66 @@ TEST_F(Startup, FirstRunAsksForThePortAndSaveWritesIt) {
     EXPECT_TRUE(window->Auto_run->isChecked());
 }
 
-TEST_F(Startup, LinesThatNameNoPortLeadToTheDialogAndExitWritesNothing) {
-    const struct {
-        const char* name;
-        std::string line;
-    } cases[] = {
-        {"letters_first", "COM3\r\n"},
-        {"empty", "\r\n"},
-        {"zero", " 0 \r\n"},
-        {"above_255", " 256 \r\n"},
-        {"out_of_16_bits", " 99999 \r\n"},
-        {"negative", "-1\r\n"},
-        {"binary", std::string("\x00\xff\x13\x37", 4)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        write_file("orvane.txt", c.line);
-        dialog_script = choose(5, "EXIT");
-        ASSERT_TRUE(window->Form_Load());
-        EXPECT_EQ(dialog_showings, 1);
-        EXPECT_FALSE(dialog_status.at(0).empty());
-        EXPECT_EQ(port->comm_port, 5);
-        EXPECT_TRUE(port->is_open);
-        EXPECT_EQ(read_file("orvane.txt"), c.line);
-    }
+struct NoPortCase {
+    const char* name;
+    std::string line;
+};
+
+void PrintTo(const NoPortCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(Startup, TheCaptionIsTheWholeLineAndHalvesRoundToEven) {
-    const struct {
-        const char* line;
-        int port;
-    } cases[] = {{" 3 ", 3}, {"2.5", 2}, {"3.5", 4}, {" 1 2 ", 12}, {"\t7xyz", 7}, {"4e0", 4}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        TearDown();
-        SetUp();
-        write_file("orvane.txt", std::string(c.line) + "\r\nsecond line\r\n");
-        ASSERT_TRUE(window->Form_Load());
-        EXPECT_EQ(dialog_showings, 0);
-        EXPECT_EQ(port->comm_port, c.port);
-        EXPECT_EQ(window->Comport->text().toStdString(), c.line);
-    }
+class LinesThatNameNoPort : public Startup, public ::testing::WithParamInterface<NoPortCase> {};
+
+TEST_P(LinesThatNameNoPort, LeadToTheDialogAndExitWritesNothing) {
+    const NoPortCase& c = GetParam();
+    write_file("orvane.txt", c.line);
+    dialog_script = choose(5, "EXIT");
+    ASSERT_TRUE(window->Form_Load());
+    EXPECT_EQ(dialog_showings, 1);
+    EXPECT_FALSE(dialog_status.at(0).empty());
+    EXPECT_EQ(port->comm_port, 5);
+    EXPECT_TRUE(port->is_open);
+    EXPECT_EQ(read_file("orvane.txt"), c.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinesThatNameNoPort,
+    ::testing::Values(NoPortCase{"letters_first", "COM3\r\n"}, NoPortCase{"empty", "\r\n"},
+                      NoPortCase{"zero", " 0 \r\n"}, NoPortCase{"above_255", " 256 \r\n"},
+                      NoPortCase{"out_of_16_bits", " 99999 \r\n"}, NoPortCase{"negative", "-1\r\n"},
+                      NoPortCase{"binary", std::string("\x00\xff\x13\x37", 4)}),
+    RowName());
+
+struct CaptionCase {
+    const char* name;
+    const char* line;
+    int port;
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortCaption : public Startup, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(PortCaption, IsTheWholeLineAndHalvesRoundToEven) {
+    const CaptionCase& c = GetParam();
+    write_file("orvane.txt", std::string(c.line) + "\r\nsecond line\r\n");
+    ASSERT_TRUE(window->Form_Load());
+    EXPECT_EQ(dialog_showings, 0);
+    EXPECT_EQ(port->comm_port, c.port);
+    EXPECT_EQ(window->Comport->text().toStdString(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortCaption,
+                         ::testing::Values(CaptionCase{"Blanks", " 3 ", 3},
+                                           CaptionCase{"HalfDownToEven", "2.5", 2},
+                                           CaptionCase{"HalfUpToEven", "3.5", 4},
+                                           CaptionCase{"BlankInside", " 1 2 ", 12},
+                                           CaptionCase{"TabAndLetters", "\t7xyz", 7},
+                                           CaptionCase{"Exponent", "4e0", 4}),
+                         RowName());
 
 TEST_F(Startup, AFailedOpeningShowsTheReasonUntilAPortOpens) {
     write_file("orvane.txt", " 2 \r\n");

@@ -26,7 +26,6 @@ class OrvaneFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        // A test may tear down and set up again to run table rows from a fresh window.
         dialog_script = nullptr;
         dialog_showings = 0;
         dialog_status.clear();
