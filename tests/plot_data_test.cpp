@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <cmath>
+
 namespace orvane::testing {
 namespace {
 
@@ -42,6 +44,16 @@ TEST(FrameDecode, TheFirstRoundingGoesHalfToEven) {
         const int32_t row = sample_row(static_cast<uint16_t>(v));
         ASSERT_LE(row, previous) << v;
         previous = row;
+    }
+}
+
+// The rule as the instrument's displays state it, in double precision with the default rounding
+// (to nearest, ties to even), against the decoder for every value there is.
+TEST(FrameDecode, EveryValueGetsTheRowOfBothRoundingsInDouble) {
+    for (uint32_t v = 0; v <= 65535; ++v) {
+        const auto s = static_cast<int32_t>(std::nearbyint(v * 2.5));
+        const auto row = static_cast<int32_t>(std::nearbyint(399.0 - s * 399 / 65536.0));
+        ASSERT_EQ(sample_row(static_cast<uint16_t>(v)), row) << v;
     }
 }
 

@@ -193,6 +193,9 @@ std::vector<FrameCase> frame_cases() {
         frame([](int k) { return k % 2 ? 0xFFFF : 0; }, [](int k) { return k % 2 ? 0 : 0xFFFF; });
     const std::string crossing = frame([](int k) { return (k * 997) % 0x10000; },
                                        [](int k) { return (k * 1531 + 0x4000) % 0x10000; });
+    // Mostly flat, with a few full swings cut off at the top and the bottom.
+    const std::string spikes = frame([](int k) { return k % 50 == 7 ? 0xFFFF : 0x3333; },
+                                     [](int k) { return k % 64 == 9 ? 0 : 0x3333; });
     std::vector<FrameCase> cases = {
         {"Simulator", sim, kAlt, kReadouts},
         {"SimulatorLaterFrame", sim_frame(17), kAlt, kReadouts},
@@ -204,6 +207,7 @@ std::vector<FrameCase> frame_cases() {
         {"PositionsHighest", random_frame(4), {DisplayMode::Alt, 500, 500}, kReadouts},
         {"PositionsOpposite", zigzag, {DisplayMode::Alt, 100, 500}, kReadouts},
         {"PositionsOppositeSwapped", zigzag, {DisplayMode::Alt, 500, 100}, kReadouts},
+        {"SpikesCutAtTheEdges", spikes, {DisplayMode::Alt, 100, 500}, kReadouts},
         {"Empty", "", kAlt, kReadouts},
         {"Short4094", ramp.substr(0, 4094), kAlt, kReadouts},
         {"Long4098", ramp + "FFFF", kAlt, kReadouts},

@@ -1,7 +1,5 @@
 #include "core/frame_decode.h"
 
-#include <cmath>
-
 namespace orvane {
 
 namespace {
@@ -29,10 +27,22 @@ uint16_t hex_group_value(std::string_view text, int pos) {
     return static_cast<uint16_t>(value);
 }
 
+namespace {
+// n / 2^bits rounded to the nearest integer, a tie going to the even one.
+int32_t shift_half_even(int32_t n, int bits) {
+    const int32_t whole = n >> bits; // rounds down, also below zero
+    const int32_t rest = n - whole * (1 << bits);
+    const int32_t half = 1 << (bits - 1);
+    return whole + (rest > half || (rest == half && (whole & 1) != 0) ? 1 : 0);
+}
+} // namespace
+
+// Both roundings are of exact values (v x 2.5, and 399 - p / 65536 with p below 2^27), so they
+// can be done in integers, which costs a fraction of two calls to nearbyint per sample.
 int32_t sample_row(uint16_t value) {
-    const int32_t s = static_cast<int32_t>(std::nearbyint(value * 2.5));
+    const int32_t s = shift_half_even(5 * int32_t{value}, 1);
     const int32_t p = s * 399;
-    return static_cast<int32_t>(std::nearbyint(399.0 - p / 65536.0));
+    return shift_half_even(399 * 65536 - p, 16);
 }
 
 FrameRows decode_frame(std::string_view text) {

@@ -3,6 +3,8 @@
 #include "drawing/reference_drawing.h"
 #include "drawing/segment_raster.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -27,6 +29,7 @@ ScreenRenderer::~ScreenRenderer() = default;
 void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     if (screen.line_log || !is_screen_sized(screen.image())) {
         draw_layer_reference(screen, layer);
+        known_.valid = false;
         return;
     }
     const ScreenLayer key = key_of(layer);
@@ -36,29 +39,72 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
         draw_layer_reference(*layer_, key);
         key_ = key;
         ++layer_draws_;
+        known_.valid = false;
     }
-    screen.copy_from(*layer_);
+    if (!restore_under_traces(screen))
+        screen.copy_from(*layer_);
+    known_.valid = true;
+    known_.version = screen.version();
+    for (Rows& trace : known_.traces) {
+        trace.top.fill(Screen::kHeight);
+        trace.bottom.fill(-1);
+    }
+}
+
+bool ScreenRenderer::restore_under_traces(Screen& screen) {
+    if (!known_.valid || screen.version() != known_.version)
+        return false;
+    long covered = 0;
+    for (const Rows& trace : known_.traces)
+        for (size_t x = 0; x < trace.top.size(); ++x)
+            covered += std::max(0, trace.bottom[x] - trace.top[x] + 1);
+    // Column by column the copy is strided; past an eighth of the screen one block copy is faster.
+    if (covered > static_cast<long>(Screen::kWidth) * Screen::kHeight / 8)
+        return false;
+    const Pixels to = Pixels::of(screen.pixels());
+    const QImage& from_image = layer_->image();
+    const auto* from = reinterpret_cast<const QRgb*>(from_image.constBits());
+    const qsizetype from_stride = from_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    for (const Rows& trace : known_.traces)
+        for (size_t column = 0; column < trace.top.size(); ++column) {
+            const auto x = static_cast<qsizetype>(column);
+            for (qsizetype y = trace.top[column]; y <= trace.bottom[column]; ++y)
+                to.bits[y * to.stride + x] = from[y * from_stride + x];
+        }
+    screen.copy_state_from(*layer_);
+    return true;
 }
 
 void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
                                  const ScreenTraces& traces) {
     if (!is_screen_sized(screen.image())) {
         draw_traces_reference(screen, rows, traces);
+        known_.valid = false;
         return;
     }
+    const bool track = known_.valid && screen.version() == known_.version;
     const Pixels pixels = Pixels::of(screen.pixels());
     const bool ch1 = traces.shows_ch1();
     const bool ch2 = traces.shows_ch2();
     const int v1 = traces.Vposch1;
     const int v2 = traces.Vposch2;
+    const auto note = [](Rows& trace, const PixelBox& box) {
+        for (int x = box.left; x <= box.right; ++x) {
+            const auto column = static_cast<size_t>(x);
+            trace.top[column] = std::min(trace.top[column], static_cast<int16_t>(box.top));
+            trace.bottom[column] = std::max(trace.bottom[column], static_cast<int16_t>(box.bottom));
+        }
+    };
     // In the reference order, segment by segment: each pixel ends with the colour of the last
     // segment covering it, whatever the traces do.
     for (int k = 4; k < kFramePairs; ++k) {
         const auto i = static_cast<size_t>(k);
         if (ch1)
-            raster_step(pixels, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i], kCh1Colour);
+            note(known_.traces[0],
+                 raster_step(pixels, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i], kCh1Colour));
         if (ch2)
-            raster_step(pixels, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i], kCh2Colour);
+            note(known_.traces[1],
+                 raster_step(pixels, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i], kCh2Colour));
     }
     if (screen.line_log) {
         for (int k = 4; k < kFramePairs; ++k) {
@@ -73,6 +119,8 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
     }
     // The colour the reference leaves set.
     screen.setForeColor(kCh2Colour);
+    known_.valid = track;
+    known_.version = screen.version();
 }
 
 QImage ScreenRenderer::render(const ScreenLayer& layer, std::string_view frame,

@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -38,9 +40,26 @@ class ScreenRenderer {
     int layer_draws() const { return layer_draws_; }
 
   private:
+    // Puts back the layer's pixels under the traces drawn since it was copied in: far fewer
+    // pixels than the whole picture, while the traces cover little of the screen.
+    bool restore_under_traces(Screen& screen);
+
     std::unique_ptr<Screen> layer_;
     std::optional<ScreenLayer> key_;
     int layer_draws_ = 0;
+
+    // What is known of the surface last drawn on while it stays at `version`: the layer, and over
+    // it the traces, each channel's within rows `top` to `bottom` of each column (none where
+    // top > bottom). Kept apart, as the two traces usually lie far apart.
+    struct Rows {
+        std::array<int16_t, Screen::kWidth> top{}, bottom{};
+    };
+    struct Known {
+        uint64_t version = 0;
+        bool valid = false;
+        std::array<Rows, 2> traces;
+    };
+    Known known_;
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "drawing/segment_raster.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -71,6 +73,16 @@ void put(const Pixels& to, int x, int y, QRgb colour) {
         to.bits[static_cast<qsizetype>(y) * to.stride + x] = colour;
 }
 
+// The box from one end pixel to the other (the steps move monotonically), inside the image.
+PixelBox bounded(const Pixels& to, int xa, int ya, int xb, int yb) {
+    PixelBox box{std::max(std::min(xa, xb), 0), std::max(std::min(ya, yb), 0),
+                 std::min(std::max(xa, xb), to.width - 1),
+                 std::min(std::max(ya, yb), to.height - 1)};
+    if (box.left > box.right || box.top > box.bottom)
+        return {};
+    return box;
+}
+
 } // namespace
 
 Pixels Pixels::of(QImage& image) {
@@ -82,11 +94,14 @@ Pixels Pixels::of(QImage& image) {
     return p;
 }
 
-void raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour) {
+namespace {
+
+// The painter's steps for any line of at most one pixel across, cut or not.
+PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colour) {
     const Clip clip{-1.0, to.width + 1.0, -1.0, to.height + 1.0};
     double rx1 = x, ry1 = y1, rx2 = x + 1, ry2 = y2;
     if (!clip_line(clip, rx1, ry1, rx2, ry2))
-        return;
+        return {};
     int fx1 = f26dot6(rx1), fy1 = f26dot6(ry1), fx2 = f26dot6(rx2), fy2 = f26dot6(ry2);
     if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
         // Steeper than 45 degrees: one pixel per row, top to bottom.
@@ -103,16 +118,19 @@ void raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour) {
         const int end = (fy2 + 32) >> 6;
         const int round = xinc > 0 ? 32 : 0;
         if (row == end)
-            return;
+            return {};
         fx += ((row * 64) + round - fy1) * xinc >> 6;
+        const PixelBox box =
+            bounded(to, fx >> 16, row, (fx + (end - 1 - row) * xinc) >> 16, end - 1);
         do {
             put(to, fx >> 16, row, colour);
             fx += xinc;
         } while (++row < end);
+        return box;
     } else {
         // At most 45 degrees: one pixel per column, left to right.
         if (fx1 == fx2)
-            return;
+            return {};
         if (fx1 > fx2) {
             std::swap(fy1, fy2);
             std::swap(fx1, fx2);
@@ -126,13 +144,109 @@ void raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour) {
         const int end = (fx2 + 32) >> 6;
         const int round = yinc > 0 ? 32 : 0;
         if (column == end)
-            return;
+            return {};
         fy += ((column * 64) + round - fx1) * yinc >> 6;
+        const PixelBox box =
+            bounded(to, column, fy >> 16, end - 1, (fy + (end - 1 - column) * yinc) >> 16);
         do {
             put(to, column, fy >> 16, colour);
             fy += yinc;
         } while (++column < end);
+        return box;
     }
+}
+
+// An uncut segment from (x, y) to (x + 1, y + d), |d| >= 2, covers rows y to y + d (or y + d
+// to y) one pixel each: the first `rows_in_first` of them from the top in the column `first`
+// (0 for x, 1 for x + 1), the others in the other column. The same steps for every x and y, so
+// they are worked out once per d, by the stepping itself.
+struct StepShape {
+    int16_t rows_in_first = 0;
+    int8_t first = 0;
+    bool two_columns = true; // false: some step left the two columns, draw it step by step
+};
+
+constexpr int kLongestShape = 1024;
+
+StepShape shape_of(int d) {
+    // The steps of the painter for this d, from x = 0, y = 0, without cutting: see above.
+    int fx1 = 0, fy1 = 0, fx2 = 64, fy2 = 64 * d;
+    if (fy1 > fy2) {
+        std::swap(fy1, fy2);
+        std::swap(fx1, fx2);
+    }
+    const int xinc = fixed_div(fx2 - fx1, fy2 - fy1);
+    int fx = fx1 * (1 << 10);
+    fy1 -= 32;
+    fx -= xinc >> 1;
+    fy2 += 32;
+    int row = (fy1 + 32) >> 6;
+    const int end = (fy2 + 32) >> 6;
+    const int round = xinc > 0 ? 32 : 0;
+    fx += ((row * 64) + round - fy1) * xinc >> 6;
+    StepShape shape;
+    shape.first = static_cast<int8_t>(fx >> 16);
+    bool switched = false;
+    for (; row < end; ++row, fx += xinc) {
+        const int column = fx >> 16;
+        if (column != shape.first) {
+            switched = true;
+            if (column != 1 - shape.first)
+                shape.two_columns = false;
+        } else if (switched) {
+            shape.two_columns = false;
+        } else {
+            ++shape.rows_in_first;
+        }
+    }
+    if (shape.first != 0 && shape.first != 1)
+        shape.two_columns = false;
+    return shape;
+}
+
+const std::array<StepShape, 2 * kLongestShape + 1>& shapes() {
+    static const auto table = [] {
+        std::array<StepShape, 2 * kLongestShape + 1> t{};
+        for (int d = -kLongestShape; d <= kLongestShape; ++d)
+            if (d < -1 || d > 1)
+                t[static_cast<size_t>(d + kLongestShape)] = shape_of(d);
+        return t;
+    }();
+    return table;
+}
+
+void fill_column(const Pixels& to, int x, int top, int bottom, QRgb colour) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, to.height - 1);
+    QRgb* p = to.bits + static_cast<qsizetype>(top) * to.stride + x;
+    for (int y = top; y <= bottom; ++y, p += to.stride)
+        *p = colour;
+}
+
+} // namespace
+
+PixelBox raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour) {
+    const int d = y2 - y1;
+    // Ends inside the painter's margin are never cut, and both columns inside the image need
+    // no check per pixel.
+    const bool uncut = y1 >= -1 && y1 <= to.height + 1 && y2 >= -1 && y2 <= to.height + 1;
+    if (!uncut || x < 0 || x + 1 >= to.width || d < -kLongestShape || d > kLongestShape)
+        return raster_step_stepwise(to, x, y1, y2, colour);
+    if (d >= -1 && d <= 1) {
+        // At most 45 degrees: the two end points.
+        put(to, x, y1, colour);
+        put(to, x + 1, y2, colour);
+        return bounded(to, x, std::min(y1, y2), x + 1, std::max(y1, y2));
+    }
+    const StepShape& shape = shapes()[static_cast<size_t>(d + kLongestShape)];
+    if (!shape.two_columns)
+        return raster_step_stepwise(to, x, y1, y2, colour);
+    const int top = std::min(y1, y2);
+    const int bottom = std::max(y1, y2);
+    const int split = top + shape.rows_in_first;
+    fill_column(to, x + shape.first, top, split - 1, colour);
+    fill_column(to, x + 1 - shape.first, split, bottom, colour);
+    return bounded(to, x, top, x + 1, bottom);
 }
 
 } // namespace orvane

@@ -17,9 +17,14 @@ struct Pixels {
     static Pixels of(QImage& image);
 };
 
+// Where a line may have set pixels, inside the image; empty when left > right.
+struct PixelBox {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
 // The line from (x, y1) to (x + 1, y2), a trace segment, in `colour`. Parts outside the image
 // are cut off as the painter cuts them, which is not always the same as drawing the whole line
 // and keeping what falls inside.
-void raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour);
+PixelBox raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour);
 
 } // namespace orvane

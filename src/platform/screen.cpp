@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include <atomic>
 #include <cstring>
 
 namespace orvane {
@@ -30,6 +31,10 @@ Screen::Screen(qreal device_pixel_ratio)
     : image_(qRound(kWidth * device_pixel_ratio), qRound(kHeight * device_pixel_ratio),
              QImage::Format_RGB32),
       font_(screen_font()) {
+    // Each surface counts from its own start, far from every other's, so that no two surfaces
+    // ever share a version.
+    static std::atomic<uint64_t> surfaces{0};
+    version_ = ++surfaces << 40;
     image_.setDevicePixelRatio(device_pixel_ratio);
     image_.setDotsPerMeterX(kDotsPerMeter);
     image_.setDotsPerMeterY(kDotsPerMeter);
@@ -58,6 +63,7 @@ QPainter& Screen::painter() {
 }
 
 void Screen::changed() {
+    ++version_;
     if (dirty_)
         return;
     dirty_ = true;
@@ -91,11 +97,15 @@ void Screen::copy_from(Screen& other) {
     } else {
         image_ = from.copy();
     }
+    copy_state_from(other);
+    changed();
+}
+
+void Screen::copy_state_from(const Screen& other) {
     CurrentX = other.CurrentX;
     CurrentY = other.CurrentY;
     printed_ = other.printed_;
     setForeColor(other.fore_color_);
-    changed();
 }
 
 void Screen::Cls() {

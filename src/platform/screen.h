@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,12 @@ class Screen {
     // Takes over the picture, the text log, the text position and the colour of `other`, as if
     // everything drawn on it since its last Cls had been drawn here after a Cls.
     void copy_from(Screen& other);
+    // The same without the picture, for a caller that brings the picture up to date itself.
+    void copy_state_from(const Screen& other);
+
+    // Changes whenever the picture may have changed, and differs between surfaces: a drawing that
+    // knows what it left at one version can tell that nothing else has drawn since.
+    uint64_t version() const { return version_; }
     const QFont& font() const { return font_; }
 
     // Told when the picture changes after the last image() call: the view schedules one repaint
@@ -79,6 +86,7 @@ class Screen {
     QFont font_;
     int line_spacing_ = 0;
     bool dirty_ = false;
+    uint64_t version_ = 0;
     QRgb fore_color_ = qRgb(0, 0, 0);
     std::vector<PrintedText> printed_;
 };
