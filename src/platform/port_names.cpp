@@ -13,13 +13,16 @@ std::string port_links_folder() {
     return (base + QStringLiteral("/orvane/ports")).toStdString();
 }
 
+std::string port_link_path(int n, const std::string& links_folder) {
+    return links_folder + "/com" + std::to_string(n);
+}
+
 std::string device_for_port(int n, const std::string& links_folder) {
 #ifdef Q_OS_WIN
     (void)links_folder;
     return "COM" + std::to_string(n);
 #else
-    const QFileInfo link(QString::fromStdString(links_folder) + QStringLiteral("/com") +
-                         QString::number(n));
+    const QFileInfo link(QString::fromStdString(port_link_path(n, links_folder)));
     // A dangling link still names its target: opening it then reports the missing device.
     if (link.isSymLink())
         return link.symLinkTarget().toStdString();

@@ -15,6 +15,12 @@ inline bool is_port_number(int n) {
 // The folder of port links: $XDG_CONFIG_HOME/orvane/ports, by default ~/.config/orvane/ports.
 std::string port_links_folder();
 
+// The link that names port n's device, whether it exists or not: com<n> in `links_folder`.
+std::string port_link_path(int n, const std::string& links_folder);
+inline std::string port_link_path(int n) {
+    return port_link_path(n, port_links_folder());
+}
+
 // On Windows "COMn"; elsewhere the target of the link com<n> in `links_folder`, else
 // /dev/ttyS<n-1>.
 std::string device_for_port(int n, const std::string& links_folder);

@@ -2,6 +2,7 @@
 
 #include "platform/port_names.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 
 namespace orvane {
@@ -45,6 +46,9 @@ class SerialMSComm final : public MSComm {
         if (port_.isOpen())
             return {};
         const std::string device = device_for_port(comm_port_);
+        // Messages name the device tried last, also when it would not open.
+        device_in_use_ = device;
+        through_link_ = is_linked();
         port_.setPortName(QString::fromStdString(device));
         port_.setReadBufferSize(kReceiveQueueBytes);
         if (!port_.open(QIODevice::ReadWrite))
@@ -61,12 +65,30 @@ class SerialMSComm final : public MSComm {
         // Bytes that waited in the kernel before we opened belong to nobody's request.
         port_.clear(QSerialPort::Input);
         lost_ = false;
-        device_in_use_ = device;
         return {};
     }
-    bool PortOpen() const override { return port_.isOpen(); }
 
-    void setInputLen(int n) override { input_len_ = n; }
+    // A port reached through its link is back only when the link is: once the link has gone
+    // with its device, the number's other device (/dev/ttyS<n-1>) is not this port returning,
+    // and may be a console.
+    PortStatus reopen() override {
+        if (port_.isOpen())
+            return {};
+        if (through_link_ && !is_linked())
+            return PortStatus::failure({});
+#ifndef Q_OS_WIN
+        if (!QFileInfo::exists(QString::fromStdString(device_for_port(comm_port_))))
+            return PortStatus::failure({});
+#endif
+        return setPortOpen(true);
+    }
+    bool PortOpen() const override {
+        return port_.isOpen();
+    }
+
+    void setInputLen(int n) override {
+        input_len_ = n;
+    }
 
     void Output(std::string_view s) override {
         if (!port_.isOpen())
@@ -110,7 +132,12 @@ class SerialMSComm final : public MSComm {
     QSerialPort port_;
     int comm_port_ = kFirstPortNumber;
     int input_len_ = 0;
+    bool is_linked() const {
+        return QFileInfo(QString::fromStdString(port_link_path(comm_port_))).isSymLink();
+    }
+
     bool lost_ = false;
+    bool through_link_ = false;
     std::string device_in_use_;
 };
 

@@ -26,6 +26,10 @@ class MSComm {
     virtual int CommPort() const = 0;
     virtual PortStatus setPortOpen(bool open) = 0;
     virtual bool PortOpen() const = 0;
+    // Opens the port again after its device went away, if the same port is back: the port
+    // number's device as it is named now. A failure with an empty reason means it is not back
+    // yet; any other failure is why the device that is back will not open.
+    virtual PortStatus reopen() { return setPortOpen(true); }
     virtual void setInputLen(int n) = 0;
     // Sends at once; dropped when the port is not open (a vanished device included).
     virtual void Output(std::string_view s) = 0;

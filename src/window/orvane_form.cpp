@@ -126,6 +126,8 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     Timer1.setInterval(720);
     Timer1.on_tick = [this] { Timer1_Timer(); };
     MSComm1->on_lost = [this](const std::string& reason) { port_lost(reason); };
+    port_search.setInterval(1000);
+    port_search.on_tick = [this] { look_for_lost_port(); };
 
     show_modal = [](Com_sel& dialog) { dialog.exec(); };
     show_message = [this](const QString& title, const QString& text) {
@@ -135,6 +137,7 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
 
 Orvane::~Orvane() {
     Timer1.setEnabled(false);
+    port_search.setEnabled(false);
     delete com_sel_;
 }
 

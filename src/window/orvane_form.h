@@ -60,6 +60,9 @@ class Orvane : public QWidget {
     // loop returns, a dialog's own included, and a port dialog then counts as closed through
     // its frame, so that start-up gives up. For SIGTERM, SIGINT and SIGHUP.
     void quit_program();
+    // While the port is lost: opens it again if its device is back, and then tells the
+    // instrument the front panel's settings; run by `port_search` once a second.
+    void look_for_lost_port();
 
     // --- acquisition cycle and run modes --------------------------------------------------
     void Auto_run_Click();
@@ -149,6 +152,9 @@ class Orvane : public QWidget {
     // --- non-visual components ------------------------------------------------------------
     std::unique_ptr<MSComm> MSComm1;
     Timer Timer1;
+    // Runs only while the port is lost, whatever the run mode: Timer1 stands still in one-shot
+    // and after a load, and ticks at the time base's pace (up to 2.5 s).
+    Timer port_search;
     CommonDialog CommonDialog1;
 
     // --- form-level state -----------------------------------------------------------------

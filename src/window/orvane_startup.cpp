@@ -88,6 +88,8 @@ bool Orvane::Form_Load() {
 void Orvane::Comport_Click() {
     (void)MSComm1->setPortOpen(false);
     Timer1.setEnabled(false);
+    // The user chooses now; a search firing inside the dialog would open behind their back.
+    port_search.setEnabled(false);
     // The first showing ends like "EXIT" however it is closed; only when the chosen port then
     // fails to open does the dialog keep coming back, as at start-up.
     (void)run_port_dialog(port_lost_ ? lost_reason_ : std::string());
@@ -112,6 +114,7 @@ void Orvane::Comport_Click() {
 void Orvane::quit_program() {
     quitting_ = true;
     Timer1.setEnabled(false);
+    port_search.setEnabled(false);
     close();
     // exit(), not quit(): quit() does nothing before the main loop runs (a signal during the
     // start-up dialog), while exit() ends every loop running now, the dialog's included.
@@ -121,7 +124,33 @@ void Orvane::quit_program() {
 void Orvane::port_lost(const std::string& reason) {
     port_lost_ = true;
     lost_reason_ = port_failure_text(reason);
+    port_search.setEnabled(true);
     show_port_state();
+}
+
+// Opened as a port change opens it, but the run mode stays the user's: Timer1 has gone on (or
+// stood still, in one-shot) all along.
+void Orvane::look_for_lost_port() {
+    if (!port_lost_) {
+        port_search.setEnabled(false);
+        return;
+    }
+    const PortStatus opened = MSComm1->reopen();
+    if (!opened) {
+        // An empty reason: not back yet, and the loss itself stays the news.
+        if (!opened.reason.empty() && port_failure_text(opened.reason) != lost_reason_) {
+            lost_reason_ = port_failure_text(opened.reason);
+            show_port_state();
+        }
+        return;
+    }
+    port_search.setEnabled(false);
+    port_lost_ = false;
+    show_port_state();
+    // The instrument may have been power-cycled and come back in its own defaults.
+    for (const std::string* cmd : {&panel.Ch1_vdiv_cmd, &panel.Ch2_vdiv_cmd, &panel.Ch1_inmode_cmd,
+                                   &panel.Ch2_inmode_cmd, &panel.Tbase_cmd})
+        MSComm1->Output(*cmd);
 }
 
 void Orvane::show_port_state() {
@@ -129,6 +158,8 @@ void Orvane::show_port_state() {
         "Port " + std::to_string(MSComm1->CommPort()) + " opens " + MSComm1->DeviceName();
     if (port_lost_)
         tip += "\nNo connection: " + lost_reason_;
+    if (port_lost_ && port_search.Enabled())
+        tip += "\nLooking for it again every second.";
     Comport->setToolTip(QString::fromStdString(tip));
     QPalette palette = Comport->palette();
     palette.setColor(QPalette::ButtonText,

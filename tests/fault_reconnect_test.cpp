@@ -1,0 +1,210 @@
+// The device goes away and comes back by itself (an adapter plugged in again, a restarted
+// instrument behind the same link): while the port is lost it is looked for once a second; when
+// it is back it is opened, told the front panel's settings again (it may have come back in its
+// own defaults), and acquisition goes on in the run mode the user had. A device that comes back
+// but will not open is shown like the loss and tried again.
+
+#include "support/orvane_fixture.h"
+#include "support/pty_window_fixture.h"
+#include "support/unprivileged.h"
+#include "window/orvane_form.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace orvane::testing {
+namespace {
+
+const QColor kLostColour(200, 0, 0);
+
+bool shows_lost(const Orvane& w) {
+    return w.Comport->toolTip().contains("No connection");
+}
+
+// On the fake port: the search itself, step by step.
+using PortSearch = OrvaneFixture;
+
+TEST_F(PortSearch, RetriesWhileLostShowsWhyItWillNotOpenAndResendsTheSettingsWhenBack) {
+    start();
+    window->Ch2_vdiv[1]->click();   // 'c'
+    window->Ch1_inmode[2]->click(); // 'V'
+    port->sent.clear();
+    EXPECT_FALSE(window->port_search.Enabled());
+    port->vanish();
+    EXPECT_TRUE(window->port_search.Enabled());
+    EXPECT_EQ(window->port_search.Interval(), 1000);
+
+    // Back, but refusing: shown like the loss, with the reason, and searched for again.
+    port->open_failures[1] = "Permission denied";
+    window->look_for_lost_port();
+    EXPECT_TRUE(shows_lost(*window));
+    EXPECT_TRUE(window->Comport->toolTip().contains("Permission denied"))
+        << window->Comport->toolTip().toStdString();
+    EXPECT_EQ(window->Comport->palette().color(QPalette::ButtonText), kLostColour);
+    EXPECT_TRUE(window->port_search.Enabled());
+    EXPECT_EQ(port->sent, "");
+
+    port->open_failures.clear();
+    window->look_for_lost_port();
+    EXPECT_TRUE(port->is_open);
+    EXPECT_FALSE(shows_lost(*window));
+    EXPECT_NE(window->Comport->palette().color(QPalette::ButtonText), kLostColour);
+    EXPECT_FALSE(window->port_search.Enabled());
+    EXPECT_EQ(port->sent, "GcVu5");
+    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->Timer1.Enabled());
+}
+
+TEST_F(PortSearch, StopsWhileTheUserChoosesAPort) {
+    start();
+    port->vanish();
+    bool searching_in_dialog = true;
+    dialog_script = [&](Com_sel& d) {
+        searching_in_dialog = window->port_search.Enabled();
+        d.Com_exit_Click();
+    };
+    window->Comport_Click();
+    EXPECT_FALSE(searching_in_dialog);
+    EXPECT_FALSE(window->port_search.Enabled());
+    EXPECT_FALSE(shows_lost(*window));
+}
+
+// On the simulator's pseudo-terminal: the simulator vanishes (SIGUSR1) and another one takes its
+// link, as a restarted instrument or a replugged adapter under the same name would.
+class PtyReconnect : public PtyWindowFixture {
+  protected:
+    void TearDown() override {
+        PtyWindowFixture::TearDown();
+        second.reset();
+        first.reset();
+    }
+
+    // The window acquiring from `first`, with a whole frame received.
+    void start() {
+        first = start_sim(1);
+        ASSERT_TRUE(first->ready());
+        make_window();
+        ASSERT_TRUE(window->Form_Load());
+        normal = window->Comport->palette().color(QPalette::ButtonText);
+        ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }));
+    }
+
+    void vanish() {
+        ASSERT_EQ(::kill(static_cast<pid_t>(first->pid()), SIGUSR1), 0);
+        ASSERT_TRUE(run_events(3000, [&] { return !first->running(); }));
+        ASSERT_TRUE(run_events(3000, [&] { return shows_lost(*window); }));
+        EXPECT_EQ(window->Comport->palette().color(QPalette::ButtonText), kLostColour);
+    }
+
+    bool back() {
+        return run_events(5000, [&] { return !shows_lost(*window); });
+    }
+
+    std::unique_ptr<SimProcess> first, second;
+    QColor normal;
+};
+
+TEST_F(PtyReconnect, TheSameLinkComesBackWithTheSettingsAndLiveTraces) {
+    start();
+    window->Ch1_vdiv[4]->click();   // 0.5 V: 'F'
+    window->Ch2_inmode[2]->click(); // CH2 AC: 'v'
+    window->Tbase[2]->click();      // 2 ms: '3'
+    vanish();
+    run_events(2500);
+    EXPECT_TRUE(shows_lost(*window)) << "nothing came back yet";
+    EXPECT_EQ(window->Rx_data, "");
+
+    second = start_sim(1);
+    ASSERT_TRUE(back()) << window->Comport->toolTip().toStdString();
+    EXPECT_EQ(window->Comport->palette().color(QPalette::ButtonText), normal);
+    EXPECT_EQ(window->Comport->toolTip(), "Port 1 opens " + second->pty());
+    ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }))
+        << "no live frame after the reconnect";
+    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->Timer1.Enabled());
+    const std::string received = second->received_text();
+    ASSERT_GE(received.size(), 6u) << received;
+    EXPECT_EQ(received.substr(0, 5), "FgUv3");
+    EXPECT_EQ(received.substr(5), std::string(received.size() - 5, 'S')) << received;
+}
+
+TEST_F(PtyReconnect, OneShotStaysOneShotThroughTheReconnect) {
+    start();
+    window->One_shoot->click();
+    run_events(200);
+    vanish();
+    second = start_sim(1);
+    ASSERT_TRUE(back()) << window->Comport->toolTip().toStdString();
+    run_events(3000);
+    EXPECT_EQ(second->received_text(), "GgUu5") << "only the settings, no frame asked for";
+    EXPECT_TRUE(window->One_shoot->isChecked());
+    EXPECT_FALSE(window->Timer1.Enabled());
+    window->Single_swp->click();
+    ASSERT_TRUE(run_events(3000, [&] { return second->received_text() == "GgUu5S"; }));
+}
+
+TEST_F(PtyReconnect, ADeviceBackWithoutPermissionIsShownAndTriedAgain) {
+    ORVANE_RUN_WITHOUT_ROOT();
+    start();
+    vanish();
+    // The new device is closed to us before the link to it appears.
+    const QString link = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports/com1";
+    second = start_sim(1, {"--link", dir.filePath("elsewhere")});
+    ASSERT_TRUE(second->ready());
+    const QByteArray pty = second->pty().toLocal8Bit();
+    ASSERT_EQ(::chmod(pty.constData(), 0), 0);
+    ASSERT_TRUE(QFile::link(second->pty(), link));
+    ASSERT_TRUE(run_events(4000, [&] {
+        return window->Comport->toolTip().contains("Permission denied");
+    })) << window->Comport->toolTip().toStdString();
+    EXPECT_TRUE(shows_lost(*window));
+    EXPECT_EQ(window->Comport->palette().color(QPalette::ButtonText), kLostColour);
+    run_events(1500);
+    EXPECT_EQ(window->Rx_data, "");
+
+    ASSERT_EQ(::chmod(pty.constData(), 0600), 0);
+    ASSERT_TRUE(back()) << window->Comport->toolTip().toStdString();
+    ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }));
+    EXPECT_TRUE(second->received_text().starts_with("GgUu5S")) << second->received_text();
+    QFile::remove(link);
+}
+
+double cpu_seconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Gone for good: the search costs next to nothing and does not grow.
+TEST_F(PtyReconnect, ADeviceGoneForGoodCostsNoGrowingCpu) {
+    start();
+    vanish();
+    std::vector<double> shares;
+    for (int i = 0; i < 3; ++i) {
+        const double before = cpu_seconds();
+        run_events(3000);
+        shares.push_back((cpu_seconds() - before) / 3.0);
+    }
+    std::printf("[ figure   ] CPU share while the port is lost, 3 s each: %.2f%% %.2f%% %.2f%%\n",
+                100 * shares[0], 100 * shares[1], 100 * shares[2]);
+    for (double share : shares)
+        EXPECT_LT(share, 0.15) << "a search that spins";
+    EXPECT_LT(shares[2], shares[0] + 0.05) << "the cost grows";
+    EXPECT_TRUE(shows_lost(*window));
+    EXPECT_TRUE(window->Comport->toolTip().contains("the device went away"))
+        << window->Comport->toolTip().toStdString();
+}
+
+} // namespace
+} // namespace orvane::testing
