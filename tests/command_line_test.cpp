@@ -89,7 +89,8 @@ TEST_P(CommandLineRun, PrintsAndEndsWithItsStatus) {
     }
 }
 
-const std::string kUsage = "Usage: orvane [options]\nThe front panel of a two-channel digital";
+const std::string kUsage =
+    "Usage: orvane [options] [WAVEFORM.txt...]\nThe front panel of a two-channel digital";
 const std::string kVersion = "orvane " ORVANE_VERSION "\n";
 const std::string kTryHelp = "\nTry 'orvane --help' for more information.\n";
 

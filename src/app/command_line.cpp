@@ -17,6 +17,15 @@ struct Options {
     QCommandLineOption version = QCommandLineOption({"v", "version"}, "Show the version and exit.");
     QCommandLineOption port = QCommandLineOption(
         "port", "Open port <n> (1 to 255) for this run; the saved port stays as it is.", "n");
+    QCommandLineOption render = QCommandLineOption(
+        "render", "Read the waveform files given and write what the options below ask for, "
+                  "without a window, a display or a port.");
+    QCommandLineOption png = QCommandLineOption(
+        "png", "With --render: the screen as PNG; with several files, a folder for them.", "out");
+    QCommandLineOption csv = QCommandLineOption(
+        "csv", "With --render: the samples as CSV; with several files, a folder for them.", "out");
+    QCommandLineOption measure = QCommandLineOption(
+        "measure", "With --render: the measurements on standard output, one line per channel.");
 };
 
 QString help_text(const QCommandLineParser& parser) {
@@ -63,10 +72,20 @@ CommandLine read_command_line(int argc, char** argv) {
         QStringLiteral("The front panel of a two-channel digital storage oscilloscope on a serial "
                        "line (115200 bit/s, 8N1)."));
     const Options options;
-    parser.addOptions({options.help, options.version, options.port});
+    parser.addOptions({options.help, options.version, options.port, options.render, options.png,
+                       options.csv, options.measure});
+    parser.addPositionalArgument(QStringLiteral("[WAVEFORM.txt...]"),
+                                 QStringLiteral("With --render: the waveform files to read."));
     if (!parser.parse(QCoreApplication::arguments()))
         return usage_error(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
+    const bool rendering = parser.isSet(options.render);
+    if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {
+        for (const QCommandLineOption* o : {&options.png, &options.csv, &options.measure})
+            if (parser.isSet(*o))
+                return usage_error(
+                    QStringLiteral("--%1 goes only with --render").arg(o->names().first()));
+    }
+    if (!rendering && !parser.positionalArguments().isEmpty())
         return usage_error(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
@@ -89,6 +108,22 @@ CommandLine read_command_line(int argc, char** argv) {
                                    .arg(kLastPortNumber)
                                    .arg(text));
         line.port = n;
+    }
+    if (rendering) {
+        if (line.port)
+            return usage_error(QStringLiteral("--render opens no port; leave out --port"));
+        line.render.inputs = parser.positionalArguments();
+        line.render.png = parser.value(options.png);
+        line.render.csv = parser.value(options.csv);
+        line.render.measure = parser.isSet(options.measure);
+        if (line.render.inputs.isEmpty())
+            return usage_error(QStringLiteral("--render needs at least one waveform file"));
+        if ((parser.isSet(options.png) && line.render.png.isEmpty()) ||
+            (parser.isSet(options.csv) && line.render.csv.isEmpty()))
+            return usage_error(QStringLiteral("--png and --csv need a name"));
+        if (line.render.png.isEmpty() && line.render.csv.isEmpty() && !line.render.measure)
+            return usage_error(QStringLiteral("--render needs --png, --csv or --measure"));
+        line.action = CommandLine::Action::Render;
     }
     return line;
 }

@@ -2,14 +2,26 @@
 // The command line, read before any window system is touched: --help and --version must work
 // on a machine without a display, and a mistake must end the program before a window opens.
 
+#include <QString>
+#include <QStringList>
+
 #include <optional>
 #include <string>
 
 namespace orvane {
 
+// --render FILE... with what to write: a picture, the samples, the measurements.
+struct RenderRequest {
+    QStringList inputs;
+    QString png; // a file for one input, else a folder; empty when not asked for
+    QString csv;
+    bool measure = false;
+};
+
 struct CommandLine {
-    // Run: open the window. Exit: print `output` and `error` and end with `exit_code`.
-    enum class Action { Run, Exit };
+    // Run: open the window. Exit: print `output` and `error` and end with `exit_code`. Render:
+    // write what `render` asks for, without a window.
+    enum class Action { Run, Exit, Render };
     Action action = Action::Run;
     int exit_code = 0;
     std::string output; // for standard output
@@ -17,6 +29,8 @@ struct CommandLine {
 
     // --port N: open port N for this run; the settings file is neither read nor written.
     std::optional<int> port;
+
+    RenderRequest render;
 };
 
 // Exit codes: 0 for --help and --version, 2 for a command line that cannot be used.

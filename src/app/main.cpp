@@ -1,6 +1,7 @@
 // Orvane: the front panel of a two-channel storage scope on a serial line.
 
 #include "app/command_line.h"
+#include "app/render_command.h"
 #include "platform/quit_signals.h"
 #include "window/live_frame_check.h"
 #include "window/orvane_form.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -40,6 +42,17 @@ int main(int argc, char** argv) {
         std::fputs(command_line.output.c_str(), stdout);
         std::fputs(command_line.error.c_str(), stderr);
         return command_line.exit_code;
+    }
+    if (command_line.action == orvane::CommandLine::Action::Render) {
+        // No window: the offscreen platform draws the same pixels on any machine, display or
+        // not.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        std::string out, err;
+        const int status = orvane::run_render(command_line.render, out, err);
+        std::fputs(out.c_str(), stdout);
+        std::fputs(err.c_str(), stderr);
+        return status;
     }
     // Qt would abort (status 134) when it finds no display.
     if (const std::string why = orvane::why_no_display(); !why.empty()) {

@@ -1,0 +1,43 @@
+#include "drawing/waveform_screen.h"
+
+#include "drawing/screen_renderer.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+int held(int value, PositionRange r) {
+    return std::clamp(value, r.lo, r.hi);
+}
+
+} // namespace
+
+WaveformScreen waveform_screen(const WaveformSnapshot& s) {
+    WaveformScreen w;
+    w.layer.Info_on = s.Info_on;
+    if (w.layer.Info_on) {
+        w.layer.cursors = {held(s.VScroll1, kVScrollRange), held(s.VScroll2, kVScrollRange),
+                           held(s.HScroll1, kHScroll1Range), held(s.HScroll2, kHScroll2Range)};
+        ReadoutState state;
+        w.layer.texts = readout_texts(s.panel, w.layer.cursors, state);
+    }
+    // Options 0 to 2 of the file are Mode_CH1, Mode_ALT and Mode_CH2.
+    constexpr DisplayMode modes[] = {DisplayMode::Ch1, DisplayMode::Alt, DisplayMode::Ch2};
+    w.traces.mode = DisplayMode::None;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (s.options[i])
+            w.traces.mode = modes[i];
+    w.traces.Vposch1 = held(s.Vposch1, kVposRange);
+    w.traces.Vposch2 = held(s.Vposch2, kVposRange);
+    return w;
+}
+
+QImage waveform_picture(const WaveformSnapshot& snapshot) {
+    const WaveformScreen w = waveform_screen(snapshot);
+    ScreenRenderer renderer;
+    return renderer.render(w.layer, snapshot.Rx_data, w.traces);
+}
+
+} // namespace orvane

@@ -1,0 +1,360 @@
+// orvane --render: waveform files to pictures, samples and measurements without a window, run
+// as a script runs it (no display), and its picture held to the window's own screen.
+
+#include "core/waveform_lines.h"
+#include "drawing/waveform_screen.h"
+#include "support/child_process.h"
+#include "support/orvane_fixture.h"
+#include "support/row_name.h"
+#include "support/synthetic_frame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvane::testing {
+namespace {
+
+struct Finished {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+// In `dir`, with no display and no Qt platform chosen.
+Finished run_orvane(const QString& dir, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir);
+    end_with_this_process(program);
+    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), arguments);
+    Finished r;
+    if (!program.waitForFinished(20000)) {
+        program.kill();
+        program.waitForFinished(1000);
+        r.err = "still running";
+        return r;
+    }
+    r.exit_code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    r.out = program.readAllStandardOutput().toStdString();
+    r.err = program.readAllStandardError().toStdString();
+    return r;
+}
+
+// The window's own settings after start-up, with the display mode, positions, cursors and
+// frame a row asks for.
+WaveformSnapshot snapshot_from(Orvane& w) {
+    WaveformSnapshot s;
+    s.panel = w.panel;
+    const std::vector<QRadioButton*> options = w.waveform_options();
+    for (std::size_t i = 0; i < options.size(); ++i)
+        s.options[i] = options[i]->isChecked();
+    s.Vposch1 = 200;
+    s.Vposch2 = 400;
+    s.VScroll1 = 40;
+    s.VScroll2 = 300;
+    s.HScroll1 = 20;
+    s.HScroll2 = 420;
+    s.Info_on = true;
+    s.Rx_data = frame_text([](int k) { return sine(k, 50.9, 20000); },
+                           [](int k) { return (k - 3) % 64 < 20 ? 52000.0 : 14000.0; });
+    return s;
+}
+
+struct PictureCase {
+    const char* name;
+    void (*change)(WaveformSnapshot&);
+};
+
+const PictureCase kPictureCases[] = {
+    {"ReadoutsOnAlt", [](WaveformSnapshot&) {}},
+    {"ReadoutsOff", [](WaveformSnapshot& s) { s.Info_on = false; }},
+    // Beyond the scroll bars: the window holds them at their ends.
+    {"PositionsBeyondTheirBars",
+     [](WaveformSnapshot& s) {
+         s.Vposch1 = 900;
+         s.Vposch2 = -30;
+         s.VScroll1 = -5;
+         s.VScroll2 = 999;
+         s.HScroll1 = 700;
+         s.HScroll2 = 700;
+     }},
+    // Two modes selected: the later one wins, as the exclusive group leaves it.
+    {"Ch1AndCh2Selected",
+     [](WaveformSnapshot& s) {
+         s.options[0] = true;
+         s.options[1] = false;
+         s.options[2] = true;
+     }},
+    {"NoModeSelected",
+     [](WaveformSnapshot& s) { s.options[0] = s.options[1] = s.options[2] = false; }},
+    {"OnlyCh1",
+     [](WaveformSnapshot& s) {
+         s.options[0] = true;
+         s.options[1] = s.options[2] = false;
+     }},
+    {"ShortFrame", [](WaveformSnapshot& s) { s.Rx_data = s.Rx_data.substr(0, 1000); }},
+    {"OtherScales",
+     [](WaveformSnapshot& s) {
+         s.panel.Ch1_vdiv_str = "25 mV";
+         s.panel.Ch1_scale = 0.0005f;
+         s.panel.Tbase_str = "200 mS";
+         s.panel.Tbase_scale = 0.004f;
+     }},
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderPicture : public OrvaneFixture, public ::testing::WithParamInterface<PictureCase> {};
+
+// The PNG of --render is the window's screen after loading the same file, pixel for pixel.
+TEST_P(RenderPicture, IsTheWindowsScreenAfterLoadingTheFile) {
+    start();
+    WaveformSnapshot s = snapshot_from(*window);
+    GetParam().change(s);
+    write_file("wave.txt", waveform_file_text(s));
+
+    window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(path("wave.txt"));
+    };
+    window->Load_data_Click();
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    const QImage shown = window->screen.image().convertToFormat(QImage::Format_RGB32);
+
+    const Finished r = run_orvane(dir.path(), {"--render", "wave.txt", "--png", "wave.png"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const QImage rendered = QImage(path("wave.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(rendered.size(), shown.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += rendered.pixel(x, y) != shown.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // And the same as drawn in this process without a window.
+    EXPECT_EQ(waveform_picture(s).convertToFormat(QImage::Format_RGB32), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RenderPicture, ::testing::ValuesIn(kPictureCases), RowName());
+
+// The loaded file's positions are held by the same ranges as the window's scroll bars.
+TEST_F(OrvaneFixture, RenderHoldsPositionsToTheScrollBarRanges) {
+    const auto range = [](const QScrollBar* b) { return std::pair{b->minimum(), b->maximum()}; };
+    const auto pair = [](PositionRange r) { return std::pair{r.lo, r.hi}; };
+    EXPECT_EQ(range(window->Vposch1), pair(kVposRange));
+    EXPECT_EQ(range(window->Vposch2), pair(kVposRange));
+    EXPECT_EQ(range(window->VScroll1), pair(kVScrollRange));
+    EXPECT_EQ(range(window->VScroll2), pair(kVScrollRange));
+    EXPECT_EQ(range(window->HScroll1), pair(kHScroll1Range));
+    EXPECT_EQ(range(window->HScroll2), pair(kHScroll2Range));
+}
+
+// --- the command over a table ---------------------------------------------------------------
+
+struct CommandCase {
+    const char* name;
+    QStringList arguments;
+    int exit_code;
+    std::vector<std::string> out_lines_start; // each line of standard output starts so
+    std::string err;                          // standard error contains this ($DIR: the folder)
+    QStringList written;                      // files there afterwards
+    QStringList not_written;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderCommand : public ::testing::TestWithParam<CommandCase> {};
+
+const std::string kTryHelp = "\nTry 'orvane --help' for more information.\n";
+
+TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
+    const CommandCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WaveformSnapshot s;
+    s.options[1] = true; // ALT
+    s.panel.Ch1_vdiv_str = s.panel.Ch2_vdiv_str = "  1 V";
+    s.panel.Ch1_scale = s.panel.Ch2_scale = 0.02f;
+    s.panel.Tbase_str = "10 mS";
+    s.panel.Tbase_scale = 0.0002f;
+    s.Vposch1 = s.Vposch2 = 300;
+    s.Rx_data = frame_text([](int k) { return sine(k, 50.9, 16000); },
+                           [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; });
+    for (const char* name : {"a.txt", "sub/a.txt", "b.txt"}) {
+        QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::string text = waveform_file_text(s);
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    {
+        QFile f(dir.filePath("short.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("5\r\nG\r\ng\r\nU\r\nu\r\n");
+    }
+
+    const Finished r = run_orvane(dir.path(), c.arguments);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < r.out.size();) {
+        const std::size_t end = r.out.find('\n', at);
+        lines.push_back(r.out.substr(at, end - at));
+        at = end == std::string::npos ? r.out.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), c.out_lines_start.size()) << r.out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(c.out_lines_start[i], 0), 0u) << lines[i];
+    std::string err = c.err;
+    if (const auto at = err.find("$DIR"); at != std::string::npos)
+        err.replace(at, 4, dir.path().toStdString());
+    if (err.empty()) {
+        EXPECT_EQ(r.err.find("orvane:"), std::string::npos) << r.err;
+    } else {
+        EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
+    }
+    for (const QString& name : c.written)
+        EXPECT_TRUE(QFileInfo(dir.filePath(name)).isFile()) << name.toStdString();
+    for (const QString& name : c.not_written)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    // Whatever was written is whole: a PNG of the screen, a CSV that says where it came from.
+    for (const QString& name : c.written) {
+        if (name.endsWith(".png")) {
+            EXPECT_EQ(QImage(dir.filePath(name)).size(), QSize(517, 413)) << name.toStdString();
+        }
+        if (name.endsWith(".csv")) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray csv = f.readAll();
+            EXPECT_TRUE(csv.startsWith("# Orvane samples\r\n# source: waveform file " +
+                                       dir.path().toUtf8() + "/"))
+                << name.toStdString();
+            EXPECT_EQ(csv.count('\n'), 9 + 509);
+        }
+    }
+}
+
+const char* kCh1 = "CH1 vpp=";
+const char* kCh2 = "CH2 vpp=";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderCommand,
+    ::testing::Values(
+        CommandCase{"OneFileEverything",
+                    {"--render", "a.txt", "--png", "a.png", "--csv", "a.csv", "--measure"},
+                    0,
+                    {std::string(kCh1), kCh2},
+                    "",
+                    {"a.png", "a.csv"},
+                    {}},
+        CommandCase{"OneFileMeasureOnly",
+                    {"--measure", "--render", "b.txt"},
+                    0,
+                    {std::string(kCh1), kCh2},
+                    "",
+                    {},
+                    {"b.png", "b.csv"}},
+        CommandCase{"OneFileIntoAFolder",
+                    {"--render", "a.txt", "--png", "sub"},
+                    0,
+                    {},
+                    "",
+                    {"sub/a.png"},
+                    {}},
+        CommandCase{
+            "SeveralFiles",
+            {"--render", "a.txt", "b.txt", "--png", "pictures", "--csv", "samples", "--measure"},
+            0,
+            {"a.txt: CH1 vpp=", "a.txt: CH2 vpp=", "b.txt: CH1 vpp=", "b.txt: CH2 vpp="},
+            "",
+            {"pictures/a.png", "pictures/b.png", "samples/a.csv", "samples/b.csv"},
+            {}},
+        CommandCase{"RefusedFileAmongGoodOnes",
+                    {"--render", "a.txt", "short.txt", "b.txt", "--png", "out"},
+                    1,
+                    {},
+                    "orvane: Could not load $DIR/short.txt: it ends after line 5, and a "
+                    "waveform file has 54 lines.\n",
+                    {"out/a.png", "out/b.png"},
+                    {"out/short.png"}},
+        CommandCase{"MissingFile",
+                    {"--render", "gone.txt", "--png", "gone.png"},
+                    1,
+                    {},
+                    "orvane: Could not load $DIR/gone.txt: No such file or directory.\n",
+                    {},
+                    {"gone.png"}},
+        CommandCase{"OutputNotWritable",
+                    {"--render", "a.txt", "--png", "no/such/folder/a.png"},
+                    1,
+                    {},
+                    "orvane: Could not save $DIR/no/such/folder/a.png: No such file or "
+                    "directory\n",
+                    {},
+                    {"no"}},
+        CommandCase{"SameNameTwice",
+                    {"--render", "a.txt", "sub/a.txt", "--png", "out"},
+                    2,
+                    {},
+                    "orvane: a.txt and sub/a.txt would both write $DIR/out/a.png\n",
+                    {},
+                    {"out/a.png"}},
+        CommandCase{"NoOutputOption",
+                    {"--render", "a.txt"},
+                    2,
+                    {},
+                    "orvane: --render needs --png, --csv or --measure" + kTryHelp,
+                    {},
+                    {}},
+        CommandCase{"NoFile",
+                    {"--render", "--measure"},
+                    2,
+                    {},
+                    "orvane: --render needs at least one waveform file" + kTryHelp,
+                    {},
+                    {}},
+        CommandCase{"PngWithoutRender",
+                    {"a.txt", "--png", "a.png"},
+                    2,
+                    {},
+                    "orvane: --png goes only with --render" + kTryHelp,
+                    {},
+                    {"a.png"}},
+        CommandCase{"RenderWithPort",
+                    {"--render", "a.txt", "--measure", "--port", "3"},
+                    2,
+                    {},
+                    "orvane: --render opens no port; leave out --port" + kTryHelp,
+                    {},
+                    {}},
+        CommandCase{"PngWithoutName",
+                    {"--render", "a.txt", "--png"},
+                    2,
+                    {},
+                    "orvane: Missing value after '--png'." + kTryHelp,
+                    {},
+                    {}},
+        CommandCase{"UnknownOption",
+                    {"--render", "a.txt", "--svg", "a.svg"},
+                    2,
+                    {},
+                    "orvane: Unknown option 'svg'." + kTryHelp,
+                    {},
+                    {"a.svg"}}),
+    RowName());
+
+} // namespace
+} // namespace orvane::testing
