@@ -100,8 +100,12 @@ TEST_F(Keyboard, TabVisitsEveryStopOnceWithAVisibleMarkAndTheScreenUnchanged) {
         const QImage unfocused = w->grab().toImage();
         EXPECT_NE(focused, unfocused) << "no focus mark on " << visited.back();
         if (w == window->screen_view) {
-            const QRect inside = window->screen_view->contentsRect();
+            // In device pixels: the suite also runs on a scaled display.
             const QImage picture = window->screen.image().convertToFormat(focused.format());
+            const qreal r = picture.devicePixelRatio();
+            const QPoint corner = window->screen_view->contentsRect().topLeft();
+            const QRect inside(qRound(corner.x() * r), qRound(corner.y() * r), picture.width(),
+                               picture.height());
             EXPECT_EQ(focused.copy(inside), picture);
             EXPECT_EQ(unfocused.copy(inside), picture);
         }

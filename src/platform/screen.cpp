@@ -42,6 +42,23 @@ Screen::Screen(qreal device_pixel_ratio)
     line_spacing_ = QFontMetrics(font_, &image_).lineSpacing();
 }
 
+void Screen::set_device_pixel_ratio(qreal device_pixel_ratio) {
+    if (device_pixel_ratio == image_.devicePixelRatio())
+        return;
+    if (painter_.isActive())
+        painter_.end();
+    QImage finer(qRound(kWidth * device_pixel_ratio), qRound(kHeight * device_pixel_ratio),
+                 QImage::Format_RGB32);
+    finer.setDevicePixelRatio(device_pixel_ratio);
+    finer.setDotsPerMeterX(kDotsPerMeter);
+    finer.setDotsPerMeterY(kDotsPerMeter);
+    // Until the next redraw, what is there stays, enlarged or reduced.
+    QPainter p(&finer);
+    p.drawImage(QRectF(0, 0, kWidth, kHeight), image_);
+    p.end();
+    image_ = std::move(finer);
+}
+
 Screen::~Screen() {
     if (painter_.isActive())
         painter_.end();
@@ -55,6 +72,8 @@ QPainter& Screen::painter() {
         painter_.setFont(font_);
         QPen pen(QColor::fromRgb(fore_color_));
         pen.setWidth(1);
+        // One device pixel wide at any device pixel ratio; at 1 the same pixels as before.
+        pen.setCosmetic(true);
         pen.setCapStyle(Qt::SquareCap);
         painter_.setPen(pen);
         painter_.setBackgroundMode(Qt::TransparentMode);

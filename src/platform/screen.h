@@ -24,6 +24,9 @@ class Screen {
     // wide (for a high-resolution picture of the same screen).
     explicit Screen(qreal device_pixel_ratio = 1);
     ~Screen();
+    // Draws from now on at another ratio (the window moved to another screen, or its scale
+    // changed); the picture keeps what it shows until the next redraw.
+    void set_device_pixel_ratio(qreal device_pixel_ratio);
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 

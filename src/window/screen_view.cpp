@@ -12,9 +12,14 @@ ScreenView::ScreenView(Screen& screen, QWidget* parent) : QFrame(parent), screen
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     screen_.on_change = [this] { update(); };
+    // Drawn at the device pixel ratio of the window, so that lines and text stay sharp at any
+    // scale; the screen it opens on is known already.
+    screen_.set_device_pixel_ratio(devicePixelRatioF());
 }
 
 void ScreenView::paintEvent(QPaintEvent* event) {
+    // The window may have moved to a screen of another ratio since the last redraw.
+    screen_.set_device_pixel_ratio(devicePixelRatioF());
     QFrame::paintEvent(event);
     QPainter p(this);
     p.drawImage(contentsRect().topLeft(), screen_.image());
