@@ -1,8 +1,13 @@
 #include "platform/port_names.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace orvane {
 
@@ -28,6 +33,28 @@ std::string device_for_port(int n, const std::string& links_folder) {
         return link.symLinkTarget().toStdString();
     return "/dev/ttyS" + std::to_string(n - 1);
 #endif
+}
+
+std::string link_port(int n, const std::string& target, const std::string& links_folder) {
+    const QString folder = QString::fromStdString(links_folder);
+    if (!QDir().mkpath(folder))
+        return "cannot create the folder " + links_folder;
+    const QString link = folder + QStringLiteral("/com") + QString::number(n);
+    const QFileInfo old(link);
+    if (old.exists() && !old.isSymLink())
+        return link.toStdString() + " is not a link; it is left as it is";
+    // A new link beside the old one, renamed over it: the port never names nothing.
+    const QString fresh = link + QStringLiteral(".new");
+    QFile::remove(fresh);
+    if (!QFile::link(QString::fromStdString(target), fresh))
+        return "cannot create the link " + fresh.toStdString();
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) !=
+        0) {
+        const std::string why = std::strerror(errno);
+        QFile::remove(fresh);
+        return "cannot replace " + link.toStdString() + ": " + why;
+    }
+    return {};
 }
 
 } // namespace orvane

@@ -28,4 +28,9 @@ inline std::string device_for_port(int n) {
     return device_for_port(n, port_links_folder());
 }
 
+// Makes port n open `target` from now on: the link com<n> in `links_folder` (created when
+// missing), replacing an older link in one step. Returns why it could not, or nothing. A file
+// there that is not a link is left alone.
+std::string link_port(int n, const std::string& target, const std::string& links_folder);
+
 } // namespace orvane

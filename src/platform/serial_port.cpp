@@ -1,9 +1,19 @@
 #include "platform/serial_port.h"
 
+#include "platform/adapter_texts.h"
 #include "platform/port_names.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
 
 namespace orvane {
 
@@ -12,6 +22,59 @@ namespace {
 // More than two whole frames wait between reads without loss; beyond that the port stops
 // reading and the sender waits in the kernel, so a flooding peer cannot grow our memory.
 constexpr qint64 kReceiveQueueBytes = 64 * 1024;
+
+#ifndef Q_OS_WIN
+// Who may open the device, for a reason that says how to get access.
+DeviceAccess device_access(const std::string& device) {
+    DeviceAccess a;
+    a.device = device;
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0)
+        return a;
+    a.group_may_open = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    if (const group* g = ::getgrgid(st.st_gid))
+        a.group = g->gr_name;
+    const passwd* me = ::getpwuid(::getuid());
+    a.user = me ? me->pw_name : std::to_string(::getuid());
+    if (me) {
+        int count = 64;
+        std::vector<gid_t> groups(static_cast<size_t>(count));
+        if (::getgrouplist(me->pw_name, me->pw_gid, groups.data(), &count) < 0) {
+            groups.resize(static_cast<size_t>(count));
+            ::getgrouplist(me->pw_name, me->pw_gid, groups.data(), &count);
+        }
+        groups.resize(static_cast<size_t>(std::max(count, 0)));
+        a.in_group = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    }
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> session(static_cast<size_t>(std::max(n, 0)));
+    if (n > 0 && ::getgroups(n, session.data()) == n)
+        a.in_session = std::find(session.begin(), session.end(), st.st_gid) != session.end();
+    a.in_session = a.in_session || ::getegid() == st.st_gid;
+    return a;
+}
+#endif
+
+// Qt's reason, and what to do about it where that is not obvious.
+std::string open_failure_reason(const QSerialPort& port, const std::string& device) {
+    std::string why = port.errorString().toStdString();
+#ifndef Q_OS_WIN
+    if (port.error() != QSerialPort::PermissionError)
+        return why;
+    if (why.find("locking") != std::string::npos) {
+        std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
+        std::replace(name.begin(), name.end(), '/', '_');
+        return why + " (another program has it open, or one that was killed left its lock " +
+               "file LCK.." + name + " in /run/lock; remove that file if no program uses the " +
+               "device)";
+    }
+    if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+        return why + ": " + access_advice(device_access(device));
+#else
+    (void)device;
+#endif
+    return why;
+}
 
 class SerialMSComm final : public MSComm {
   public:
@@ -52,7 +115,7 @@ class SerialMSComm final : public MSComm {
         port_.setPortName(QString::fromStdString(device));
         port_.setReadBufferSize(kReceiveQueueBytes);
         if (!port_.open(QIODevice::ReadWrite))
-            return PortStatus::failure(port_.errorString().toStdString());
+            return PortStatus::failure(open_failure_reason(port_, device));
         port_.setBaudRate(QSerialPort::Baud115200);
         port_.setDataBits(QSerialPort::Data8);
         port_.setParity(QSerialPort::NoParity);

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -43,6 +44,11 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
         const int top = n <= 8 ? 360 : 840;
         option->setGeometry(twips_rect(left, top, option_width(n), 255));
         option->setAccessibleName(QStringLiteral("Port %1").arg(n));
+        option->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(option, &QWidget::customContextMenuRequested, this, [this, n, option](QPoint at) {
+            // Not exec(): the dialog's own loop keeps running, and nothing waits on the menu.
+            adapter_menu(n)->popup(option->mapToGlobal(at));
+        });
         group->addButton(option, n);
         Option[static_cast<size_t>(n - 1)] = option;
     }
@@ -56,9 +62,10 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
     Status->setGeometry(px(120), px(1380), px(3480 - 120 - 60), px(2025 - 1380 - 30));
     Status->setWordWrap(true);
     Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette warn = Status->palette();
-    warn.setColor(QPalette::WindowText, QColor(170, 0, 0));
-    Status->setPalette(warn);
+    notice_palette_ = Status->palette();
+    warn_palette_ = notice_palette_;
+    warn_palette_.setColor(QPalette::WindowText, QColor(170, 0, 0));
+    Status->setPalette(warn_palette_);
 
     Compset = new QPushButton(QStringLiteral("Save"), this);
     Compset->setObjectName(QStringLiteral("Compset"));
@@ -87,8 +94,8 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
 }
 
 void Com_sel::set_status(const std::string& text) {
-    Status->setText(QString::fromStdString(text));
-    Status->setToolTip(Status->text());
+    reason_ = text;
+    show_status();
 }
 
 void Com_sel::closeEvent(QCloseEvent* event) {

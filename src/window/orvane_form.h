@@ -10,6 +10,7 @@
 #include "drawing/screen_renderer.h"
 #include "platform/common_dialog.h"
 #include "platform/screen.h"
+#include "platform/serial_devices.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
 
@@ -177,6 +178,8 @@ class Orvane : public QWidget {
     std::function<void(Com_sel&)> show_modal;
     // Tells the user something went wrong; tests record it instead of showing a message box.
     std::function<void(const QString& title, const QString& text)> show_message;
+    // Lists the serial devices present, for the port dialog; tests list fake adapters.
+    SerialDeviceLister serial_devices = [] { return list_serial_devices(); };
     // Where the settings file is looked up: the working directory.
     QString settings_path;
     // The port for this run only (--port), instead of the one in the settings file.

@@ -1,11 +1,15 @@
 // What the port dialog's controls do to the main window's port and the settings file.
 
 #include "core/settings_file.h"
+#include "platform/adapter_texts.h"
 #include "platform/port_names.h"
 #include "platform/text_file.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
 
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -35,9 +39,59 @@ void Com_sel::Com_exit_Click() {
 }
 
 void Com_sel::refresh_device_tips() {
-    for (int n = 1; n <= 16; ++n)
-        Option[static_cast<size_t>(n - 1)]->setToolTip(
-            QString::fromStdString("Port " + std::to_string(n) + " opens " + device_for_port(n)));
+    devices_ = owner_.serial_devices ? owner_.serial_devices() : std::vector<SerialDevice>();
+    for (int n = 1; n <= 16; ++n) {
+        const std::string device = device_for_port(n);
+        const bool present = QFileInfo::exists(QString::fromStdString(device));
+        Option[static_cast<size_t>(n - 1)]->setToolTip(QString::fromStdString(
+            port_tip_text(n, device, present, adapter_for(devices_, canonical_device(device)))));
+    }
+    show_status();
+}
+
+void Com_sel::show_status(const std::string& notice) {
+    const bool urgent = !reason_.empty();
+    const std::string text = urgent            ? reason_
+                             : !notice.empty() ? notice
+                                               : found_adapters_text(devices_);
+    Status->setText(QString::fromStdString(text));
+    Status->setToolTip(Status->text());
+    Status->setPalette(urgent ? warn_palette_ : notice_palette_);
+}
+
+QMenu* Com_sel::adapter_menu(int n) {
+    if (!menu_) {
+        menu_ = new QMenu(this);
+        menu_->setObjectName(QStringLiteral("adapter_menu"));
+        menu_->setToolTipsVisible(true);
+    }
+    menu_->clear();
+    for (const SerialDevice& d : devices_) {
+        if (!d.is_adapter())
+            continue;
+        QAction* action = menu_->addAction(QString::fromStdString(link_action_text(n, d)));
+        action->setToolTip(QString::fromStdString("Link port " + std::to_string(n) + " to " +
+                                                  (d.by_id.empty() ? d.device : d.by_id)));
+        connect(action, &QAction::triggered, this, [this, n, d] { link_to_adapter(n, d); });
+    }
+    if (menu_->isEmpty())
+        menu_->addAction(QStringLiteral("No USB-serial adapter found"))->setEnabled(false);
+    return menu_;
+}
+
+void Com_sel::link_to_adapter(int n, const SerialDevice& adapter) {
+    const std::string target = adapter.by_id.empty() ? adapter.device : adapter.by_id;
+    const std::string why = link_port(n, target, port_links_folder());
+    // A failure to link is more urgent than the reason of an earlier failed opening.
+    if (!why.empty())
+        reason_ = "Port " + std::to_string(n) + " was not linked: " + why;
+    else if (reason_.find("COM" + std::to_string(n) + " (") == 0)
+        reason_.clear(); // that reason was about the device this number opened before
+    refresh_device_tips();
+    if (why.empty())
+        show_status("Port " + std::to_string(n) + " now opens " + target);
+    if (Option[static_cast<size_t>(n - 1)]->isChecked())
+        Option_Click(n); // the main window's caption and tooltip name the new device
 }
 
 } // namespace orvane

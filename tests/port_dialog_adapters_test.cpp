@@ -1,0 +1,179 @@
+// The port dialog with a fake enumeration of two adapters: tooltips, the status line, and the
+// right click that links a number to an adapter in a private config folder.
+
+#include "platform/adapter_texts.h"
+#include "platform/port_names.h"
+#include "support/orvane_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QRect>
+
+#include <map>
+
+namespace orvane::testing {
+namespace {
+
+class PortDialogAdapters : public OrvaneFixture {
+  protected:
+    void SetUp() override {
+        OrvaneFixture::SetUp();
+        ports = QString::fromStdString(port_links_folder());
+        QDir(ports).removeRecursively(); // the test program's own config folder
+        QDir().mkpath(ports);
+        // Two adapters as udev would show them, with device nodes that exist (plain files do
+        // here), and a board UART that says nothing about itself.
+        touch("ttyUSB0");
+        touch("ttyACM0");
+        QDir().mkpath(path("by-id"));
+        by_id = path("by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+        ASSERT_TRUE(QFile::link(path("ttyUSB0"), by_id));
+        ftdi = {canonical("ttyUSB0"), "FT232R USB UART", "FTDI", "A1B2C3", 0x0403, 0x6001,
+                by_id.toStdString()};
+        pico = {canonical("ttyACM0"), "Pico", "Raspberry Pi", "E6614C", 0x2e8a, 0x000a, ""};
+        devices = {{"/dev/ttyS0", "", "", "", std::nullopt, std::nullopt, ""}, ftdi, pico};
+        window->serial_devices = [this] { return devices; };
+        start();
+    }
+    void TearDown() override { QDir(ports).removeRecursively(); }
+
+    void touch(const QString& name) { write_file(name, ""); }
+    std::string canonical(const QString& name) const {
+        return QFileInfo(path(name)).canonicalFilePath().toStdString();
+    }
+    // Runs `script` on the dialog as the Com button shows it.
+    void with_dialog(const std::function<void(Com_sel&)>& script) {
+        dialog_script = [&](Com_sel& d) {
+            script(d);
+            d.Com_exit_Click();
+        };
+        window->Comport_Click();
+        ASSERT_EQ(dialog_showings, 1);
+    }
+    static std::map<QString, QRect> geometry_of(const QWidget& w) {
+        std::map<QString, QRect> g;
+        for (const QWidget* c : w.findChildren<QWidget*>())
+            if (!c->objectName().isEmpty() && !c->isWindow()) // a menu pops up apart
+                g[c->objectName()] = c->geometry();
+        return g;
+    }
+    static std::string tip(const Com_sel& d, int n) {
+        return d.Option[static_cast<size_t>(n - 1)]->toolTip().toStdString();
+    }
+
+    QString ports;
+    QString by_id;
+    SerialDevice ftdi, pico;
+    std::vector<SerialDevice> devices;
+};
+
+TEST_F(PortDialogAdapters, TooltipsNameEachDeviceAndWhetherItIsThere) {
+    ASSERT_TRUE(QFile::link(by_id, ports + "/com2"));
+    ASSERT_TRUE(QFile::link(path("ttyACM0"), ports + "/com5"));
+    ASSERT_TRUE(QFile::link(path("unplugged"), ports + "/com7"));
+    with_dialog([&](Com_sel& d) {
+        EXPECT_EQ(tip(d, 2),
+                  "Port 2 opens " + by_id.toStdString() + " (present)\n" + adapter_summary(ftdi));
+        EXPECT_EQ(tip(d, 5), "Port 5 opens " + path("ttyACM0").toStdString() + " (present)\n" +
+                                 adapter_summary(pico));
+        EXPECT_EQ(tip(d, 7), "Port 7 opens " + path("unplugged").toStdString() + " (not present)");
+        EXPECT_EQ(tip(d, 16).rfind("Port 16 opens /dev/ttyS15 (", 0), 0u) << tip(d, 16);
+    });
+}
+
+TEST_F(PortDialogAdapters, StatusLineNamesTheAdaptersWhenNothingIsMoreUrgent) {
+    with_dialog([&](Com_sel& d) {
+        EXPECT_EQ(d.Status->text().toStdString(),
+                  "Found: " + adapter_summary(ftdi) + "; " + adapter_summary(pico));
+        EXPECT_EQ(d.Status->toolTip(), d.Status->text()) << "the whole text, when it is cut";
+    });
+    // A failed opening is more urgent.
+    port->open_failures[1] = "Permission denied";
+    dialog_script = [&](Com_sel& d) {
+        if (dialog_showings == 2)
+            port->open_failures.clear();
+        d.Com_exit_Click();
+    };
+    dialog_showings = 0;
+    dialog_status.clear();
+    window->Comport_Click();
+    ASSERT_EQ(dialog_status.size(), 2u);
+    EXPECT_EQ(dialog_status[1], "COM1 (/dev/fake1): Permission denied");
+
+    devices = {devices[0]};
+    dialog_showings = 0;
+    with_dialog([&](Com_sel& d) {
+        EXPECT_EQ(d.Status->text().toStdString(), "No USB-serial adapter found");
+        const QList<QAction*> offered = d.adapter_menu(3)->actions();
+        ASSERT_EQ(offered.size(), 1);
+        EXPECT_EQ(offered[0]->text().toStdString(), "No USB-serial adapter found");
+        EXPECT_FALSE(offered[0]->isEnabled());
+    });
+}
+
+TEST_F(PortDialogAdapters, RightClickOffersTheAdaptersAndLinksTheNumberWithoutMovingAnything) {
+    with_dialog([&](Com_sel& d) {
+        const std::map<QString, QRect> before = geometry_of(d);
+        // The right click itself: the menu pops up without waiting.
+        QRadioButton* three = d.Option[2];
+        emit three->customContextMenuRequested(QPoint(5, 5));
+        QMenu* menu = d.findChild<QMenu*>(QStringLiteral("adapter_menu"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+
+        const QList<QAction*> offered = menu->actions();
+        ASSERT_EQ(offered.size(), 2) << "the board UART is not offered";
+        EXPECT_EQ(offered[0]->text().toStdString(), link_action_text(3, ftdi));
+        EXPECT_EQ(offered[1]->text().toStdString(), link_action_text(3, pico));
+        EXPECT_EQ(offered[0]->toolTip(), "Link port 3 to " + by_id);
+
+        offered[0]->trigger();
+        EXPECT_EQ(QFileInfo(ports + "/com3").symLinkTarget(), by_id) << "by its by-id name";
+        EXPECT_EQ(d.Status->text(), "Port 3 now opens " + by_id);
+        EXPECT_EQ(tip(d, 3),
+                  "Port 3 opens " + by_id.toStdString() + " (present)\n" + adapter_summary(ftdi));
+
+        // Without a by-id name the link names the device; an older link is replaced.
+        d.adapter_menu(3)->actions()[1]->trigger();
+        EXPECT_EQ(QFileInfo(ports + "/com3").symLinkTarget().toStdString(), pico.device);
+        EXPECT_EQ(QDir(ports).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"com3"})
+            << "no temporary link left behind";
+        EXPECT_EQ(geometry_of(d), before);
+    });
+    EXPECT_EQ(device_for_port(3), pico.device);
+}
+
+TEST_F(PortDialogAdapters, ANumberThatIsAFileIsNotLinkedAndTheStatusSaysWhy) {
+    QDir().mkpath(ports);
+    {
+        QFile f(ports + "/com6");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    with_dialog([&](Com_sel& d) {
+        d.adapter_menu(6)->actions()[0]->trigger();
+        EXPECT_EQ(d.Status->text(),
+                  "Port 6 was not linked: " + ports + "/com6 is not a link; it is left as it is");
+        EXPECT_EQ(d.Status->palette().color(QPalette::WindowText), QColor(170, 0, 0));
+    });
+    QFile f(ports + "/com6");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "mine");
+}
+
+TEST_F(PortDialogAdapters, LinkingTheChosenNumberRetargetsTheComButton) {
+    with_dialog([&](Com_sel& d) {
+        d.Option[3]->click(); // port 4
+        d.adapter_menu(4)->actions()[0]->trigger();
+    });
+    EXPECT_EQ(window->Comport->text(), "4");
+    EXPECT_EQ(port->comm_port, 4);
+}
+
+} // namespace
+} // namespace orvane::testing
