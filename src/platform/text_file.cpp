@@ -136,7 +136,10 @@ std::string write_file_replacing(const QString& path, const std::string& content
     if (const std::string why = not_regular_reason(path); !why.empty())
         return why;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: each write meets the disk at once, so a file that only half fits comes back
+    // short from write() below, whose loop then brings out the system's reason; through Qt's
+    // buffer the short write would surface in flush() as "Unknown error".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString().toStdString();
     keep_owner(path, file);
     // On a full disk the first write comes back short with no error set, and a commit then
