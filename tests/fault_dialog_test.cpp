@@ -3,6 +3,7 @@
 // orvane.txt untouched until "Save", and the chosen port (the simulator) then working.
 
 #include "support/dialog_script.h"
+#include "support/files.h"
 #include "support/row_name.h"
 #include "support/sim_process.h"
 #include "support/unprivileged.h"
@@ -62,12 +63,7 @@ class FaultDialog : public ::testing::TestWithParam<DialogCase> {
         ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";
     }
 
-    std::string settings_bytes() const {
-        QFile f(settings_path);
-        if (!f.open(QIODevice::ReadOnly))
-            return "<missing>";
-        return f.readAll().toStdString();
-    }
+    std::string settings_bytes() const { return file_bytes(settings_path); }
 
     QTemporaryDir dir;
     QString settings_path;
@@ -79,11 +75,8 @@ TEST_P(FaultDialog, ReachesThePortDialogWithTheReasonAndWritesOnlyOnSave) {
     if (c.port1 == Port1::DeviceWithoutPermission)
         ORVANE_RUN_WITHOUT_ROOT();
 
-    if (c.settings) {
-        QFile f(settings_path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.settings->data(), static_cast<qint64>(c.settings->size()));
-    }
+    if (c.settings)
+        put_file(settings_path, *c.settings);
     const std::string before = settings_bytes();
     SimProcess sim(3, {}, dir.filePath("sim3.log"));
     ASSERT_TRUE(sim.ready());

@@ -4,6 +4,7 @@
 // name the path and say why, and leave the thing exactly as it was. A regular file, also one
 // reached through a link, is still replaced, and keeps its owner, group and mode.
 
+#include "support/files.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
 
@@ -21,11 +22,6 @@
 
 namespace orvane::testing {
 namespace {
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
 
 struct Node {
     bool exists = false;

@@ -2,6 +2,7 @@
 
 #include "core/frame_decode.h"
 #include "support/orvane_fixture.h"
+#include "support/synthetic_frame.h"
 
 #include <QRadioButton>
 #include <QScrollBar>
@@ -67,17 +68,6 @@ TEST(FrameDecode, GroupsPastTheEndOfAShortTextAreZero) {
     EXPECT_EQ(hex_group_value(text, 4097), 0);
 }
 
-// A frame whose CH1 sample k is `ch1(k)` and CH2 sample k is `ch2(k)`.
-template <typename F1, typename F2> std::string frame(F1 ch1, F2 ch2) {
-    std::string text;
-    char group[9];
-    for (int k = 0; k < 512; ++k) {
-        std::snprintf(group, sizeof group, "%04X%04X", ch1(k) & 0xFFFF, ch2(k) & 0xFFFF);
-        text += group;
-    }
-    return text;
-}
-
 class PlotData : public OrvaneFixture {
   protected:
     void SetUp() override {
@@ -108,7 +98,7 @@ constexpr QRgb kRed = qRgb(255, 0, 0);
 
 TEST_F(PlotData, EachShownChannelIs508SegmentsFromX3ToX511InTheModesColours) {
     const std::string ramp =
-        frame([](int k) { return k * 100; }, [](int k) { return 65535 - k * 100; });
+        frame_of([](int k) { return k * 100; }, [](int k) { return 65535 - k * 100; });
     const struct {
         const char* mode;
         bool green;
@@ -160,7 +150,7 @@ TEST_F(PlotData, RowsAreOffsetByTheTracePositionBars) {
         ASSERT_EQ(l.y1, y);
         ASSERT_EQ(l.y2, y);
     }
-    const std::string f = frame([](int k) { return k * 64; }, [](int) { return 0x8000; });
+    const std::string f = frame_of([](int k) { return k * 64; }, [](int) { return 0x8000; });
     plot(f);
     const auto before_green = of_colour(kGreen);
     const auto before_red = of_colour(kRed);
@@ -179,7 +169,7 @@ TEST_F(PlotData, RowsAreOffsetByTheTracePositionBars) {
 }
 
 TEST_F(PlotData, OnlyPairThreeOnwardsReachTheScreen) {
-    const std::string base = frame([](int) { return 0x3333; }, [](int) { return 0x3333; });
+    const std::string base = frame_of([](int) { return 0x3333; }, [](int) { return 0x3333; });
     plot(base);
     const auto reference = lines;
     std::string first_three = base;
@@ -201,7 +191,7 @@ TEST_F(PlotData, OnlyPairThreeOnwardsReachTheScreen) {
 
 TEST_F(PlotData, TheTracesLandOnThePixelsTheirRowsNameAndCh2CoversCh1) {
     // CH1 at 200 + 200, CH2 at 400 - 100.
-    plot(frame([](int) { return 0x3333; }, [](int) { return 0x8000; }));
+    plot(frame_of([](int) { return 0x3333; }, [](int) { return 0x8000; }));
     const QImage& apart = window->screen.image();
     EXPECT_EQ(apart.pixel(100, 400), kGreen);
     EXPECT_EQ(apart.pixel(100, 300), kRed);
@@ -211,14 +201,14 @@ TEST_F(PlotData, TheTracesLandOnThePixelsTheirRowsNameAndCh2CoversCh1) {
     EXPECT_EQ(apart.pixel(100, 399) & 0xFFFFFFu, 0u);
 
     // Both on row 400: each CH2 segment is drawn after the CH1 one ending at the same sample.
-    plot(frame([](int) { return 0x3333; }, [](int) { return 0x6666; }));
+    plot(frame_of([](int) { return 0x3333; }, [](int) { return 0x6666; }));
     const QImage& crossed = window->screen.image();
     for (int x : {3, 100, 511})
         EXPECT_EQ(crossed.pixel(x, 400), kRed) << x;
 }
 
 TEST_F(PlotData, LeavesTheDecoderStateAtTheLastPair) {
-    plot(frame([](int k) { return k; }, [](int k) { return 0x6666 + k; }));
+    plot(frame_of([](int k) { return k; }, [](int k) { return 0x6666 + k; }));
     EXPECT_EQ(window->decoder.Str_pos, 4097);
     EXPECT_EQ(window->decoder.Sample_no, 512);
     EXPECT_EQ(window->decoder.Prev_x, 511);

@@ -8,6 +8,7 @@
 #include "drawing/segment_raster.h"
 #include "instrument.h"
 #include "support/row_name.h"
+#include "support/synthetic_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,10 @@ constexpr int kHighestRow = 399;
 constexpr int kLowestPosition = 100;
 constexpr int kHighestPosition = 500;
 
-// A frame whose CH1 sample k is `ch1(k)` and CH2 sample k is `ch2(k)`.
-std::string frame(const std::function<int(int)>& ch1, const std::function<int(int)>& ch2) {
-    std::string text;
-    char group[9];
-    for (int k = 0; k < kFramePairs; ++k) {
-        std::snprintf(group, sizeof group, "%04X%04X", ch1(k) & 0xFFFF, ch2(k) & 0xFFFF);
-        text += group;
-    }
-    return text;
-}
-
 std::string random_frame(unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> sample(0, 0xFFFF);
-    return frame([&](int) { return sample(random); }, [&](int) { return sample(random); });
+    return frame_of([&](int) { return sample(random); }, [&](int) { return sample(random); });
 }
 
 std::string sim_frame(uint64_t n) {
@@ -187,15 +177,15 @@ const ScreenTraces kAlt{DisplayMode::Alt, 200, 400};
 std::vector<FrameCase> frame_cases() {
     const std::string sim = sim_frame(3);
     const std::string ramp =
-        frame([](int k) { return k * 128; }, [](int k) { return 65535 - k * 128; });
+        frame_of([](int k) { return k * 128; }, [](int k) { return 65535 - k * 128; });
     // Full swings at every sample: the steepest segments there are, crossing at every column.
-    const std::string zigzag =
-        frame([](int k) { return k % 2 ? 0xFFFF : 0; }, [](int k) { return k % 2 ? 0 : 0xFFFF; });
-    const std::string crossing = frame([](int k) { return (k * 997) % 0x10000; },
-                                       [](int k) { return (k * 1531 + 0x4000) % 0x10000; });
+    const std::string zigzag = frame_of([](int k) { return k % 2 ? 0xFFFF : 0; },
+                                        [](int k) { return k % 2 ? 0 : 0xFFFF; });
+    const std::string crossing = frame_of([](int k) { return (k * 997) % 0x10000; },
+                                          [](int k) { return (k * 1531 + 0x4000) % 0x10000; });
     // Mostly flat, with a few full swings cut off at the top and the bottom.
-    const std::string spikes = frame([](int k) { return k % 50 == 7 ? 0xFFFF : 0x3333; },
-                                     [](int k) { return k % 64 == 9 ? 0 : 0x3333; });
+    const std::string spikes = frame_of([](int k) { return k % 50 == 7 ? 0xFFFF : 0x3333; },
+                                        [](int k) { return k % 64 == 9 ? 0 : 0x3333; });
     std::vector<FrameCase> cases = {
         {"Simulator", sim, kAlt, kReadouts},
         {"SimulatorLaterFrame", sim_frame(17), kAlt, kReadouts},

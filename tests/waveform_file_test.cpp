@@ -4,13 +4,13 @@
 #include "core/front_panel.h"
 #include "core/waveform_lines.h"
 #include "platform/text_file.h"
+#include "support/files.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
-#include "support/unprivileged.h"
+#include "support/synthetic_frame.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
 
@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <random>
@@ -32,20 +31,6 @@ using ::testing::HasSubstr;
 
 QString fixture(const char* name) {
     return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/fixtures/waveform/" + name;
-}
-
-std::string file_bytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll().toStdString();
-}
-
-void put_file(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())),
-              static_cast<qint64>(bytes.size()));
 }
 
 // The lines of a file whose every line ends in CR LF; a line without one is a failure.
@@ -69,18 +54,6 @@ std::string join_lines(const std::vector<std::string>& lines, const char* end = 
     for (const std::string& l : lines)
         out += l + end;
     return out;
-}
-
-// 512 samples per channel, four upper-case hex digits each, CH1 first.
-std::string frame_of(const std::function<uint16_t(int)>& ch1,
-                     const std::function<uint16_t(int)>& ch2) {
-    std::string text;
-    char group[16];
-    for (int k = 0; k < kFramePairs; ++k) {
-        std::snprintf(group, sizeof group, "%04X%04X", ch1(k), ch2(k));
-        text += group;
-    }
-    return text;
 }
 
 // A ramp on CH1 and a flat line on CH2, far enough apart to tell by colour at any sample.
@@ -118,28 +91,6 @@ WaveformSnapshot state_of(const Orvane& w) {
     s.Rx_data = w.Rx_data;
     return s;
 }
-
-// A small file system of its own, for a full disk or a read-only folder; root only.
-class Tmpfs {
-  public:
-    Tmpfs(const QString& dir, const char* size) : dir_(dir) {
-        QDir().mkpath(dir);
-        mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", QStringLiteral("size=") + size,
-                                               "tmpfs", dir}) == 0;
-    }
-    ~Tmpfs() {
-        if (mounted_)
-            QProcess::execute("umount", {dir_});
-    }
-    bool mounted() const { return mounted_; }
-    bool make_read_only() const {
-        return QProcess::execute("mount", {"-o", "remount,ro", dir_}) == 0;
-    }
-
-  private:
-    QString dir_;
-    bool mounted_ = false;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The lines apart from the window.
@@ -235,9 +186,7 @@ class WaveformFile : public OrvaneFixture {
             Orvane::select(option(name));
     }
     QRgb pixel(int x, int y) { return window->screen.image().pixel(x, y); }
-    QStringList entries() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
+    QStringList entries() const { return orvane::testing::entries(dir.path()); }
 
     std::vector<std::string> filters;
 };
@@ -300,83 +249,6 @@ TEST_F(WaveformFile, CancelOrAnEmptyNameChangesNothing) {
         EXPECT_EQ(read_file("earlier.txt"), before);
         EXPECT_TRUE(messages.empty());
     }
-}
-
-// After a failed save the old file is as it was, nothing new lies beside it, the title is
-// unchanged and one message names the path and the reason.
-class WaveformSaveFailure : public WaveformFile {
-  protected:
-    void expect_failed(const QString& folder, const QString& target, const std::string& before,
-                       const char* reason) {
-        save(target);
-        EXPECT_EQ(file_bytes(target), before);
-        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  QStringList({QFileInfo(target).fileName()}));
-        EXPECT_EQ(window->windowTitle().toStdString(), long_title());
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_THAT(messages[0], HasSubstr(target.toStdString()));
-        EXPECT_THAT(messages[0], HasSubstr(reason));
-        EXPECT_TRUE(window->Timer1.Enabled());
-    }
-    const std::string old = "an older waveform\r\n";
-};
-
-TEST_F(WaveformSaveFailure, AFolderAsTheName) {
-    ASSERT_TRUE(QDir(dir.path()).mkpath("folder/wave.txt"));
-    save(path("folder/wave.txt"));
-    EXPECT_TRUE(QFileInfo(path("folder/wave.txt")).isDir());
-    EXPECT_TRUE(QDir(path("folder/wave.txt")).isEmpty());
-    EXPECT_EQ(QDir(path("folder")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList({"wave.txt"}));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_THAT(messages[0], HasSubstr(path("folder/wave.txt").toStdString()));
-    EXPECT_THAT(messages[0], HasSubstr("directory"));
-    EXPECT_EQ(window->windowTitle().toStdString(), long_title());
-}
-
-TEST_F(WaveformSaveFailure, AFolderThatDoesNotExist) {
-    save(path("missing/wave.txt"));
-    EXPECT_FALSE(QFileInfo::exists(path("missing")));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_THAT(messages[0], HasSubstr(path("missing/wave.txt").toStdString()));
-    EXPECT_EQ(window->windowTitle().toStdString(), long_title());
-}
-
-TEST_F(WaveformSaveFailure, AFolderWithoutWritePermission) {
-    ORVANE_RUN_WITHOUT_ROOT();
-    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
-    put_file(path("locked/wave.txt"), old);
-    ASSERT_EQ(::chmod(path("locked").toLocal8Bit().constData(), 0555), 0);
-    expect_failed(path("locked"), path("locked/wave.txt"), old, "ermission");
-    ::chmod(path("locked").toLocal8Bit().constData(), 0755);
-}
-
-TEST_F(WaveformSaveFailure, AReadOnlyFileSystem) {
-    Tmpfs fs(path("ro"), "64k");
-    if (!fs.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
-    put_file(path("ro/wave.txt"), old);
-    ASSERT_TRUE(fs.make_read_only());
-    expect_failed(path("ro"), path("ro/wave.txt"), old, "not writable");
-    messages.clear();
-    save(path("ro/new.txt"));
-    EXPECT_FALSE(QFileInfo::exists(path("ro/new.txt")));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_THAT(messages[0], HasSubstr("Read-only file system"));
-}
-
-TEST_F(WaveformSaveFailure, AFullDisk) {
-    Tmpfs fs(path("full"), "64k");
-    if (!fs.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
-    put_file(path("full/wave.txt"), old);
-    // Thirty-two frames received at once: more than the disk holds.
-    cycle(std::string(32 * 4096, '7'));
-    expect_failed(path("full"), path("full/wave.txt"), old, "No space left on device");
-    messages.clear();
-    save(path("full/new.txt"));
-    EXPECT_FALSE(QFileInfo::exists(path("full/new.txt"))) << "no cut file is left";
-    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(WaveformFile, SaveThenLoadRestoresEverythingAndReplaysTheFrame) {

@@ -2,9 +2,10 @@
 // A main window on a fake port in a temporary working folder, with the port dialog and message
 // boxes scripted instead of shown.
 
+#include "support/fake_port.h"
+#include "support/files.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
-#include "support/fake_port.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,17 +52,9 @@ class OrvaneFixture : public ::testing::Test {
     QString path(const QString& name) const { return dir.filePath(name); }
 
     void write_file(const QString& name, const std::string& bytes) const {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        put_file(path(name), bytes);
     }
-
-    std::string read_file(const QString& name) const {
-        QFile f(path(name));
-        if (!f.open(QIODevice::ReadOnly))
-            return "<missing>";
-        return f.readAll().toStdString();
-    }
+    std::string read_file(const QString& name) const { return file_bytes(path(name)); }
 
     // Starts the window with orvane.txt saying port 1, then forgets the start-up's commands.
     void start() {

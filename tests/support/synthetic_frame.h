@@ -1,6 +1,6 @@
 #pragma once
-// Frame texts made from a function per channel, for the measurement, spectrum, XY and export
-// tests.
+// Frame texts made from a function per channel: 512 pairs of four upper-case hex digits, CH1
+// first.
 
 #include "core/frame_decode.h"
 
@@ -20,14 +20,22 @@ inline uint16_t to_raw(double counts) {
     return static_cast<uint16_t>(std::clamp(std::lround(counts), 0L, 65535L));
 }
 
-inline std::string frame_text(const Wave& ch1, const Wave& ch2) {
+// A frame whose CH1 sample k is the low 16 bits of `ch1(k)` and CH2 sample k those of `ch2(k)`.
+inline std::string frame_of(const std::function<int(int k)>& ch1,
+                            const std::function<int(int k)>& ch2) {
     std::string text;
     char group[9];
     for (int k = 0; k < kFramePairs; ++k) {
-        std::snprintf(group, sizeof group, "%04X%04X", to_raw(ch1(k)), to_raw(ch2(k)));
+        std::snprintf(group, sizeof group, "%04X%04X", static_cast<unsigned>(ch1(k) & 0xFFFF),
+                      static_cast<unsigned>(ch2(k) & 0xFFFF));
         text += group;
     }
     return text;
+}
+
+// The same from raw counts, rounded and clipped to 0..65535.
+inline std::string frame_text(const Wave& ch1, const Wave& ch2) {
+    return frame_of([&](int k) { return to_raw(ch1(k)); }, [&](int k) { return to_raw(ch2(k)); });
 }
 
 // Around mid-scale, `period` samples a cycle, phase 0 at sample 3 (the first one drawn).
