@@ -9,6 +9,7 @@
 #include "core/measurements.h"
 #include "core/spectrum.h"
 #include "drawing/reference_drawing.h"
+#include "drawing/waveform_screen.h"
 #include "instrument.h"
 #include "window/analysis_windows.h"
 #include "window/frame_tools.h"
@@ -235,6 +236,24 @@ void spectrum_pass(benchmark::State& state) {
     }
 }
 
+// One screen drawn from a waveform file's values without a window, as --render draws it: a new
+// surface, the layer with readouts on, both traces.
+void render_file(benchmark::State& state) {
+    WaveformSnapshot s;
+    s.panel = scope->window->panel;
+    s.options[1] = true; // ALT
+    s.Vposch1 = 200;
+    s.Vposch2 = 400;
+    s.VScroll2 = 400;
+    s.HScroll2 = 500;
+    s.Info_on = true;
+    s.Rx_data = sim_frames(kFrameChars);
+    for (auto _ : state) {
+        QImage image = waveform_picture(s);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
 // The measurement, spectrum and XY windows open, following every frame.
 FrameTools& open_windows() {
     Orvane& w = *scope->window;
@@ -446,6 +465,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Timer1_Timer+repaint", cycle_and_repaint)->Unit(us);
     benchmark::RegisterBenchmark("measure/both_channels", measurement_pass)->Unit(us);
     benchmark::RegisterBenchmark("spectrum/one_channel", spectrum_pass)->Unit(us);
+    benchmark::RegisterBenchmark("render/waveform_file", render_file)->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer/windows:3", cycle_with_windows)->Unit(us);
     benchmark::RegisterBenchmark("frame_shown/windows:3", windows_follow)->Unit(us);
 

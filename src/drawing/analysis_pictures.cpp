@@ -116,7 +116,7 @@ double spectrum_top_dbv(const std::vector<SpectrumTrace>& traces) {
 }
 
 SpectrumPlotArea spectrum_plot_area(QSize size) {
-    constexpr int left = 52, top = 8, right = 12, bottom = 24;
+    constexpr int left = 52, top = 20, right = 12, bottom = 24;
     return {left, top, std::max(size.width() - left - right, 10),
             std::max(size.height() - top - bottom, 10)};
 }
@@ -148,7 +148,7 @@ void draw_spectrum_background(QImage& image, double top_dbv, double half_rate) {
         p.drawText(QRect(0, y - 7, a.left - 4, 14), flags(Qt::AlignRight | Qt::AlignVCenter),
                    label);
     }
-    p.drawText(QRect(0, a.top + a.height + 4, a.left - 4, 16), flags(Qt::AlignRight | Qt::AlignTop),
+    p.drawText(QRect(0, 0, a.left - 4, a.top - 2), flags(Qt::AlignRight | Qt::AlignBottom),
                QStringLiteral("dBV"));
     if (half_rate < 0)
         return;
@@ -159,7 +159,8 @@ void draw_spectrum_background(QImage& image, double top_dbv, double half_rate) {
                                               : Qt::AlignHCenter;
         const int box_left = i == 0 ? x : i == 10 ? x - 80 : x - 40;
         p.drawText(QRect(box_left, a.top + a.height + 4, 80, 16), flags(align | Qt::AlignTop),
-                   QString::fromStdString(hertz_text(half_rate * i / 10)));
+                   i == 0 ? QStringLiteral("0 Hz")
+                          : QString::fromStdString(hertz_text(half_rate * i / 10)));
     }
 }
 
