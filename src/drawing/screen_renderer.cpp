@@ -21,6 +21,9 @@ ScreenLayer key_of(const ScreenLayer& layer) {
     return ScreenLayer{};
 }
 
+// What a cleared surface holds.
+constexpr QRgb kBlank = qRgb(0, 0, 0);
+
 } // namespace
 
 ScreenRenderer::ScreenRenderer() = default;
@@ -33,16 +36,14 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
         return;
     }
     const ScreenLayer key = key_of(layer);
-    if (!layer_ || key_ != key) {
-        if (!layer_)
-            layer_ = std::make_unique<Screen>();
-        draw_layer_reference(*layer_, key);
-        key_ = key;
+    if (!layer_ || layer_->key != key) {
+        // Drawn where it is shown, so that no second picture of the screen is ever held.
+        draw_layer_reference(screen, key);
+        keep_layer(screen, key);
         ++layer_draws_;
-        known_.valid = false;
+    } else if (!put_back_under_traces(screen)) {
+        put_back_layer(screen);
     }
-    if (!restore_under_traces(screen))
-        screen.copy_from(*layer_);
     known_.valid = true;
     known_.version = screen.version();
     for (Rows& trace : known_.traces) {
@@ -51,27 +52,67 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     }
 }
 
-bool ScreenRenderer::restore_under_traces(Screen& screen) {
+void ScreenRenderer::keep_layer(Screen& screen, const ScreenLayer& key) {
+    Layer kept;
+    kept.key = key;
+    kept.first.reserve(Screen::kWidth + 1);
+    const QImage& image = screen.image();
+    for (int x = 0; x < Screen::kWidth; ++x) {
+        kept.first.push_back(static_cast<uint32_t>(kept.row.size()));
+        for (int y = 0; y < Screen::kHeight; ++y) {
+            const QRgb c = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+            if (c != kBlank) {
+                kept.row.push_back(static_cast<int16_t>(y));
+                kept.colour.push_back(c);
+            }
+        }
+    }
+    kept.first.push_back(static_cast<uint32_t>(kept.row.size()));
+    kept.text = screen.text_state();
+    layer_ = std::move(kept);
+}
+
+void ScreenRenderer::put_back_layer(Screen& screen) const {
+    QImage& image = screen.pixels();
+    image.fill(kBlank);
+    const Pixels to = Pixels::of(image);
+    for (size_t column = 0; column + 1 < layer_->first.size(); ++column)
+        for (uint32_t i = layer_->first[column]; i < layer_->first[column + 1]; ++i)
+            to.bits[layer_->row[i] * to.stride + static_cast<qsizetype>(column)] =
+                layer_->colour[i];
+    screen.set_text_state(layer_->text);
+}
+
+bool ScreenRenderer::put_back_under_traces(Screen& screen) const {
     if (!known_.valid || screen.version() != known_.version)
         return false;
     long covered = 0;
     for (const Rows& trace : known_.traces)
         for (size_t x = 0; x < trace.top.size(); ++x)
             covered += std::max(0, trace.bottom[x] - trace.top[x] + 1);
-    // Column by column the copy is strided; past an eighth of the screen one block copy is faster.
-    if (covered > static_cast<long>(Screen::kWidth) * Screen::kHeight / 8)
+    // Column by column the writes are strided; past a quarter of the screen clearing it whole
+    // is faster.
+    if (covered > static_cast<long>(Screen::kWidth) * Screen::kHeight / 4)
         return false;
     const Pixels to = Pixels::of(screen.pixels());
-    const QImage& from_image = layer_->image();
-    const auto* from = reinterpret_cast<const QRgb*>(from_image.constBits());
-    const qsizetype from_stride = from_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    const auto* rows = layer_->row.data();
     for (const Rows& trace : known_.traces)
         for (size_t column = 0; column < trace.top.size(); ++column) {
+            const int top = trace.top[column];
+            const int bottom = trace.bottom[column];
+            if (top > bottom)
+                continue;
             const auto x = static_cast<qsizetype>(column);
-            for (qsizetype y = trace.top[column]; y <= trace.bottom[column]; ++y)
-                to.bits[y * to.stride + x] = from[y * from_stride + x];
+            for (qsizetype y = top; y <= bottom; ++y)
+                to.bits[y * to.stride + x] = kBlank;
+            // The lit pixels of the column in those rows.
+            const int16_t* begin = rows + layer_->first[column];
+            const int16_t* end = rows + layer_->first[column + 1];
+            for (const int16_t* r = std::lower_bound(begin, end, top); r != end && *r <= bottom;
+                 ++r)
+                to.bits[*r * to.stride + x] = layer_->colour[static_cast<size_t>(r - rows)];
         }
-    screen.copy_state_from(*layer_);
+    screen.set_text_state(layer_->text);
     return true;
 }
 

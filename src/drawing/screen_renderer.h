@@ -1,9 +1,10 @@
 #pragma once
 // The screen drawn from plain inputs, as fast as the machine allows and with exactly the pixels
 // of the reference drawing. The layer under the traces changes only with a setting, a cursor or
-// Info_on, so it is drawn once per change and copied in; the traces are set straight into the
-// pixels. Where the surface is not the screen's own 517 x 413 pixels (a device pixel ratio other
-// than 1), or a test logs what is drawn, the reference drawing does the work.
+// Info_on, so it is drawn once per change and kept as its few lit pixels; the next frames put
+// those back only where the last traces were, and set the new traces straight into the pixels.
+// Where the surface is not the screen's own 517 x 413 pixels (a device pixel ratio other than
+// 1), or a test logs what is drawn, the reference drawing does the work.
 
 #include "core/frame_decode.h"
 #include "drawing/screen_inputs.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -40,12 +42,24 @@ class ScreenRenderer {
     int layer_draws() const { return layer_draws_; }
 
   private:
-    // Puts back the layer's pixels under the traces drawn since it was copied in: far fewer
-    // pixels than the whole picture, while the traces cover little of the screen.
-    bool restore_under_traces(Screen& screen);
+    // The layer as drawn, kept small: its pixels other than the black of a cleared surface,
+    // column by column (column x holds entries first[x] to first[x + 1] - 1, top to bottom), and
+    // what the drawing left in the surface besides.
+    struct Layer {
+        ScreenLayer key;
+        std::vector<uint32_t> first;
+        std::vector<int16_t> row;
+        std::vector<QRgb> colour;
+        Screen::TextState text;
+    };
+    void keep_layer(Screen& screen, const ScreenLayer& key);
+    // Puts the layer back over the whole surface.
+    void put_back_layer(Screen& screen) const;
+    // Puts it back only under the traces drawn since it was last whole: far fewer pixels, while
+    // the traces cover little of the screen. False when that is not known or not worth it.
+    bool put_back_under_traces(Screen& screen) const;
 
-    std::unique_ptr<Screen> layer_;
-    std::optional<ScreenLayer> key_;
+    std::optional<Layer> layer_;
     int layer_draws_ = 0;
 
     // What is known of the surface last drawn on while it stays at `version`: the layer, and over

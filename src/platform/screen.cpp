@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 
 #include <atomic>
-#include <cstring>
 
 namespace orvane {
 
@@ -104,27 +103,15 @@ QImage& Screen::pixels() {
     return image_;
 }
 
-void Screen::copy_from(Screen& other) {
-    const QImage& from = other.image();
-    if (painter_.isActive())
-        painter_.end();
-    if (from.size() == image_.size() && from.format() == image_.format() &&
-        from.bytesPerLine() == image_.bytesPerLine()) {
-        // A copy into the picture already here: no allocation, and the view keeps its image.
-        std::memcpy(image_.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
-        image_.setDevicePixelRatio(from.devicePixelRatio());
-    } else {
-        image_ = from.copy();
-    }
-    copy_state_from(other);
-    changed();
+Screen::TextState Screen::text_state() const {
+    return {CurrentX, CurrentY, fore_color_, printed_};
 }
 
-void Screen::copy_state_from(const Screen& other) {
-    CurrentX = other.CurrentX;
-    CurrentY = other.CurrentY;
-    printed_ = other.printed_;
-    setForeColor(other.fore_color_);
+void Screen::set_text_state(const TextState& state) {
+    CurrentX = state.CurrentX;
+    CurrentY = state.CurrentY;
+    printed_ = state.printed;
+    setForeColor(state.fore_color);
 }
 
 void Screen::Cls() {

@@ -65,11 +65,16 @@ class Screen {
     // The picture for drawing that bypasses the painter: finishes any drawing in progress and
     // counts as a change. Stays valid until the next call of any other member.
     QImage& pixels();
-    // Takes over the picture, the text log, the text position and the colour of `other`, as if
-    // everything drawn on it since its last Cls had been drawn here after a Cls.
-    void copy_from(Screen& other);
-    // The same without the picture, for a caller that brings the picture up to date itself.
-    void copy_state_from(const Screen& other);
+    // Everything but the picture that a drawing leaves behind: the text position, the colour
+    // and the text log. A caller that puts a picture back through pixels() puts this back too.
+    struct TextState {
+        int CurrentX = 0;
+        int CurrentY = 0;
+        QRgb fore_color = qRgb(0, 0, 0);
+        std::vector<PrintedText> printed;
+    };
+    TextState text_state() const;
+    void set_text_state(const TextState& state);
 
     // Changes whenever the picture may have changed, and differs between surfaces: a drawing that
     // knows what it left at one version can tell that nothing else has drawn since.
