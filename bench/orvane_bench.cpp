@@ -116,6 +116,23 @@ void decode(benchmark::State& state) {
     }
 }
 
+// The screen's redraw (layer and traces, readouts on) on a display scaled by state.range(0) / 10:
+// above 1 every frame goes through the painter at the device's resolution.
+void redraw_at_ratio(benchmark::State& state) {
+    const qreal ratio = static_cast<qreal>(state.range(0)) / 10;
+    Orvane& w = *scope->window;
+    Screen screen(ratio);
+    ScreenRenderer renderer;
+    const ScreenLayer layer = w.screen_layer();
+    const FrameRows rows = decode_frame(sim_frames(kFrameChars));
+    const ScreenTraces traces = w.screen_traces();
+    for (auto _ : state) {
+        renderer.draw_layer(screen, layer);
+        renderer.draw_traces(screen, rows, traces);
+        benchmark::DoNotOptimize(screen.image().constBits());
+    }
+}
+
 // Random samples over the whole range: the steepest and longest segments, most of them cut at
 // the top or bottom of the screen. Several, so that no cache learns one.
 std::vector<std::string> random_frames() {
@@ -463,6 +480,11 @@ int main(int argc, char** argv) {
             ->Unit(us);
     }
     benchmark::RegisterBenchmark("Timer1_Timer+repaint", cycle_and_repaint)->Unit(us);
+    benchmark::RegisterBenchmark("redraw/ratio_x10", redraw_at_ratio)
+        ->Arg(10)
+        ->Arg(15)
+        ->Arg(20)
+        ->Unit(us);
     benchmark::RegisterBenchmark("measure/both_channels", measurement_pass)->Unit(us);
     benchmark::RegisterBenchmark("spectrum/one_channel", spectrum_pass)->Unit(us);
     benchmark::RegisterBenchmark("render/waveform_file", render_file)->Unit(us);
