@@ -113,14 +113,16 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     build_controls();
     panel_style_ = new PanelStyle(this);
     panel_style_->apply_to(this);
+    // The captions' places come from the style's indicators, their fonts from those places.
+    place_frame_captions();
     const CaptionGroup volts(row_labels.begin(), row_labels.begin() + 8);
     const CaptionGroup couplings(row_labels.begin() + 8, row_labels.end());
     fit_captions(this, {volts, couplings, CaptionGroup(mode_captions.begin(), mode_captions.end()),
                         CaptionGroup(tbase_captions.begin(), tbase_captions.end())});
-    place_frame_captions();
     connect_handlers();
-    set_up_keyboard();
+    // The tooltips first: the keyboard adds each shortcut to its control's tooltip.
     describe_controls();
+    set_up_keyboard();
 
     Timer1.setEnabled(false);
     Timer1.setInterval(720);

@@ -51,10 +51,13 @@ void one_tab_stop(QButtonGroup* group) {
     update();
 }
 
+// The key is named in the control's tooltip, so that the tooltip is where a user finds it.
 void shortcut(QWidget* window, const QKeySequence& keys, QAbstractButton* button) {
     auto* s = new QShortcut(keys, window);
     // click() is exactly a mouse click: a selected option stays selected and runs nothing.
     QObject::connect(s, &QShortcut::activated, button, &QAbstractButton::click);
+    button->setToolTip(
+        QStringLiteral("%1 (%2)").arg(button->toolTip(), keys.toString(QKeySequence::NativeText)));
 }
 
 } // namespace

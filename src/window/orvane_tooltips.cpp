@@ -5,7 +5,6 @@
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
-#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -13,10 +12,6 @@
 namespace orvane {
 
 namespace {
-
-QString keys_text(const QKeySequence& keys) {
-    return keys.toString(QKeySequence::NativeText);
-}
 
 void describe(QWidget* w, const QString& name, const QString& tip) {
     w->setAccessibleName(name);
@@ -72,23 +67,19 @@ void Orvane::describe_controls() {
     describe(HScroll2, QStringLiteral("Cursor dT2 (right)"),
              QStringLiteral("Cursor dT2 (right): drag, or Left/Right"));
 
-    describe(Load_data, QStringLiteral("Load"),
-             QStringLiteral("Load a saved waveform file (%1)").arg(keys_text(QKeySequence::Open)));
+    // The keys of the buttons and run modes are added by the keyboard's set-up.
+    describe(Load_data, QStringLiteral("Load"), QStringLiteral("Load a saved waveform file"));
     describe(Save_data, QStringLiteral("Save"),
-             QStringLiteral("Save the shown waveform and settings (%1)")
-                 .arg(keys_text(QKeySequence::Save)));
+             QStringLiteral("Save the shown waveform and settings"));
     // The port button's tooltip changes to name the device once a port is chosen.
     describe(Comport, QStringLiteral("Serial port"),
              QStringLiteral("Serial port: choose the port number"));
     describe(One_shoot, QStringLiteral("Single shot (SS)"),
-             QStringLiteral("SS: stop the automatic sweeps; SNG then takes one frame (%1)")
-                 .arg(keys_text(QKeySequence(Qt::Key_S))));
+             QStringLiteral("SS: stop the automatic sweeps; SNG then takes one frame"));
     describe(Auto_run, QStringLiteral("Auto run (AR)"),
-             QStringLiteral("AR: take frames one after another (%1)")
-                 .arg(keys_text(QKeySequence(Qt::Key_R))));
-    describe(
-        Single_swp, QStringLiteral("Single sweep (SNG)"),
-        QStringLiteral("SNG: take one frame now (%1)").arg(keys_text(QKeySequence(Qt::Key_F5))));
+             QStringLiteral("AR: take frames one after another"));
+    describe(Single_swp, QStringLiteral("Single sweep (SNG)"),
+             QStringLiteral("SNG: take one frame now"));
 }
 
 } // namespace orvane
