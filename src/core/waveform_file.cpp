@@ -26,7 +26,8 @@ WaveformRead read_waveform_file(const QString& path) {
         too_large ? ReadLines{} : read_lines(path, kWaveformLineCount, kMaxWaveformLineBytes);
     WaveformRead r;
     if (too_large || read.stopped_at_bound)
-        r.why = "it is larger than a waveform file can be (" + std::to_string(kBound) + " bytes)";
+        r.why = "it is larger than a waveform file can be (" + std::to_string(kBound) +
+                " bytes at most)";
     else if (!read.error.empty())
         r.why = read.error;
     else if (read.lines.size() < kWaveformLineCount)
