@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QRect>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -173,6 +174,41 @@ TEST_F(PortDialogAdapters, LinkingTheChosenNumberRetargetsTheComButton) {
     });
     EXPECT_EQ(window->Comport->text(), "4");
     EXPECT_EQ(port->comm_port, 4);
+}
+
+} // namespace
+} // namespace orvane::testing
+
+namespace orvane::testing {
+namespace {
+
+TEST(ByIdLinks, NamesEachDeviceByItsLinkAndSkipsWhatIsNoLinkToADevice) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto make = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    make("ttyUSB0");
+    make("ttyUSB1");
+    QDir().mkpath(dir.filePath("by-id"));
+    const QString by_id = dir.filePath("by-id");
+    ASSERT_TRUE(QFile::link("../ttyUSB0", by_id + "/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"));
+    // Two names for one device: the first in order is kept, at every look the same.
+    ASSERT_TRUE(QFile::link(dir.filePath("ttyUSB1"), by_id + "/usb-b-if00"));
+    ASSERT_TRUE(QFile::link(dir.filePath("ttyUSB1"), by_id + "/usb-a-if00"));
+    ASSERT_TRUE(QFile::link(dir.filePath("unplugged"), by_id + "/usb-gone-if00"));
+    make("by-id/not-a-link");
+
+    const std::map<std::string, std::string> links = by_id_links(by_id.toStdString());
+    const std::string base = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+    const std::map<std::string, std::string> expected{
+        {base + "/ttyUSB0", QFileInfo(by_id + "/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0")
+                                .absoluteFilePath()
+                                .toStdString()},
+        {base + "/ttyUSB1", QFileInfo(by_id + "/usb-a-if00").absoluteFilePath().toStdString()}};
+    EXPECT_EQ(links, expected);
+    EXPECT_TRUE(by_id_links(dir.filePath("absent").toStdString()).empty());
 }
 
 } // namespace
