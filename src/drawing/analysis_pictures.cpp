@@ -1,6 +1,7 @@
 #include "drawing/analysis_pictures.h"
 
 #include "core/measurements.h"
+#include "drawing/screen_inputs.h"
 
 #include <QPainter>
 
@@ -12,9 +13,7 @@ namespace orvane {
 
 namespace {
 
-constexpr QRgb kGraticuleColour = qRgb(192, 192, 0);
 constexpr QRgb kGridColour = qRgb(80, 80, 0);
-constexpr QRgb kLabelColour = qRgb(255, 255, 255);
 
 int flags(Qt::Alignment a) {
     return static_cast<int>(a.toInt());
@@ -140,7 +139,7 @@ void draw_spectrum_background(QImage& image, double top_dbv, double half_rate) {
     QFont font = p.font();
     font.setPixelSize(11);
     p.setFont(font);
-    p.setPen(pen(kLabelColour));
+    p.setPen(pen(kTextColour));
     for (int i = 0; i <= 10; i += 2) {
         const int y = a.top + a.height * i / 10;
         const QString label =

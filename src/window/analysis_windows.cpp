@@ -1,6 +1,7 @@
 #include "window/analysis_windows.h"
 
 #include "drawing/analysis_pictures.h"
+#include "drawing/screen_inputs.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -12,8 +13,6 @@ namespace orvane {
 
 namespace {
 
-constexpr QRgb kCh1Colour = qRgb(0, 255, 0);
-constexpr QRgb kCh2Colour = qRgb(255, 0, 0);
 constexpr QSize kSpectrumSize(517, 300);
 
 QString qs(const std::string& s) {
