@@ -165,6 +165,27 @@ TEST_F(Keyboard, ArrowsStillMoveTheSelectionWithinAGroupAndTabFollowsIt) {
     EXPECT_EQ(press(window->screen_view, Qt::Key_Tab), two_volts);
 }
 
+TEST_F(Keyboard, ThePortDialogsNumbersAreOneStopOnTheChosenNumber) {
+    std::vector<std::string> stops;
+    dialog_script = [&](Com_sel& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QApplication::processEvents();
+        Orvane::select(d.Option[4]);
+        d.Com_exit->setFocus(Qt::TabFocusReason);
+        QWidget* w = d.Com_exit;
+        for (int i = 0; i < 3; ++i)
+            stops.push_back((w = press(w, Qt::Key_Tab))->objectName().toStdString());
+        for (int i = 0; i < 2; ++i)
+            stops.push_back((w = press(w, Qt::Key_Backtab))->objectName().toStdString());
+        d.Com_exit_Click();
+    };
+    start();
+    window->Comport_Click();
+    EXPECT_EQ(stops,
+              (std::vector<std::string>{"Option5", "Compset", "Com_exit", "Compset", "Option5"}));
+}
+
 // What a key or a click left behind: the bytes sent, the run state and the file dialogs shown.
 struct Outcome {
     std::string sent;

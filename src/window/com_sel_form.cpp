@@ -3,6 +3,7 @@
 #include "core/twips.h"
 #include "window/caption_fit.h"
 #include "window/panel_style.h"
+#include "window/tab_stops.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
         group->addButton(option, n);
         Option[static_cast<size_t>(n - 1)] = option;
     }
+    one_tab_stop(group);
     connect(group, &QButtonGroup::idToggled, this, [this](int n, bool checked) {
         if (checked)
             Option_Click(n);

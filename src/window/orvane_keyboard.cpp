@@ -2,6 +2,7 @@
 // of the run modes and the waveform file. Every key does what the mouse does on the same control.
 
 #include "window/orvane_form.h"
+#include "window/tab_stops.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -37,19 +38,6 @@ class ArrowKeys : public QObject {
         return true;
     }
 };
-
-// Tab reaches a group on its selected option only, so that Space there changes nothing; the
-// arrow keys still move between the options (and select them, as Qt does). With nothing
-// selected every option is a stop.
-void one_tab_stop(QButtonGroup* group) {
-    const auto update = [group] {
-        const QAbstractButton* selected = group->checkedButton();
-        for (QAbstractButton* b : group->buttons())
-            b->setFocusPolicy(!selected || b == selected ? Qt::StrongFocus : Qt::ClickFocus);
-    };
-    QObject::connect(group, &QButtonGroup::idToggled, group, update);
-    update();
-}
 
 // The key is named in the control's tooltip, so that the tooltip is where a user finds it.
 void shortcut(QWidget* window, const QKeySequence& keys, QAbstractButton* button) {
