@@ -88,15 +88,19 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
+    const auto* given = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    QStyleOptionFrame frame = given ? *given : QStyleOptionFrame();
+    if (!given)
+        frame.QStyleOption::operator=(*option);
     // Some styles leave room above an untitled frame as if for a caption. How much is theirs to
     // say, so it is measured once from their own drawing and taken off the row asked for.
     if (untitled_frame_inset_ < 0) {
         QImage probe(64, 64, QImage::Format_ARGB32_Premultiplied);
         probe.fill(Qt::transparent);
+        QStyleOptionFrame probe_frame = frame;
+        probe_frame.rect = probe.rect();
         QPainter p(&probe);
-        QStyleOption probe_option(*option);
-        probe_option.rect = probe.rect();
-        QProxyStyle::drawPrimitive(element, &probe_option, &p, widget);
+        QProxyStyle::drawPrimitive(element, &probe_frame, &p, widget);
         p.end();
         int first_drawn = 0;
         while (first_drawn < probe.height() / 2) {
@@ -107,12 +111,8 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         }
         untitled_frame_inset_ = first_drawn < probe.height() / 2 ? first_drawn : 0;
     }
-    const QStyleOptionFrame* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-    QStyleOptionFrame raised = frame ? *frame : QStyleOptionFrame();
-    if (!frame)
-        raised.QStyleOption::operator=(*option);
-    raised.rect = option->rect.adjusted(0, top - untitled_frame_inset_, 0, 0);
-    QProxyStyle::drawPrimitive(element, &raised, painter, widget);
+    frame.rect = option->rect.adjusted(0, top - untitled_frame_inset_, 0, 0);
+    QProxyStyle::drawPrimitive(element, &frame, painter, widget);
 }
 
 } // namespace orvane
