@@ -25,8 +25,10 @@ QString qs(std::string_view s) {
 } // namespace
 
 void Orvane::describe_controls() {
-    describe(screen_view, QStringLiteral("Screen"),
-             QStringLiteral("Screen: click to show or hide the cursors and their readouts"));
+    describe(
+        screen_view, QStringLiteral("Screen"),
+        QStringLiteral("Screen: click to show or hide the cursors and their readouts; right-click "
+                       "for pictures, samples, measurements, spectrum and XY"));
 
     describe(Mode_CH1, QStringLiteral("Display CH1"), QStringLiteral("Display CH1 only"));
     describe(Mode_ALT, QStringLiteral("Display ALT"),
