@@ -52,8 +52,11 @@ mkdir -p "$XDG_CONFIG_HOME/orvane/ports"
 # SIGTERM from the kernel when its parent goes away.
 children=()
 cleanup() {
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    # The last started first: the program before its display and its instrument.
+    for ((i = ${#children[@]} - 1; i >= 0; i--)); do
+        kill "${children[i]}" 2>/dev/null || true
+        wait "${children[i]}" 2>/dev/null || true
+    done
     rm -rf "$run"
 }
 trap cleanup EXIT
@@ -94,12 +97,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 cd "$work"
+[ "$check" -eq 0 ] || export ORVANE_QUIT_AFTER_LIVE_FRAME=20
+# In the background and waited for, so that a signal to this script ends the demo at once (bash
+# runs its traps only between commands, and a wait is interrupted).
+"${started[@]}" "$program" &
+children+=($!)
+status=0
+wait "${children[-1]}" || status=$?
 if [ "$check" -eq 1 ]; then
-    export ORVANE_QUIT_AFTER_LIVE_FRAME=20
-    status=0
-    "${started[@]}" "$program" || status=$?
     [ "$status" -eq 0 ] || fail "check failed: the program ended with status $status"
     echo "demo.sh: check passed"
-else
-    "${started[@]}" "$program"
 fi
+exit "$status"
