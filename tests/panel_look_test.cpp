@@ -30,15 +30,41 @@ QRect indicator_of(const QRadioButton* r) {
     return r->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, r);
 }
 
-// Columns and rows of `image` inside `area` whose pixels differ from `background`.
-QRect ink(const QImage& image, const QRect& area, QRgb background) {
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixel(x, y) != background)
-                found |= QRect(x, y, 1, 1);
-    return found;
-}
+// What a widget shows, at the device pixel ratio it is drawn at (the suite also runs scaled);
+// the areas and places below are in its logical pixels.
+struct Look {
+    explicit Look(QWidget* w) : image(w->grab().toImage()), r(image.devicePixelRatio()) {}
+
+    QRgb at(qreal x, qreal y) const {
+        return image.pixel(static_cast<int>(x * r), static_cast<int>(y * r));
+    }
+    // The part of `area` whose pixels differ from `background`, to the device pixel.
+    QRectF ink(const QRectF& area, QRgb background) const {
+        return where(area, [&](int x, int y) { return image.pixel(x, y) != background; });
+    }
+    // The part of `area` that differs from the same widget's `other` look.
+    QRectF ink(const QRectF& area, const Look& other) const {
+        return where(area,
+                     [&](int x, int y) { return image.pixel(x, y) != other.image.pixel(x, y); });
+    }
+    qreal one_pixel() const { return 1 / r; }
+
+    QImage image;
+    qreal r;
+
+  private:
+    template <typename F> QRectF where(const QRectF& area, F differs) const {
+        const QRect device =
+            QRectF(area.topLeft() * r, area.size() * r).toAlignedRect().intersected(image.rect());
+        QRect found;
+        for (int y = device.top(); y <= device.bottom(); ++y)
+            for (int x = device.left(); x <= device.right(); ++x)
+                if (differs(x, y))
+                    found |= QRect(x, y, 1, 1);
+        return found.isValid() ? QRectF(QPointF(found.topLeft()) / r, QSizeF(found.size()) / r)
+                               : QRectF();
+    }
+};
 
 // One row a style, each with a window made fresh under it: a style applies to the widgets made
 // after it is set.
@@ -144,12 +170,13 @@ TEST_F(PanelLook, EveryOptionIndicatorIsWholeInsideItsControl) {
         const QRect indicator = indicator_of(r);
         EXPECT_TRUE(r->rect().contains(indicator))
             << indicator.y() << "+" << indicator.height() << " in " << r->height();
-        // Drawn whole: nothing of the circle on the control's first or last row.
-        const QImage look = r->grab().toImage();
-        const QRgb background = look.pixel(look.width() - 1, look.height() / 2);
-        const QRect columns(indicator.left(), 0, indicator.width(), 1);
-        EXPECT_FALSE(ink(look, columns, background).isValid()) << "cut at the top";
-        EXPECT_FALSE(ink(look, columns.translated(0, look.height() - 1), background).isValid())
+        // Drawn whole: nothing of the circle on the control's first or last device row.
+        const Look look(r);
+        const QRgb background = look.at(r->width() - 1, r->height() / 2);
+        const QRectF columns(indicator.left(), 0, indicator.width(), look.one_pixel());
+        EXPECT_FALSE(look.ink(columns, background).isValid()) << "cut at the top";
+        EXPECT_FALSE(
+            look.ink(columns.translated(0, r->height() - look.one_pixel()), background).isValid())
             << "cut at the bottom";
     }
     // The coupling columns stay alike: the taller options get the same indicator.
@@ -175,25 +202,26 @@ TEST_F(PanelLook, FrameCaptionWordsStandCentredOverTheirOptionsAboveTheBorder) {
     };
     for (const auto& f : frames) {
         SCOPED_TRACE(f.frame->objectName().toStdString());
-        const QImage look = f.frame->grab().toImage();
-        const QRgb background = look.pixel(0, 0);
+        const Look look(f.frame);
+        const QRgb background = look.at(0, 0);
+        // The words alone: what the frame shows less what it shows without them.
+        for (QLabel* caption : f.captions)
+            caption->hide();
+        const Look without_words(f.frame);
+        for (QLabel* caption : f.captions)
+            caption->show();
         // The border's top row, right of the last word.
-        const int right_column = f.frame->width() - 4;
-        int border = 0;
-        while (border < look.height() && look.pixel(right_column, border) == background)
-            ++border;
+        const QRectF right_column(f.frame->width() - 4, 0, look.one_pixel(), f.frame->height());
+        const qreal border = look.ink(right_column, background).top();
         for (size_t i = 0; i < f.options.size(); ++i) {
             SCOPED_TRACE(f.words[i]);
             EXPECT_EQ(f.captions[i]->text().toStdString(), f.words[i]);
-            const QRect word =
-                ink(look, f.captions[i]->geometry().intersected(look.rect()), background);
+            const QRectF word = look.ink(f.captions[i]->geometry(), without_words);
             ASSERT_TRUE(word.isValid());
-            const QRect indicator = indicator_of(f.options[i]).translated(f.options[i]->pos());
-            // Centres doubled, to compare in whole numbers.
-            const int word_centre = word.left() + word.right();
-            const int option_centre = indicator.left() + indicator.right();
-            EXPECT_LE(std::abs(word_centre - option_centre), 2 * 2);
-            EXPECT_LT(word.bottom(), border);
+            const QRectF indicator =
+                QRectF(indicator_of(f.options[i])).translated(f.options[i]->pos());
+            EXPECT_LE(std::abs(word.center().x() - indicator.center().x()), 2.0);
+            EXPECT_LE(word.bottom(), border);
             EXPECT_LT(border, indicator.top());
         }
     }
@@ -206,12 +234,14 @@ TEST_F(PanelLook, ThePortDialogFrameIsDrawnFromItsTop) {
     window->Comport_Click();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Frame1->geometry(), QRect(8, 0, 401, 89));
-    const QImage look = dialog->Frame1->grab().toImage();
+    const Look look(dialog->Frame1);
     const QRgb background = dialog->palette().color(QPalette::Window).rgb();
-    // The top border is on row 0 along the middle of the frame, and the bottom one on its last.
-    const QRect drawn = ink(look, QRect(look.width() / 2, 0, 1, look.height()), background);
+    // The top border is on the first row along the middle of the frame, the bottom one on its
+    // last.
+    const QRectF column(dialog->Frame1->width() / 2, 0, look.one_pixel(), dialog->Frame1->height());
+    const QRectF drawn = look.ink(column, background);
     EXPECT_EQ(drawn.top(), 0);
-    EXPECT_EQ(drawn.bottom(), look.height() - 1);
+    EXPECT_NEAR(drawn.bottom(), dialog->Frame1->height(), look.one_pixel());
 }
 
 TEST_F(PanelLook, EveryControlHasATooltipAndAnAccessibleNameOfItsOwn) {
