@@ -53,22 +53,31 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
 }
 
 void ScreenRenderer::keep_layer(Screen& screen, const ScreenLayer& key) {
+    const QImage& image = screen.image();
+    const auto pixel = [&image](int x, int y) {
+        return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+    };
+    // Counted first, so that the lists take exactly their room.
+    size_t lit = 0;
+    for (int y = 0; y < Screen::kHeight; ++y)
+        for (int x = 0; x < Screen::kWidth; ++x)
+            lit += pixel(x, y) != kBlank ? 1u : 0u;
     Layer kept;
     kept.key = key;
     kept.first.reserve(Screen::kWidth + 1);
-    const QImage& image = screen.image();
+    kept.row.reserve(lit);
+    kept.colour.reserve(lit);
     for (int x = 0; x < Screen::kWidth; ++x) {
         kept.first.push_back(static_cast<uint32_t>(kept.row.size()));
-        for (int y = 0; y < Screen::kHeight; ++y) {
-            const QRgb c = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
-            if (c != kBlank) {
+        for (int y = 0; y < Screen::kHeight; ++y)
+            if (const QRgb c = pixel(x, y); c != kBlank) {
                 kept.row.push_back(static_cast<int16_t>(y));
                 kept.colour.push_back(c);
             }
-        }
     }
     kept.first.push_back(static_cast<uint32_t>(kept.row.size()));
     kept.text = screen.text_state();
+    layer_.reset(); // the old lists go before the new ones are kept
     layer_ = std::move(kept);
 }
 
