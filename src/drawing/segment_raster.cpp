@@ -96,6 +96,17 @@ Pixels Pixels::of(QImage& image) {
 
 namespace {
 
+// Rows top to bottom of column x, as far as they are inside the image.
+void fill_column(const Pixels& to, int x, int top, int bottom, QRgb colour) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, to.height - 1);
+    if (top > bottom)
+        return;
+    QRgb* p = to.bits + static_cast<qsizetype>(top) * to.stride + x;
+    for (int y = top; y <= bottom; ++y, p += to.stride)
+        *p = colour;
+}
+
 // The painter's steps for any line of at most one pixel across, cut or not.
 PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colour) {
     const Clip clip{-1.0, to.width + 1.0, -1.0, to.height + 1.0};
@@ -120,8 +131,22 @@ PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colo
         if (row == end)
             return {};
         fx += ((row * 64) + round - fy1) * xinc >> 6;
-        const PixelBox box =
-            bounded(to, fx >> 16, row, (fx + (end - 1 - row) * xinc) >> 16, end - 1);
+        const int first = fx >> 16;
+        const int last = (fx + (end - 1 - row) * xinc) >> 16;
+        const PixelBox box = bounded(to, first, row, last, end - 1);
+        if (first >= 0 && last >= 0 && first < to.width && last < to.width &&
+            std::abs(last - first) <= 1) {
+            // The steps cross at most one column boundary: two runs, the crossing found by
+            // the same arithmetic as the steps (the first step whose column is not `first`).
+            int rows_in_first = end - row;
+            if (last > first)
+                rows_in_first = ((first + 1) * 65536 - fx + xinc - 1) / xinc;
+            else if (last < first)
+                rows_in_first = (fx - first * 65536) / -xinc + 1;
+            fill_column(to, first, row, row + rows_in_first - 1, colour);
+            fill_column(to, last, row + rows_in_first, end - 1, colour);
+            return box;
+        }
         do {
             put(to, fx >> 16, row, colour);
             fx += xinc;
@@ -213,14 +238,6 @@ const std::array<StepShape, 2 * kLongestShape + 1>& shapes() {
         return t;
     }();
     return table;
-}
-
-void fill_column(const Pixels& to, int x, int top, int bottom, QRgb colour) {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, to.height - 1);
-    QRgb* p = to.bits + static_cast<qsizetype>(top) * to.stride + x;
-    for (int y = top; y <= bottom; ++y, p += to.stride)
-        *p = colour;
 }
 
 } // namespace
