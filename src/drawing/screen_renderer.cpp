@@ -54,28 +54,30 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
 
 void ScreenRenderer::keep_layer(Screen& screen, const ScreenLayer& key) {
     const QImage& image = screen.image();
-    const auto pixel = [&image](int x, int y) {
-        return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
-    };
-    // Counted first, so that the lists take exactly their room.
-    size_t lit = 0;
-    for (int y = 0; y < Screen::kHeight; ++y)
-        for (int x = 0; x < Screen::kWidth; ++x)
-            lit += pixel(x, y) != kBlank ? 1u : 0u;
+    // Two passes along the rows, as the picture lies in memory: count each column's lit pixels,
+    // then place them, each column's top to bottom.
     Layer kept;
     kept.key = key;
-    kept.first.reserve(Screen::kWidth + 1);
-    kept.row.reserve(lit);
-    kept.colour.reserve(lit);
-    for (int x = 0; x < Screen::kWidth; ++x) {
-        kept.first.push_back(static_cast<uint32_t>(kept.row.size()));
-        for (int y = 0; y < Screen::kHeight; ++y)
-            if (const QRgb c = pixel(x, y); c != kBlank) {
-                kept.row.push_back(static_cast<int16_t>(y));
-                kept.colour.push_back(c);
+    kept.first.assign(Screen::kWidth + 1, 0);
+    for (int y = 0; y < Screen::kHeight; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < Screen::kWidth; ++x)
+            kept.first[static_cast<size_t>(x) + 1] += line[x] != kBlank ? 1u : 0u;
+    }
+    for (size_t x = 1; x < kept.first.size(); ++x)
+        kept.first[x] += kept.first[x - 1];
+    kept.row.resize(kept.first.back());
+    kept.colour.resize(kept.first.back());
+    std::vector<uint32_t> next(kept.first.begin(), kept.first.end() - 1);
+    for (int y = 0; y < Screen::kHeight; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < Screen::kWidth; ++x)
+            if (line[x] != kBlank) {
+                const uint32_t i = next[static_cast<size_t>(x)]++;
+                kept.row[i] = static_cast<int16_t>(y);
+                kept.colour[i] = line[x];
             }
     }
-    kept.first.push_back(static_cast<uint32_t>(kept.row.size()));
     kept.text = screen.text_state();
     layer_.reset(); // the old lists go before the new ones are kept
     layer_ = std::move(kept);
