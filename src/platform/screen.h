@@ -52,7 +52,8 @@ class Screen {
     };
     const std::vector<PrintedText>& printed() const { return printed_; }
 
-    // When set, every line drawn is also appended here, in drawing order.
+    // When set, every line drawn is also appended here, in drawing order: through Line, or by a
+    // drawing that sets the same pixels itself (the trace segments of the fast path).
     struct DrawnLine {
         int x1, y1, x2, y2;
         QRgb colour;
