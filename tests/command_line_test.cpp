@@ -176,5 +176,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "orvane: unexpected argument '3'" + kTryHelp}),
     RowName());
 
+// Qt wraps a long argument name inside its own column ("[WAVEFORM.txt." above "..]").
+TEST(CommandLineHelp, NamesEachArgumentWholeBesideItsDescription) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    end_with_this_process(program);
+    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(program.waitForFinished(20000)) << "still running";
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    const QStringList lines = out.split('\n');
+    const auto arguments = lines.indexOf(QStringLiteral("Arguments:"));
+    ASSERT_GE(arguments, 0) << out.toStdString();
+    ASSERT_LT(arguments + 1, lines.size());
+    const QString entry = lines[arguments + 1].simplified();
+    EXPECT_EQ(entry, QStringLiteral("files With --render: the waveform files to read."))
+        << out.toStdString();
+}
+
 } // namespace
 } // namespace orvane::testing

@@ -74,8 +74,10 @@ CommandLine read_command_line(int argc, char** argv) {
     const Options options;
     parser.addOptions({options.help, options.version, options.port, options.render, options.png,
                        options.csv, options.measure});
-    parser.addPositionalArgument(QStringLiteral("[WAVEFORM.txt...]"),
-                                 QStringLiteral("With --render: the waveform files to read."));
+    // A short name keeps the help's columns apart; the usage line shows the whole syntax.
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("With --render: the waveform files to read."),
+                                 QStringLiteral("[WAVEFORM.txt...]"));
     if (!parser.parse(QCoreApplication::arguments()))
         return usage_error(parser.errorText());
     const bool rendering = parser.isSet(options.render);
