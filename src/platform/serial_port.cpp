@@ -5,8 +5,10 @@
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QTimer>
 
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,9 +21,22 @@ namespace orvane {
 
 namespace {
 
-// More than two whole frames wait between reads without loss; beyond that the port stops
-// reading and the sender waits in the kernel, so a flooding peer cannot grow our memory.
+// What one read takes at most, more than two whole frames; beyond it the rest waits in the kernel
+// for the next read, so a flooding peer cannot grow our memory.
 constexpr qint64 kReceiveQueueBytes = 64 * 1024;
+#ifndef Q_OS_WIN
+// Between reads only this much is taken from the kernel: once it is there the port stops
+// reading, so the event loop no longer wakes for every burst of characters on the line (about
+// 70 a frame). The next read takes the rest straight from the kernel, which holds it in order
+// meanwhile: a pseudo-terminal makes the sender wait, a serial line's driver buffers 64 KiB.
+constexpr qint64 kBetweenReadsBytes = 1;
+// A port that reads nothing between reads would not see its device go away either; a look at
+// the descriptor this often does, at a few wake-ups a second.
+constexpr int kHangUpCheckMs = 250;
+#else
+// Without that look at the descriptor the port keeps reading as the characters come.
+constexpr qint64 kBetweenReadsBytes = kReceiveQueueBytes;
+#endif
 
 #ifndef Q_OS_WIN
 // Who may open the device, for a reason that says how to get access.
@@ -79,6 +94,10 @@ std::string open_failure_reason(const QSerialPort& port, const std::string& devi
 class SerialMSComm final : public MSComm {
   public:
     SerialMSComm() {
+#ifndef Q_OS_WIN
+        hang_up_check_.setInterval(kHangUpCheckMs);
+        QObject::connect(&hang_up_check_, &QTimer::timeout, [this] { check_hang_up(); });
+#endif
         // Qt 6.4 emits ReadError in a tight loop once the device is gone, with the port still
         // "open"; closing inside the handler is the only thing that stops it.
         QObject::connect(&port_, &QSerialPort::errorOccurred,
@@ -98,12 +117,15 @@ class SerialMSComm final : public MSComm {
         device_in_use_.clear();
         return {};
     }
-    int CommPort() const override { return comm_port_; }
+    int CommPort() const override {
+        return comm_port_;
+    }
 
     PortStatus setPortOpen(bool open) override {
         if (!open) {
             if (port_.isOpen())
                 port_.close();
+            watch_hang_up(false);
             return {};
         }
         if (port_.isOpen())
@@ -113,7 +135,7 @@ class SerialMSComm final : public MSComm {
         device_in_use_ = device;
         through_link_ = is_linked();
         port_.setPortName(QString::fromStdString(device));
-        port_.setReadBufferSize(kReceiveQueueBytes);
+        port_.setReadBufferSize(kBetweenReadsBytes);
         if (!port_.open(QIODevice::ReadWrite))
             return PortStatus::failure(open_failure_reason(port_, device));
         port_.setBaudRate(QSerialPort::Baud115200);
@@ -128,6 +150,7 @@ class SerialMSComm final : public MSComm {
         // Bytes that waited in the kernel before we opened belong to nobody's request.
         port_.clear(QSerialPort::Input);
         lost_ = false;
+        watch_hang_up(true);
         return {};
     }
 
@@ -167,12 +190,14 @@ class SerialMSComm final : public MSComm {
             return {};
         // readAll() sees only what the event loop has already moved out of the kernel, and one
         // zero-timeout wait moves at most what one read of the tty gives (4095 bytes on a pty).
+        port_.setReadBufferSize(kReceiveQueueBytes);
         while (port_.isOpen() && port_.bytesAvailable() < kReceiveQueueBytes &&
                port_.waitForReadyRead(0)) {
         }
         if (!port_.isOpen())
             return {};
         const QByteArray data = input_len_ > 0 ? port_.read(input_len_) : port_.readAll();
+        port_.setReadBufferSize(kBetweenReadsBytes);
         return std::string(data.constData(), static_cast<size_t>(data.size()));
     }
 
@@ -188,10 +213,34 @@ class SerialMSComm final : public MSComm {
             return;
         lost_ = true;
         port_.close();
+        watch_hang_up(false);
         if (on_lost)
             on_lost(reason);
     }
 
+    void watch_hang_up(bool on) {
+#ifndef Q_OS_WIN
+        if (on)
+            hang_up_check_.start();
+        else
+            hang_up_check_.stop();
+#else
+        (void)on;
+#endif
+    }
+
+#ifndef Q_OS_WIN
+    // Asks for no event, so it takes nothing from the line: a hung-up or failed descriptor
+    // reports itself anyway.
+    void check_hang_up() {
+        if (!port_.isOpen())
+            return;
+        pollfd p{static_cast<int>(port_.handle()), 0, 0};
+        if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            lose("the device went away");
+    }
+    QTimer hang_up_check_;
+#endif
     QSerialPort port_;
     int comm_port_ = kFirstPortNumber;
     int input_len_ = 0;
