@@ -1,6 +1,8 @@
 // orvane --render: waveform files to pictures, samples and measurements without a window, run
 // as a script runs it (no display), and its picture held to the window's own screen.
 
+#include "core/front_panel.h"
+#include "core/panel_selection.h"
 #include "core/waveform_lines.h"
 #include "drawing/waveform_screen.h"
 #include "support/child_process.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace orvane::testing {
@@ -72,6 +75,17 @@ WaveformSnapshot snapshot_from(Orvane& w) {
     return s;
 }
 
+// The file's time-base lines with only the row `row` true, or none at all.
+void time_base(WaveformSnapshot& s, std::optional<int> row) {
+    for (std::size_t i = 0; i < kTbaseRows.size(); ++i)
+        s.options[kWaveformTbaseOptions + i] = row && static_cast<std::size_t>(*row) == i;
+}
+void modes(WaveformSnapshot& s, bool ch1, bool alt, bool ch2) {
+    s.options[kWaveformModeOptions] = ch1;
+    s.options[kWaveformModeOptions + 1] = alt;
+    s.options[kWaveformModeOptions + 2] = ch2;
+}
+
 struct PictureCase {
     const char* name;
     void (*change)(WaveformSnapshot&);
@@ -91,19 +105,28 @@ const PictureCase kPictureCases[] = {
          s.HScroll2 = 700;
      }},
     // Two modes selected: the later one wins, as the exclusive group leaves it.
-    {"Ch1AndCh2Selected",
+    {"Ch1AndCh2Selected", [](WaveformSnapshot& s) { modes(s, true, false, true); }},
+    {"NoModeSelected", [](WaveformSnapshot& s) { modes(s, false, false, false); }},
+    {"OnlyCh1", [](WaveformSnapshot& s) { modes(s, true, false, false); }},
+    // Display mode and the 500 us time base are coupled while the file is applied.
+    {"AltAt500usShowsCh1", [](WaveformSnapshot& s) { time_base(s, kTime0500us); }},
+    {"Ch1AndAltAt500usShowsCh1",
      [](WaveformSnapshot& s) {
-         s.options[0] = true;
-         s.options[1] = false;
-         s.options[2] = true;
+         modes(s, true, true, false);
+         time_base(s, kTime0500us);
      }},
-    {"NoModeSelected",
-     [](WaveformSnapshot& s) { s.options[0] = s.options[1] = s.options[2] = false; }},
-    {"OnlyCh1",
+    {"Ch2At500us",
      [](WaveformSnapshot& s) {
-         s.options[0] = true;
-         s.options[1] = s.options[2] = false;
+         modes(s, false, false, true);
+         time_base(s, kTime0500us);
      }},
+    {"NoModeAt500us",
+     [](WaveformSnapshot& s) {
+         modes(s, false, false, false);
+         time_base(s, kTime0500us);
+     }},
+    {"AltAt1ms", [](WaveformSnapshot& s) { time_base(s, kTime0001ms); }},
+    {"AltWithNoTimeBase", [](WaveformSnapshot& s) { time_base(s, std::nullopt); }},
     {"ShortFrame", [](WaveformSnapshot& s) { s.Rx_data = s.Rx_data.substr(0, 1000); }},
     {"OtherScales",
      [](WaveformSnapshot& s) {

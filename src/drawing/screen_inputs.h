@@ -2,6 +2,7 @@
 // What the screen is drawn from: plain values that the window reads from its controls once per
 // redraw, and that a file or a test can give just as well.
 
+#include "core/panel_selection.h"
 #include "core/readouts.h"
 
 #include <QRgb>
@@ -30,9 +31,6 @@ struct ScreenLayer {
 
     bool operator==(const ScreenLayer&) const = default;
 };
-
-// The option selected in the display-mode group; a loaded file may leave none selected.
-enum class DisplayMode : uint8_t { None, Ch1, Alt, Ch2 };
 
 // How the traces of a frame are drawn: which are shown, and the trace positions.
 struct ScreenTraces {

@@ -14,7 +14,7 @@ int held(int value, PositionRange r) {
 
 } // namespace
 
-WaveformScreen waveform_screen(const WaveformSnapshot& s) {
+WaveformScreen waveform_screen(const WaveformSnapshot& s, const PanelSelection& before) {
     WaveformScreen w;
     w.layer.Info_on = s.Info_on;
     if (w.layer.Info_on) {
@@ -23,19 +23,14 @@ WaveformScreen waveform_screen(const WaveformSnapshot& s) {
         ReadoutState state;
         w.layer.texts = readout_texts(s.panel, w.layer.cursors, state);
     }
-    // Options 0 to 2 of the file are Mode_CH1, Mode_ALT and Mode_CH2.
-    constexpr DisplayMode modes[] = {DisplayMode::Ch1, DisplayMode::Alt, DisplayMode::Ch2};
-    w.traces.mode = DisplayMode::None;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (s.options[i])
-            w.traces.mode = modes[i];
+    w.traces.mode = selection_after_load(before, s.options).mode;
     w.traces.Vposch1 = held(s.Vposch1, kVposRange);
     w.traces.Vposch2 = held(s.Vposch2, kVposRange);
     return w;
 }
 
-QImage waveform_picture(const WaveformSnapshot& snapshot) {
-    const WaveformScreen w = waveform_screen(snapshot);
+QImage waveform_picture(const WaveformSnapshot& snapshot, const PanelSelection& before) {
+    const WaveformScreen w = waveform_screen(snapshot, before);
     ScreenRenderer renderer;
     return renderer.render(w.layer, snapshot.Rx_data, w.traces);
 }

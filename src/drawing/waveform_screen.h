@@ -2,6 +2,7 @@
 // The screen a waveform file shows: what the window draws right after loading it, worked out
 // from the file alone, so that a picture of it needs no window.
 
+#include "core/panel_selection.h"
 #include "core/waveform_lines.h"
 #include "drawing/screen_inputs.h"
 
@@ -23,11 +24,15 @@ struct WaveformScreen {
     ScreenTraces traces;
 };
 
-// The display mode is the last of the three mode options the file selects (selecting one
-// clears the others), or none; the file's labels and scales are the ones printed.
-WaveformScreen waveform_screen(const WaveformSnapshot& snapshot);
+// The display mode is the one the window ends in after loading the file over the selection
+// `before` (--render has no window, so it takes the one a window has once it has started): the
+// file's mode lines can give way to its 500 us/div line. The file's labels and scales are the
+// ones printed.
+WaveformScreen waveform_screen(const WaveformSnapshot& snapshot,
+                               const PanelSelection& before = kStartupSelection);
 
 // kWidth x kHeight, at scale 1: pixel for pixel what the window shows after loading the file.
-QImage waveform_picture(const WaveformSnapshot& snapshot);
+QImage waveform_picture(const WaveformSnapshot& snapshot,
+                        const PanelSelection& before = kStartupSelection);
 
 } // namespace orvane
