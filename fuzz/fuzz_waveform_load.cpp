@@ -3,6 +3,8 @@
 // again: the two saves must be the same bytes, so that loading a shared file and saving it
 // never changes it a second time.
 
+#include "core/panel_selection.h"
+#include "core/waveform_lines.h"
 #include "fuzz_support.h"
 #include "platform/number_text.h"
 #include "support/fake_port.h"
@@ -81,6 +83,19 @@ void check_groups() {
     }
 }
 
+orvane::PanelSelection shown_selection() {
+    using orvane::DisplayMode;
+    orvane::PanelSelection s;
+    s.mode = window->Mode_CH1->isChecked()   ? DisplayMode::Ch1
+             : window->Mode_ALT->isChecked() ? DisplayMode::Alt
+             : window->Mode_CH2->isChecked() ? DisplayMode::Ch2
+                                             : DisplayMode::None;
+    for (size_t i = 0; i < window->Tbase.size(); ++i)
+        if (window->Tbase[i]->isChecked())
+            s.tbase = static_cast<int>(i);
+    return s;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -110,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     messages = 0;
     port->sent.clear(); // the fake keeps every byte sent; a long run would grow it for ever
 
+    const orvane::PanelSelection before = shown_selection();
     load(a);
     ORVANE_FUZZ_CHECK(!window->Timer1.Enabled(), "acquisition still runs after a load");
     ORVANE_FUZZ_CHECK(window->One_shoot->isChecked() && !window->Auto_run->isChecked(),
@@ -135,6 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ORVANE_FUZZ_CHECK(bar->value() >= bar->minimum() && bar->value() <= bar->maximum(),
                           "%s at %d", qPrintable(bar->objectName()), bar->value());
     check_groups();
+    // --render draws the display mode worked out from the lines alone; the handlers must agree.
+    std::array<bool, orvane::kWaveformOptionCount> options{};
+    for (size_t i = 0; i < options.size(); ++i)
+        options[i] = orvane::boolean_from_line(lines[orvane::kWaveformFirstOptionLine - 1 + i]);
+    ORVANE_FUZZ_CHECK(shown_selection() == orvane::selection_after_load(before, options),
+                      "the display mode or time base differs from the lines' own rule");
 
     save(b);
     load(b);
