@@ -11,9 +11,9 @@ packages=(
     fonts-baekmuk
     clang-14 libclang-rt-14-dev
     xvfb xauth time
-    # The install test: the validators of the desktop entry and the metainfo, and
-    # dpkg-shlibdeps, which finds the package's library dependencies.
-    desktop-file-utils appstream dpkg-dev
+    # The install test: the validators of the desktop entry and the metainfo, man to format the
+    # man pages, and dpkg-shlibdeps, which finds the package's library dependencies.
+    desktop-file-utils appstream man-db dpkg-dev
 )
 
 missing=()
