@@ -25,10 +25,18 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-template <typename W> void raise_window(W* w) {
+// Created on first use and kept: closing one only hides it.
+template <typename W> void open_window(W*& w, QWidget* parent) {
+    if (!w)
+        w = new W(parent);
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+FrameSamples shown_samples(const Orvane& window) {
+    const PanelSettings& p = window.panel;
+    return frame_samples(window.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
 }
 
 } // namespace
@@ -54,21 +62,15 @@ FrameTools::FrameTools(Orvane& window)
     connect(save_picture, &QAction::triggered, this, [this] { save_picture_triggered(); });
     connect(export_samples, &QAction::triggered, this, [this] { export_samples_triggered(); });
     connect(measurements, &QAction::triggered, this, [this] {
-        if (!measurements_window_)
-            measurements_window_ = new MeasurementsWindow(&window_);
-        raise_window(measurements_window_);
+        open_window(measurements_window_, &window_);
         frame_shown();
     });
     connect(spectrum, &QAction::triggered, this, [this] {
-        if (!spectrum_window_)
-            spectrum_window_ = new SpectrumWindow(&window_);
-        raise_window(spectrum_window_);
+        open_window(spectrum_window_, &window_);
         frame_shown();
     });
     connect(xy, &QAction::triggered, this, [this] {
-        if (!xy_window_)
-            xy_window_ = new XyWindow(&window_);
-        raise_window(xy_window_);
+        open_window(xy_window_, &window_);
         frame_shown();
     });
 }
@@ -86,10 +88,8 @@ void FrameTools::frame_shown() {
     const bool x = xy_window_ && xy_window_->isVisible();
     if (!m && !s && !x)
         return;
-    const PanelSettings& p = window_.panel;
     if (m || s) {
-        const FrameSamples f =
-            frame_samples(window_.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+        const FrameSamples f = shown_samples(window_);
         if (m)
             measurements_window_->show_frame(f);
         if (s)
@@ -152,7 +152,7 @@ void FrameTools::export_samples_triggered() {
     if (!path || path->isEmpty())
         return;
     const PanelSettings& p = window_.panel;
-    const FrameSamples f = frame_samples(window_.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+    const FrameSamples f = shown_samples(window_);
     const ExportHeader header{frame_source(),
                               QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(),
                               p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
