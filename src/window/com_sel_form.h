@@ -39,10 +39,6 @@ class Com_sel : public QDialog {
 
     // What a right click on number n offers: an entry per adapter found, each linking n to it.
     QMenu* adapter_menu(int n);
-    // Makes port n open the adapter, by its by-id name where it has one (that name survives
-    // re-plugging), and says so on the status line.
-    void link_to_adapter(int n, const SerialDevice& adapter);
-    const std::vector<SerialDevice>& devices_found() const { return devices_; }
 
     // Set when the user closed the dialog through its window frame.
     bool closed_through_frame() const { return closed_through_frame_; }
@@ -59,6 +55,9 @@ class Com_sel : public QDialog {
     void reject() override; // Escape hides the dialog like "EXIT"
 
   private:
+    // Makes port n open the adapter, by its by-id name where it has one (that name survives
+    // re-plugging), and says so on the status line.
+    void link_to_adapter(int n, const SerialDevice& adapter);
     // The reason when there is one (in red), else what was found.
     void show_status(const std::string& notice = {});
 

@@ -49,10 +49,9 @@ class FrameTools : public QObject {
     SpectrumWindow* spectrum_window() const { return spectrum_window_; }
     XyWindow* xy_window() const { return xy_window_; }
 
+  private:
     // What the CSV header names as the frame's origin.
     std::string frame_source() const;
-
-  private:
     void copy_picture_triggered();
     void save_picture_triggered();
     void export_samples_triggered();
