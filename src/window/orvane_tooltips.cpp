@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace orvane {
 
 namespace {
@@ -56,18 +58,18 @@ void Orvane::describe_controls() {
                  QStringLiteral("Time base: %1 per division").arg(time));
     }
 
-    describe(Vposch1, QStringLiteral("CH1 position"),
-             QStringLiteral("CH1 position: drag, or Up/Down"));
-    describe(Vposch2, QStringLiteral("CH2 position"),
-             QStringLiteral("CH2 position: drag, or Up/Down"));
-    describe(VScroll1, QStringLiteral("Cursor dV1 (upper)"),
-             QStringLiteral("Cursor dV1 (upper): drag, or Up/Down"));
-    describe(VScroll2, QStringLiteral("Cursor dV2 (lower)"),
-             QStringLiteral("Cursor dV2 (lower): drag, or Up/Down"));
-    describe(HScroll1, QStringLiteral("Cursor dT1 (left)"),
-             QStringLiteral("Cursor dT1 (left): drag, or Left/Right"));
-    describe(HScroll2, QStringLiteral("Cursor dT2 (right)"),
-             QStringLiteral("Cursor dT2 (right): drag, or Left/Right"));
+    // A bar's tooltip is its name and the keys that move it, which follow its direction.
+    const std::pair<QScrollBar*, const char*> bars[] = {
+        {Vposch1, "CH1 position"},        {Vposch2, "CH2 position"},
+        {VScroll1, "Cursor dV1 (upper)"}, {VScroll2, "Cursor dV2 (lower)"},
+        {HScroll1, "Cursor dT1 (left)"},  {HScroll2, "Cursor dT2 (right)"}};
+    for (const auto& [bar, text] : bars) {
+        const QString name = QString::fromLatin1(text);
+        describe(bar, name,
+                 name + (bar->orientation() == Qt::Vertical
+                             ? QStringLiteral(": drag, or Up/Down")
+                             : QStringLiteral(": drag, or Left/Right")));
+    }
 
     // The keys of the buttons and run modes are added by the keyboard's set-up.
     describe(Load_data, QStringLiteral("Load"), QStringLiteral("Load a saved waveform file"));
