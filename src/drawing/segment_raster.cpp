@@ -18,45 +18,33 @@ struct Clip {
     double xmin, xmax, ymin, ymax;
 };
 
-// False when nothing of the line is left.
-bool clip_line(const Clip& c, double& x1, double& y1, double& x2, double& y2) {
-    if (x1 < c.xmin) {
-        if (x2 <= c.xmin)
+// Cuts the line to lo <= a <= hi along one axis, a being that axis and b the other; false when
+// nothing of it is left. The first end is cut first, and the second then from the cut first end.
+bool clip_axis(double lo, double hi, double& a1, double& b1, double& a2, double& b2) {
+    if (a1 < lo) {
+        if (a2 <= lo)
             return false;
-        y1 += (y2 - y1) / (x2 - x1) * (c.xmin - x1);
-        x1 = c.xmin;
-    } else if (x1 > c.xmax) {
-        if (x2 >= c.xmax)
+        b1 += (b2 - b1) / (a2 - a1) * (lo - a1);
+        a1 = lo;
+    } else if (a1 > hi) {
+        if (a2 >= hi)
             return false;
-        y1 += (y2 - y1) / (x2 - x1) * (c.xmax - x1);
-        x1 = c.xmax;
+        b1 += (b2 - b1) / (a2 - a1) * (hi - a1);
+        a1 = hi;
     }
-    if (x2 < c.xmin) {
-        y2 += (y2 - y1) / (x2 - x1) * (c.xmin - x2);
-        x2 = c.xmin;
-    } else if (x2 > c.xmax) {
-        y2 += (y2 - y1) / (x2 - x1) * (c.xmax - x2);
-        x2 = c.xmax;
-    }
-    if (y1 < c.ymin) {
-        if (y2 <= c.ymin)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (c.ymin - y1);
-        y1 = c.ymin;
-    } else if (y1 > c.ymax) {
-        if (y2 >= c.ymax)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (c.ymax - y1);
-        y1 = c.ymax;
-    }
-    if (y2 < c.ymin) {
-        x2 += (x2 - x1) / (y2 - y1) * (c.ymin - y2);
-        y2 = c.ymin;
-    } else if (y2 > c.ymax) {
-        x2 += (x2 - x1) / (y2 - y1) * (c.ymax - y2);
-        y2 = c.ymax;
+    if (a2 < lo) {
+        b2 += (b2 - b1) / (a2 - a1) * (lo - a2);
+        a2 = lo;
+    } else if (a2 > hi) {
+        b2 += (b2 - b1) / (a2 - a1) * (hi - a2);
+        a2 = hi;
     }
     return true;
+}
+
+// False when nothing of the line is left.
+bool clip_line(const Clip& c, double& x1, double& y1, double& x2, double& y2) {
+    return clip_axis(c.xmin, c.xmax, x1, y1, x2, y2) && clip_axis(c.ymin, c.ymax, y1, x1, y2, x2);
 }
 
 int f26dot6(double v) {
