@@ -56,6 +56,31 @@ int fixed_div(int a, int b) {
     return static_cast<int>(static_cast<long long>(a) * 65536 / b);
 }
 
+// The painter's steps along the longer axis ("major") of a line with ends in 26.6: one pixel at
+// each of the places first to end - 1 along it, at `across` >> 16 on the other axis for the
+// first, `inc` more for each next one. The ends must differ along the major axis.
+struct Steps {
+    int first, end, across, inc;
+};
+
+Steps steps_of(int major1, int minor1, int major2, int minor2) {
+    if (major1 > major2) {
+        std::swap(major1, major2);
+        std::swap(minor1, minor2);
+    }
+    Steps s;
+    s.inc = fixed_div(minor2 - minor1, major2 - major1);
+    s.across = minor1 * (1 << 10);
+    major1 -= 32;
+    s.across -= s.inc >> 1;
+    major2 += 32;
+    s.first = (major1 + 32) >> 6;
+    s.end = (major2 + 32) >> 6;
+    const int round = s.inc > 0 ? 32 : 0;
+    s.across += ((s.first * 64) + round - major1) * s.inc >> 6;
+    return s;
+}
+
 void put(const Pixels& to, int x, int y, QRgb colour) {
     if (x >= 0 && x < to.width && y >= 0 && y < to.height)
         to.bits[static_cast<qsizetype>(y) * to.stride + x] = colour;
@@ -101,24 +126,14 @@ PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colo
     double rx1 = x, ry1 = y1, rx2 = x + 1, ry2 = y2;
     if (!clip_line(clip, rx1, ry1, rx2, ry2))
         return {};
-    int fx1 = f26dot6(rx1), fy1 = f26dot6(ry1), fx2 = f26dot6(rx2), fy2 = f26dot6(ry2);
+    const int fx1 = f26dot6(rx1), fy1 = f26dot6(ry1), fx2 = f26dot6(rx2), fy2 = f26dot6(ry2);
     if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
         // Steeper than 45 degrees: one pixel per row, top to bottom.
-        if (fy1 > fy2) {
-            std::swap(fy1, fy2);
-            std::swap(fx1, fx2);
-        }
-        const int xinc = fixed_div(fx2 - fx1, fy2 - fy1);
-        int fx = fx1 * (1 << 10);
-        fy1 -= 32;
-        fx -= xinc >> 1;
-        fy2 += 32;
-        int row = (fy1 + 32) >> 6;
-        const int end = (fy2 + 32) >> 6;
-        const int round = xinc > 0 ? 32 : 0;
+        const Steps steps = steps_of(fy1, fx1, fy2, fx2);
+        int row = steps.first, fx = steps.across;
+        const int end = steps.end, xinc = steps.inc;
         if (row == end)
             return {};
-        fx += ((row * 64) + round - fy1) * xinc >> 6;
         const int first = fx >> 16;
         const int last = (fx + (end - 1 - row) * xinc) >> 16;
         const PixelBox box = bounded(to, first, row, last, end - 1);
@@ -144,21 +159,11 @@ PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colo
         // At most 45 degrees: one pixel per column, left to right.
         if (fx1 == fx2)
             return {};
-        if (fx1 > fx2) {
-            std::swap(fy1, fy2);
-            std::swap(fx1, fx2);
-        }
-        const int yinc = fixed_div(fy2 - fy1, fx2 - fx1);
-        int fy = fy1 * (1 << 10);
-        fx1 -= 32;
-        fy -= yinc >> 1;
-        fx2 += 32;
-        int column = (fx1 + 32) >> 6;
-        const int end = (fx2 + 32) >> 6;
-        const int round = yinc > 0 ? 32 : 0;
+        const Steps steps = steps_of(fx1, fy1, fx2, fy2);
+        int column = steps.first, fy = steps.across;
+        const int end = steps.end, yinc = steps.inc;
         if (column == end)
             return {};
-        fy += ((column * 64) + round - fx1) * yinc >> 6;
         const PixelBox box =
             bounded(to, column, fy >> 16, end - 1, (fy + (end - 1 - column) * yinc) >> 16);
         do {
@@ -182,21 +187,10 @@ struct StepShape {
 constexpr int kLongestShape = 1024;
 
 StepShape shape_of(int d) {
-    // The steps of the painter for this d, from x = 0, y = 0, without cutting: see above.
-    int fx1 = 0, fy1 = 0, fx2 = 64, fy2 = 64 * d;
-    if (fy1 > fy2) {
-        std::swap(fy1, fy2);
-        std::swap(fx1, fx2);
-    }
-    const int xinc = fixed_div(fx2 - fx1, fy2 - fy1);
-    int fx = fx1 * (1 << 10);
-    fy1 -= 32;
-    fx -= xinc >> 1;
-    fy2 += 32;
-    int row = (fy1 + 32) >> 6;
-    const int end = (fy2 + 32) >> 6;
-    const int round = xinc > 0 ? 32 : 0;
-    fx += ((row * 64) + round - fy1) * xinc >> 6;
+    // The steps of the painter for this d, from x = 0, y = 0, without cutting.
+    const Steps steps = steps_of(0, 0, 64 * d, 64);
+    int row = steps.first, fx = steps.across;
+    const int end = steps.end, xinc = steps.inc;
     StepShape shape;
     shape.first = static_cast<int8_t>(fx >> 16);
     bool switched = false;
