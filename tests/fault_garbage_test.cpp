@@ -52,13 +52,12 @@ Traces drawn(const std::vector<Screen::DrawnLine>& lines, int vpos1, int vpos2, 
     return t;
 }
 
-// What an intact text decodes to.
+// What an intact text decodes to, from sample 4 on as drawn() reads it.
 Traces decoded(std::string_view text) {
+    const FrameRows rows = decode_frame(text);
     Traces t;
-    for (int k = 4; k < kFramePairs; ++k) {
-        t.ch1[static_cast<size_t>(k)] = sample_row(hex_group_value(text, 8 * k + 1));
-        t.ch2[static_cast<size_t>(k)] = sample_row(hex_group_value(text, 8 * k + 5));
-    }
+    std::copy(rows.ch1.begin() + 4, rows.ch1.end(), t.ch1.begin() + 4);
+    std::copy(rows.ch2.begin() + 4, rows.ch2.end(), t.ch2.begin() + 4);
     return t;
 }
 
