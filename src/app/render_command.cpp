@@ -5,9 +5,9 @@
 #include "core/sample_export.h"
 #include "core/waveform_file.h"
 #include "drawing/waveform_screen.h"
+#include "platform/screen.h"
 #include "platform/text_file.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -28,14 +28,6 @@ QString output_path(const QString& asked, const QString& input, const QString& s
     if (!into_folder)
         return asked;
     return QDir(asked).filePath(QFileInfo(input).completeBaseName() + u'.' + suffix);
-}
-
-std::string png_bytes(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toStdString();
 }
 
 } // namespace

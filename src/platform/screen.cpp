@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -161,6 +162,14 @@ void Screen::Print(std::string_view text, bool end_line) {
         CurrentX += p.fontMetrics().horizontalAdvance(s);
     }
     changed();
+}
+
+std::string png_bytes(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toStdString();
 }
 
 } // namespace orvane

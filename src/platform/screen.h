@@ -103,4 +103,7 @@ class Screen {
 // "Arial", 12 point, bold; where Arial is missing the metric-compatible Liberation Sans.
 QFont screen_font();
 
+// The image as the bytes of a PNG file, exactly as drawn, for write_file_replacing.
+std::string png_bytes(const QImage& image);
+
 } // namespace orvane

@@ -7,7 +7,6 @@
 #include "window/orvane_form.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -137,11 +136,7 @@ void FrameTools::save_picture_triggered() {
     if (!path || path->isEmpty())
         return;
     // The screen's own image: exactly what is shown, pixel for pixel.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    window_.screen.image().save(&buffer, "PNG");
-    save(title, *path, png.toStdString());
+    save(title, *path, png_bytes(window_.screen.image()));
 }
 
 void FrameTools::export_samples_triggered() {
