@@ -1,5 +1,6 @@
 // The program's command line, run as a user runs it: with and without a display.
 
+#include "support/files.h"
 #include "support/row_name.h"
 #include "support/sim_process.h"
 
@@ -38,11 +39,7 @@ TEST_P(CommandLineRun, PrintsAndEndsWithItsStatus) {
     const RunCase& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    {
-        QFile f(dir.filePath("orvane.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" 1 \r\n");
-    }
+    put_file(dir.filePath("orvane.txt"), " 1 \r\n");
     // Port 7 is a device that is not there.
     const QString ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";
     QDir().mkpath(ports);
@@ -81,9 +78,8 @@ TEST_P(CommandLineRun, PrintsAndEndsWithItsStatus) {
         EXPECT_EQ(err.find("orvane:"), std::string::npos) << err;
     else
         EXPECT_NE(err.find(expected_err), std::string::npos) << err;
-    QFile f(dir.filePath("orvane.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().toStdString(), " 1 \r\n") << "the settings file is left as it was";
+    EXPECT_EQ(file_bytes(dir.filePath("orvane.txt")), " 1 \r\n")
+        << "the settings file is left as it was";
     if (sim) {
         EXPECT_EQ(sim->received_text().substr(0, 5), "GgUu5") << "port 3 was the one opened";
     }

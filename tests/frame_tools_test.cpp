@@ -260,10 +260,7 @@ TEST_F(FrameToolsTest, CopyPicturePutsTheScreenOnTheClipboard) {
 TEST(SaveDialog, IsAnOrdinarySaveDialogThatAsksBeforeReplacing) {
     QTemporaryDir dir;
     const QString existing = dir.filePath("old.png");
-    {
-        QFile f(existing);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+    put_file(existing, "");
     QFileDialog dialog;
     configure_save_dialog(dialog, {"Save picture", "PNG image (*.png)", "png", existing});
     EXPECT_EQ(dialog.windowTitle(), "Save picture");

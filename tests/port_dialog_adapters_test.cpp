@@ -151,20 +151,14 @@ TEST_F(PortDialogAdapters, RightClickOffersTheAdaptersAndLinksTheNumberWithoutMo
 
 TEST_F(PortDialogAdapters, ANumberThatIsAFileIsNotLinkedAndTheStatusSaysWhy) {
     QDir().mkpath(ports);
-    {
-        QFile f(ports + "/com6");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("mine");
-    }
+    put_file(ports + "/com6", "mine");
     with_dialog([&](Com_sel& d) {
         d.adapter_menu(6)->actions()[0]->trigger();
         EXPECT_EQ(d.Status->text(),
                   "Port 6 was not linked: " + ports + "/com6 is not a link; it is left as it is");
         EXPECT_EQ(d.Status->palette().color(QPalette::WindowText), QColor(170, 0, 0));
     });
-    QFile f(ports + "/com6");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "mine");
+    EXPECT_EQ(file_bytes(ports + "/com6"), "mine");
 }
 
 TEST_F(PortDialogAdapters, LinkingTheChosenNumberRetargetsTheComButton) {
@@ -185,10 +179,7 @@ namespace {
 TEST(ByIdLinks, NamesEachDeviceByItsLinkAndSkipsWhatIsNoLinkToADevice) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto make = [&](const QString& name) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    };
+    const auto make = [&](const QString& name) { put_file(dir.filePath(name), ""); };
     make("ttyUSB0");
     make("ttyUSB1");
     QDir().mkpath(dir.filePath("by-id"));

@@ -2,6 +2,7 @@
 // device it names, and a device that cannot be opened gets a reason that says what to do.
 
 #include "platform/port_names.h"
+#include "support/files.h"
 #include "support/pty_window_fixture.h"
 #include "support/unprivileged.h"
 
@@ -22,11 +23,7 @@ namespace {
 
 class PtyAdapter : public PtyWindowFixture {
   protected:
-    void write_settings(const char* line) {
-        QFile f(dir.filePath("orvane.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(line);
-    }
+    void write_settings(const char* line) { put_file(dir.filePath("orvane.txt"), line); }
     QString ports = QString::fromStdString(port_links_folder());
     std::vector<std::string> reasons;
 };
@@ -64,9 +61,7 @@ TEST_F(PtyAdapter, ANumberLinkedByTheRightClickOpensTheAdapterByItsStableName) {
     ASSERT_TRUE(run_events(4000, [&] { return window->Rx_data.size() == 4096; }))
         << "no live frame through the new link";
     EXPECT_EQ(sim->received_text().substr(0, 5), "GgUu5");
-    QFile f(dir.filePath("orvane.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), " 12 \r\n") << "EXIT keeps the saved number";
+    EXPECT_EQ(file_bytes(dir.filePath("orvane.txt")), " 12 \r\n") << "EXIT keeps the saved number";
     QFile::remove(ports + "/com12");
 }
 

@@ -219,16 +219,9 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
                            [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; });
     for (const char* name : {"a.txt", "sub/a.txt", "b.txt"}) {
         QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const std::string text = waveform_file_text(s);
-        f.write(text.data(), static_cast<qint64>(text.size()));
+        put_file(dir.filePath(name), waveform_file_text(s));
     }
-    {
-        QFile f(dir.filePath("short.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("5\r\nG\r\ng\r\nU\r\nu\r\n");
-    }
+    put_file(dir.filePath("short.txt"), "5\r\nG\r\ng\r\nU\r\nu\r\n");
 
     const Finished r = run_orvane(dir.path(), c.arguments);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
@@ -259,9 +252,7 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
             EXPECT_EQ(QImage(dir.filePath(name)).size(), QSize(517, 413)) << name.toStdString();
         }
         if (name.endsWith(".csv")) {
-            QFile f(dir.filePath(name));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QByteArray csv = f.readAll();
+            const QByteArray csv = QByteArray::fromStdString(file_bytes(dir.filePath(name)));
             EXPECT_TRUE(csv.startsWith("# Orvane samples\r\n# source: waveform file " +
                                        dir.path().toUtf8() + "/"))
                 << name.toStdString();
