@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "platform/number_text.h"
 #include "support/fake_port.h"
+#include "support/shown_selection.h"
 #include "window/orvane_form.h"
 
 #include <QFileInfo>
@@ -83,19 +84,6 @@ void check_groups() {
     }
 }
 
-orvane::PanelSelection shown_selection() {
-    using orvane::DisplayMode;
-    orvane::PanelSelection s;
-    s.mode = window->Mode_CH1->isChecked()   ? DisplayMode::Ch1
-             : window->Mode_ALT->isChecked() ? DisplayMode::Alt
-             : window->Mode_CH2->isChecked() ? DisplayMode::Ch2
-                                             : DisplayMode::None;
-    for (size_t i = 0; i < window->Tbase.size(); ++i)
-        if (window->Tbase[i]->isChecked())
-            s.tbase = static_cast<int>(i);
-    return s;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -125,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     messages = 0;
     port->sent.clear(); // the fake keeps every byte sent; a long run would grow it for ever
 
-    const orvane::PanelSelection before = shown_selection();
+    const orvane::PanelSelection before = orvane::testing::shown_selection(*window);
     load(a);
     ORVANE_FUZZ_CHECK(!window->Timer1.Enabled(), "acquisition still runs after a load");
     ORVANE_FUZZ_CHECK(window->One_shoot->isChecked() && !window->Auto_run->isChecked(),
@@ -155,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<bool, orvane::kWaveformOptionCount> options{};
     for (size_t i = 0; i < options.size(); ++i)
         options[i] = orvane::boolean_from_line(lines[orvane::kWaveformFirstOptionLine - 1 + i]);
-    ORVANE_FUZZ_CHECK(shown_selection() == orvane::selection_after_load(before, options),
+    ORVANE_FUZZ_CHECK(orvane::testing::shown_selection(*window) ==
+                          orvane::selection_after_load(before, options),
                       "the display mode or time base differs from the lines' own rule");
 
     save(b);

@@ -6,6 +6,7 @@
 #include "core/waveform_lines.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
+#include "support/shown_selection.h"
 
 #include <QRadioButton>
 
@@ -30,18 +31,6 @@ namespace {
 constexpr int kTime0200ms = 8;
 constexpr DisplayMode kNone = DisplayMode::None, kCh1 = DisplayMode::Ch1, kAlt = DisplayMode::Alt,
                       kCh2 = DisplayMode::Ch2;
-
-PanelSelection shown(const Orvane& w) {
-    PanelSelection s;
-    s.mode = w.Mode_CH1->isChecked()   ? kCh1
-             : w.Mode_ALT->isChecked() ? kAlt
-             : w.Mode_CH2->isChecked() ? kCh2
-                                       : kNone;
-    for (std::size_t i = 0; i < w.Tbase.size(); ++i)
-        if (w.Tbase[i]->isChecked())
-            s.tbase = static_cast<int>(i);
-    return s;
-}
 
 // As the user would get there: the time base first, since 500 us/div takes ALT to CH1.
 void bring_to(Orvane& w, PanelSelection s) {
@@ -166,7 +155,7 @@ TEST_P(LoadSelection, TheWindowEndsWhereTheLinesAloneSay) {
     const SelectionCase& c = GetParam();
     start();
     bring_to(*window, c.before);
-    ASSERT_EQ(shown(*window), c.before);
+    ASSERT_EQ(shown_selection(*window), c.before);
 
     // A file of the window's own state, with the row's mode and time-base lines.
     WaveformSnapshot s;
@@ -187,8 +176,8 @@ TEST_P(LoadSelection, TheWindowEndsWhereTheLinesAloneSay) {
     window->Load_data_Click();
     ASSERT_TRUE(messages.empty()) << messages.front();
 
-    EXPECT_EQ(shown(*window), selection_after_load(c.before, s.options));
-    EXPECT_EQ(shown(*window), c.after);
+    EXPECT_EQ(shown_selection(*window), selection_after_load(c.before, s.options));
+    EXPECT_EQ(shown_selection(*window), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadSelection, ::testing::ValuesIn(kCases), RowName());
