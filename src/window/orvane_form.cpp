@@ -111,8 +111,7 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     setObjectName(QStringLiteral("Orvane"));
     resize(px(10110), px(7215));
     build_controls();
-    panel_style_ = new PanelStyle(this);
-    panel_style_->apply_to(this);
+    (new PanelStyle(this))->apply_to(this);
     // The captions' places come from the style's indicators, their fonts from those places.
     place_frame_captions();
     const CaptionGroup volts(row_labels.begin(), row_labels.begin() + 8);

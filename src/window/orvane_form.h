@@ -36,7 +36,6 @@ namespace orvane {
 
 class Com_sel;
 class FrameTools;
-class PanelStyle;
 class ScreenView;
 
 // Booleans of the form keep their old values: True is -1, False is 0.
@@ -201,7 +200,6 @@ class Orvane : public QWidget {
     void port_lost(const std::string& reason);
 
     ScreenRenderer renderer_;
-    PanelStyle* panel_style_ = nullptr;
     Com_sel* com_sel_ = nullptr;
     bool quitting_ = false;
     bool port_lost_ = false;
