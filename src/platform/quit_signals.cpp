@@ -38,11 +38,7 @@ void set_action(void (*handler)(int)) {
 }
 
 void default_action() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int s : kQuitSignals)
-        ::sigaction(s, &action, nullptr);
+    set_action(SIG_DFL);
 }
 
 } // namespace
