@@ -3,10 +3,11 @@
 // in the kernel: no read may return more than that, the heap may not grow by the flood, and
 // the event loop and the ticks go on as usual.
 
+#include "support/dialog_script.h"
+#include "support/files.h"
+#include "support/sim_process.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
-#include "support/dialog_script.h"
-#include "support/sim_process.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -88,11 +89,7 @@ TEST(PtyFlood, FiveMegabytesKeepMemoryBoundedAndTheWindowResponsive) {
     constexpr size_t kReceiveCap = 64 * 1024;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    {
-        QFile f(dir.filePath("orvane.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" 1 \r\n");
-    }
+    put_file(dir.filePath("orvane.txt"), " 1 \r\n");
     // Answers after the flood come at once too, so that the test is about the flood alone.
     SimProcess sim(1, {"--flood", QString::number(kFlood), "--no-pace"}, dir.filePath("sim.log"));
     ASSERT_TRUE(sim.ready());

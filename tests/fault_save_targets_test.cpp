@@ -139,11 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 // rename; the link stays a link.
 TEST_F(SaveTarget, ALinkToARegularFileReplacesItsTarget) {
     const QString target = path("real.txt");
-    {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old\r\n");
-    }
+    put_file(target, "old\r\n");
     chosen = link_to(dir.path(), target);
     window->Save_data_Click();
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -157,11 +153,7 @@ TEST_F(SaveTarget, AFileOfAnotherUserKeepsItsOwnerGroupAndMode) {
     if (::geteuid() != 0 || !nobody)
         GTEST_SKIP() << "only root can save over a file that another user owns";
     const QString file = path("theirs.txt");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old\r\n");
-    }
+    put_file(file, "old\r\n");
     const QByteArray native = file.toLocal8Bit();
     ASSERT_EQ(::chown(native.constData(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(::chmod(native.constData(), 0640), 0);

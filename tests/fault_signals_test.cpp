@@ -4,6 +4,7 @@
 // other user off that port until the next boot. The real program runs here, on the simulator's
 // pseudo-terminal.
 
+#include "support/files.h"
 #include "support/row_name.h"
 #include "support/sim_process.h"
 
@@ -46,11 +47,8 @@ TEST_P(EndedBySignal, ClosesThePortRemovesTheLockAndExitsWithZero) {
     ASSERT_TRUE(dir.isValid());
     SimProcess sim(7, {}, dir.filePath("sim.log"));
     ASSERT_TRUE(sim.ready());
-    if (c.port_named) {
-        QFile f(dir.filePath("orvane.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" 7 \r\n");
-    }
+    if (c.port_named)
+        put_file(dir.filePath("orvane.txt"), " 7 \r\n");
     const QString lock = lock_file_for(sim.pty());
 
     QProcess program;

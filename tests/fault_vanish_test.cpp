@@ -2,10 +2,11 @@
 // simulator's SIGUSR1): the user sees the port lost, the cycle goes on drawing empty frames,
 // and choosing a port again brings live traces and the normal caption back.
 
+#include "support/dialog_script.h"
+#include "support/files.h"
+#include "support/sim_process.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
-#include "support/dialog_script.h"
-#include "support/sim_process.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,11 +31,7 @@ long count_of(const std::string& s, char c) {
 TEST(PtyVanish, MidFrameTheLossIsShownEmptyFramesAreDrawnAndAPortChangeResumes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    {
-        QFile f(dir.filePath("orvane.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" 1 \r\n");
-    }
+    put_file(dir.filePath("orvane.txt"), " 1 \r\n");
     SimProcess sim(1, {}, dir.filePath("sim1.log"));
     ASSERT_TRUE(sim.ready());
     Orvane window;

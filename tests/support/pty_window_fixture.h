@@ -3,12 +3,12 @@
 // folder; the port dialog, message boxes and the file dialog are scripted. The simulated
 // instrument is started by the test, linked as the port it names.
 
+#include "support/dialog_script.h"
+#include "support/files.h"
+#include "support/sim_process.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
-#include "support/dialog_script.h"
-#include "support/sim_process.h"
 
-#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -26,9 +26,7 @@ class PtyWindowFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QFile f(dir.filePath("orvane.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" 1 \r\n");
+        put_file(dir.filePath("orvane.txt"), " 1 \r\n");
     }
     // The window goes first: it holds the port that the simulators serve.
     void TearDown() override { window.reset(); }
