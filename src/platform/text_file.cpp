@@ -138,7 +138,9 @@ std::string write_file_replacing(const QString& path, const std::string& content
     QSaveFile file(path);
     // Unbuffered: each write meets the disk at once, so a file that only half fits comes back
     // short from write() below, whose loop then brings out the system's reason; through Qt's
-    // buffer the short write would surface in flush() as "Unknown error".
+    // buffer the short write would surface in flush() as "Unknown error". Nothing is left in a
+    // buffer for commit() either, which would flush it without looking at the outcome (Qt 6.4)
+    // and put the cut file in place of the old.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString().toStdString();
     keep_owner(path, file);
@@ -157,13 +159,6 @@ std::string write_file_replacing(const QString& path, const std::string& content
         }
         data += n;
         left -= n;
-    }
-    // A file smaller than Qt's write buffer meets the disk only here. commit() would flush it
-    // itself but not look at the outcome (Qt 6.4), and put the cut file in place of the old.
-    if (!file.flush()) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        return why;
     }
     if (!file.commit())
         return file.errorString().toStdString();
