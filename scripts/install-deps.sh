@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-serialport-dev libgl-dev libkissfft-dev
+    qt6-base-dev qt6-serialport-dev libgl-dev libkissfft-dev libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation locales
     # The file dialog names a filter in Korean; Baekmuk is the smaller of Debian's two fonts.
@@ -14,6 +14,9 @@ packages=(
     # The install test: the validators of the desktop entry and the metainfo, man to format the
     # man pages, and dpkg-shlibdeps, which finds the package's library dependencies.
     desktop-file-utils appstream man-db dpkg-dev
+    # The exports read back by the tools their users open them with: sigrok-cli for the sigrok
+    # session and the samples CSV, Python's pandas for the CSV one-liner the README gives.
+    sigrok-cli python3-pandas
 )
 
 missing=()

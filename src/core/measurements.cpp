@@ -150,6 +150,17 @@ std::string script_value(std::optional<double> value) {
 
 } // namespace
 
+const std::array<MeasurementField, 8> kMeasurementFields{{
+    {"vpp", [](const Measurements& m) -> std::optional<double> { return m.peak_to_peak; }},
+    {"max", [](const Measurements& m) -> std::optional<double> { return m.maximum; }},
+    {"min", [](const Measurements& m) -> std::optional<double> { return m.minimum; }},
+    {"mean", [](const Measurements& m) -> std::optional<double> { return m.mean; }},
+    {"rms", [](const Measurements& m) -> std::optional<double> { return m.ac_rms; }},
+    {"freq", [](const Measurements& m) { return m.frequency; }},
+    {"period", [](const Measurements& m) { return m.period; }},
+    {"duty", [](const Measurements& m) { return m.duty; }},
+}};
+
 std::string volts_text(double volts) {
     return scaled_text(volts, kVoltUnits, 2);
 }
@@ -174,14 +185,8 @@ std::string measurement_line(int channel, const Measurements& m) {
         s += '=';
         s += value;
     };
-    add("vpp", script_value(m.peak_to_peak));
-    add("max", script_value(m.maximum));
-    add("min", script_value(m.minimum));
-    add("mean", script_value(m.mean));
-    add("rms", script_value(m.ac_rms));
-    add("freq", script_value(m.frequency));
-    add("period", script_value(m.period));
-    add("duty", script_value(m.duty));
+    for (const MeasurementField& field : kMeasurementFields)
+        add(field.name, script_value(field.value(m)));
     add("clipped", m.clipped ? "yes" : "no");
     return s;
 }

@@ -3,6 +3,7 @@
 
 #include "core/frame_samples.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ std::string seconds_text(std::optional<double> seconds);
 std::string hertz_text(std::optional<double> hertz);
 std::string duty_text(std::optional<double> duty);
 inline constexpr std::string_view kNoValue = "\xe2\x80\x93"; // an en dash
+
+// The names scripts see, in their order (clipped, a flag, comes after them), with the value each
+// reads: volts, hertz, seconds, and duty as a share from 0 to 1.
+struct MeasurementField {
+    std::string_view name;
+    std::optional<double> (*value)(const Measurements&);
+};
+extern const std::array<MeasurementField, 8> kMeasurementFields;
 
 // For scripts: one line, "CH1 vpp=2.01 max=1.005 ... duty=0.5 clipped=no", values in volts,
 // seconds and hertz with a point for decimals, "-" for a value that is not there. The names

@@ -1,0 +1,37 @@
+#pragma once
+// The measurements of many frames as one table for a spreadsheet or a script: CSV with a header,
+// or JSON with one object per line.
+
+#include "core/measurements.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// One frame: what names it (a file name, the time it arrived) and both channels measured.
+struct MeasurementRow {
+    std::string label;
+    Measurements ch1;
+    Measurements ch2;
+};
+
+// The keys after the label's, in this order: ch1_vpp ch1_max ch1_min ch1_mean ch1_rms ch1_freq
+// ch1_period ch1_duty, the same for ch2, then ch1_clipped ch2_clipped. Volts, hertz, seconds,
+// duty as a share from 0 to 1, six significant digits with a point as in measurement_line.
+std::vector<std::string> measurement_keys();
+
+// `label_key` names the first column ("file", "time"). One header line, then one line per row;
+// a value that is not there is "-", clipped is "yes" or "no"; a label with a comma, a quote or a
+// line break is quoted. Lines end in LF, so that cut and awk see the last column as it is.
+std::string measurement_table_csv(std::string_view label_key,
+                                  const std::vector<MeasurementRow>& rows);
+std::string measurement_csv_header(std::string_view label_key);
+std::string measurement_csv_row(const MeasurementRow& row);
+
+// One JSON object per line, the keys in the CSV's order: numbers as in the CSV, null for a
+// value that is not there, clipped true or false.
+std::string measurement_json_line(std::string_view label_key, const MeasurementRow& row);
+
+} // namespace orvane
