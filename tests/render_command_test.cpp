@@ -23,6 +23,9 @@
 #include <optional>
 #include <string>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace orvane::testing {
 namespace {
 
@@ -217,11 +220,17 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
     s.Vposch1 = s.Vposch2 = 300;
     s.Rx_data = frame_text([](int k) { return sine(k, 50.9, 16000); },
                            [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; });
-    for (const char* name : {"a.txt", "sub/a.txt", "b.txt"}) {
+    for (const char* name : {"a.txt", "sub/a.txt", "b.txt", "d/w.csv"}) {
         QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
         put_file(dir.filePath(name), waveform_file_text(s));
     }
     put_file(dir.filePath("short.txt"), "5\r\nG\r\ng\r\nU\r\nu\r\n");
+    put_file(dir.filePath("run\n1.txt"), waveform_file_text(s));
+    // Other names of a.txt: a link and a hard link.
+    ASSERT_TRUE(QFile::link(dir.filePath("a.txt"), dir.filePath("alias.png")));
+    ASSERT_EQ(::link(QFile::encodeName(dir.filePath("a.txt")).constData(),
+                     QFile::encodeName(dir.filePath("hard.csv")).constData()),
+              0);
 
     const Finished r = run_orvane(dir.path(), c.arguments);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
@@ -246,6 +255,10 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
         EXPECT_TRUE(QFileInfo(dir.filePath(name)).isFile()) << name.toStdString();
     for (const QString& name : c.not_written)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    // No input is ever written over, whatever else happened.
+    for (const char* name : {"a.txt", "sub/a.txt", "b.txt", "d/w.csv", "run\n1.txt"})
+        EXPECT_TRUE(file_bytes(dir.filePath(name)) == waveform_file_text(s))
+            << name << " was written over";
     // Whatever was written is whole: a PNG of the screen, a CSV that says where it came from.
     for (const QString& name : c.written) {
         if (name.endsWith(".png")) {
@@ -326,6 +339,66 @@ INSTANTIATE_TEST_SUITE_P(
                     "orvane: a.txt and sub/a.txt would both write $DIR/out/a.png\n",
                     {},
                     {"out/a.png"}},
+        // An output that is an input, by its name, inside the output folder, through a link or
+        // as a hard link, is refused before anything is written.
+        CommandCase{"PngNamesTheInput",
+                    {"--render", "a.txt", "--png", "a.txt", "--measure"},
+                    2,
+                    {},
+                    "orvane: $DIR/a.txt is the input a.txt, which it would overwrite\n",
+                    {},
+                    {}},
+        CommandCase{"CsvFolderHoldsAnInput",
+                    {"--render", "d/w.csv", "--csv", "d"},
+                    2,
+                    {},
+                    "orvane: $DIR/d/w.csv is the input d/w.csv, which it would overwrite\n",
+                    {},
+                    {}},
+        CommandCase{"CsvFolderHoldsOneOfSeveralInputs",
+                    {"--render", "b.txt", "d/w.csv", "--csv", "d", "--png", "out"},
+                    2,
+                    {},
+                    "is the input d/w.csv, which it would overwrite\n",
+                    {},
+                    {"d/b.csv", "out"}},
+        CommandCase{"PngThroughALinkToTheInput",
+                    {"--render", "a.txt", "--png", "alias.png"},
+                    2,
+                    {},
+                    "orvane: $DIR/alias.png is the input a.txt, which it would overwrite\n",
+                    {},
+                    {}},
+        CommandCase{"CsvAHardLinkOfTheInput",
+                    {"--render", "a.txt", "--csv", "hard.csv"},
+                    2,
+                    {},
+                    "orvane: $DIR/hard.csv is the input a.txt, which it would overwrite\n",
+                    {},
+                    {}},
+        // A line end in a name would make one line two; it is escaped as \n.
+        CommandCase{"NameWithALineEnd",
+                    {"--render", "a.txt", "run\n1.txt", "--measure"},
+                    0,
+                    {"a.txt: CH1 vpp=", "a.txt: CH2 vpp=", "run\\n1.txt: CH1 vpp=",
+                     "run\\n1.txt: CH2 vpp="},
+                    "",
+                    {},
+                    {}},
+        CommandCase{"RefusedNameWithALineEnd",
+                    {"--render", "run\n1.txt", "no\nsuch.txt", "--measure"},
+                    1,
+                    {"run\\n1.txt: CH1 vpp=", "run\\n1.txt: CH2 vpp="},
+                    "orvane: Could not load $DIR/no\\nsuch.txt: No such file or directory.\n",
+                    {},
+                    {}},
+        CommandCase{"FolderCannotBeMade",
+                    {"--render", "a.txt", "b.txt", "--png", "a.txt/pictures"},
+                    1,
+                    {},
+                    "orvane: Could not make the folder a.txt/pictures: Not a directory\n",
+                    {},
+                    {}},
         CommandCase{"NoOutputOption",
                     {"--render", "a.txt"},
                     2,
@@ -369,6 +442,75 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"a.svg"}}),
     RowName());
+
+// --- a batch stopped by a signal ----------------------------------------------------------
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderStopped : public ::testing::TestWithParam<SignalCase> {};
+
+// The report of every file done is out when the signal comes; the file in hand is finished
+// (picture and lines), nothing after it is begun, and the status is the shell's 128 + signal.
+TEST_P(RenderStopped, KeepsTheReportOfTheFilesItFinished) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WaveformSnapshot s;
+    s.options[1] = true;
+    s.Rx_data = frame_text([](int k) { return sine(k, 50.9, 16000); },
+                           [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; });
+    QStringList arguments{"--render", "--png", "out", "--measure"};
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("w%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        put_file(dir.filePath(name), waveform_file_text(s));
+        arguments << name;
+    }
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    end_with_this_process(program);
+    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), arguments);
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // The first file's lines, then the signal.
+    QByteArray out;
+    while (out.count('\n') < 2 && program.waitForReadyRead(10000))
+        out += program.readAllStandardOutput();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam().signal), 0);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    out += program.readAllStandardOutput();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + GetParam().signal)
+        << program.readAllStandardError().toStdString();
+
+    const QList<QByteArray> lines = out.split('\n');
+    ASSERT_GE(lines.size(), 3) << out.toStdString();
+    EXPECT_TRUE(lines.back().isEmpty()) << "a line cut short: " << lines.back().toStdString();
+    const qsizetype done = (lines.size() - 1) / 2;
+    EXPECT_EQ((lines.size() - 1) % 2, 0) << out.toStdString();
+    EXPECT_LT(done, kFiles) << "the signal came too late to show anything";
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QString file =
+            QStringLiteral("w%1.txt: CH%2 vpp=").arg(i / 2, 3, 10, QLatin1Char('0')).arg(i % 2 + 1);
+        EXPECT_TRUE(lines[i].startsWith(file.toUtf8())) << lines[i].toStdString();
+    }
+    // Each file reported has its whole picture, and no other was begun.
+    const QStringList pictures = entries(dir.filePath("out"));
+    EXPECT_EQ(pictures.size(), done) << pictures.join(' ').toStdString();
+    for (const QString& name : pictures)
+        EXPECT_EQ(QImage(dir.filePath("out/" + name)).size(), QSize(517, 413))
+            << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RenderStopped,
+                         ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT},
+                                           SignalCase{"Hup", SIGHUP}),
+                         RowName());
 
 } // namespace
 } // namespace orvane::testing

@@ -48,11 +48,24 @@ int main(int argc, char** argv) {
         // not.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
+        // Each file's lines go out as it is done: a batch that is stopped keeps the report of
+        // every file it finished. A signal lets the file in hand finish, whole.
+        const orvane::QuitFlag quit;
         std::string out, err;
-        const int status = orvane::run_render(command_line.render, out, err);
-        std::fputs(out.c_str(), stdout);
-        std::fputs(err.c_str(), stderr);
-        return status;
+        const auto print = [&] {
+            std::fputs(out.c_str(), stdout);
+            std::fputs(err.c_str(), stderr);
+            std::fflush(stdout);
+            out.clear();
+            err.clear();
+        };
+        const int status = orvane::run_render(command_line.render, out, err, [&] {
+            print();
+            return quit.signal() == 0;
+        });
+        print();
+        // The shell's status for a run ended by a signal.
+        return quit.signal() != 0 ? 128 + quit.signal() : status;
     }
     // Qt would abort (status 134) when it finds no display.
     if (const std::string why = orvane::why_no_display(); !why.empty()) {

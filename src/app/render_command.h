@@ -4,13 +4,17 @@
 
 #include "app/command_line.h"
 
+#include <functional>
 #include <string>
 
 namespace orvane {
 
 // 0 when everything asked for was written, 1 when a file was refused or an output could not be
-// written (the others are still done), 2 when two inputs would write the same output. What to
-// print goes to `out` and `err`.
-int run_render(const RenderRequest& request, std::string& out, std::string& err);
+// written (the others are still done), 2 when two inputs would write the same output or an
+// output is one of the inputs. What to print goes to `out` and `err`; `file_done`, when given,
+// runs after each input, with that input's lines added, and stops the run by returning false.
+// File names in what is printed are made line-safe (line_safe_name).
+int run_render(const RenderRequest& request, std::string& out, std::string& err,
+               const std::function<bool()>& file_done = {});
 
 } // namespace orvane

@@ -41,6 +41,15 @@ void default_action() {
     set_action(SIG_DFL);
 }
 
+volatile std::sig_atomic_t g_quit_signal = 0;
+
+extern "C" void note_signal(int signo) {
+    if (g_quit_signal == 0)
+        g_quit_signal = signo;
+    // sigaction is safe in a handler; the next signal then ends the program.
+    default_action();
+}
+
 } // namespace
 
 QuitSignals::QuitSignals(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
@@ -76,11 +85,29 @@ void QuitSignals::on_readable() {
         on_signal_();
 }
 
+QuitFlag::QuitFlag() {
+    g_quit_signal = 0;
+    set_action(note_signal);
+}
+
+QuitFlag::~QuitFlag() {
+    default_action();
+}
+
+int QuitFlag::signal() const {
+    return g_quit_signal;
+}
+
 #else
 
 QuitSignals::QuitSignals(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {}
 QuitSignals::~QuitSignals() = default;
 void QuitSignals::on_readable() {}
+QuitFlag::QuitFlag() = default;
+QuitFlag::~QuitFlag() = default;
+int QuitFlag::signal() const {
+    return 0;
+}
 
 #endif
 

@@ -28,4 +28,19 @@ class QuitSignals {
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// The same signals for a run without an event loop (orvane --render): the handler only notes
+// the signal, and the work looks at `signal()` between its steps. A second signal ends the
+// program the hard way, should the step in hand hang.
+class QuitFlag {
+  public:
+    QuitFlag();
+    // Gives the signals their default action back.
+    ~QuitFlag();
+    QuitFlag(const QuitFlag&) = delete;
+    QuitFlag& operator=(const QuitFlag&) = delete;
+
+    // The signal that came first, or 0.
+    int signal() const;
+};
+
 } // namespace orvane

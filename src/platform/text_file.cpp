@@ -5,6 +5,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -129,6 +131,19 @@ void keep_owner(const QString& path, QSaveFile& replacement) {
 }
 
 } // namespace
+
+std::string make_folders(const QString& path) {
+    std::error_code why;
+    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), why);
+    return why ? why.message() : std::string();
+}
+
+bool is_same_file(const QString& a, const QString& b) {
+    std::error_code why;
+    return std::filesystem::equivalent(QFile::encodeName(a).toStdString(),
+                                       QFile::encodeName(b).toStdString(), why) &&
+           !why;
+}
 
 std::string write_file_replacing(const QString& path, const std::string& content) {
     // The replace renames a new file over the old name: a named pipe or a device (as root even

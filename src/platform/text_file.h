@@ -39,4 +39,11 @@ ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max
 // Returns an empty string on success, else the system's reason.
 std::string write_file_replacing(const QString& path, const std::string& content);
 
+// Makes the folder `path` and the folders above it that are missing. Returns an empty string
+// when it is there afterwards, else the system's reason ("Not a directory").
+std::string make_folders(const QString& path);
+
+// Whether both names reach the same existing file (through links, or as hard links of it).
+bool is_same_file(const QString& a, const QString& b);
+
 } // namespace orvane
