@@ -4,7 +4,7 @@
 // the straightforward reference drawing does it, which the tests hold the program's pixels to.
 // The summary at the end holds the medians side by side, with their ratio, against the budget.
 
-#include "core/frame_decode.h"
+#include "core/frame.h"
 #include "core/front_panel.h"
 #include "core/measurements.h"
 #include "core/spectrum.h"
@@ -154,9 +154,8 @@ void int_Greed_reference(Orvane& w) {
 }
 
 void Plot_data_reference(Orvane& w) {
-    const FrameRows rows = decode_frame(w.Rx_data);
-    draw_traces_reference(w.screen, rows, w.screen_traces());
-    w.decoder = decoder_state_after(rows, w.Rx_data);
+    const Frame frame = decoded_frame(w.Rx_data, w.panel, w.screen_traces());
+    draw_traces_reference(w.screen, frame.rows, frame.traces);
 }
 
 void Timer1_Timer_reference(Orvane& w) {

@@ -2,7 +2,7 @@
 // and Plot_data on a headless window, checked segment by segment against a plain reading of
 // the frame rule.
 
-#include "core/frame_decode.h"
+#include "core/frame.h"
 #include "fuzz_support.h"
 #include "support/fake_port.h"
 #include "window/orvane_form.h"
@@ -94,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drawn.clear();
     window->Plot_data();
     ORVANE_FUZZ_CHECK(window->Rx_data == text, "Plot_data changed Rx_data");
-    ORVANE_FUZZ_CHECK(window->decoder.Str_pos == 4097 && window->decoder.Sample_no == 512 &&
-                          window->decoder.Prev_x == 511,
-                      "decoder ends at %d %d %d", window->decoder.Str_pos,
-                      window->decoder.Sample_no, window->decoder.Prev_x);
+    const orvane::Frame& shown = window->shown_frame();
+    ORVANE_FUZZ_CHECK(shown.Rx_data == text, "the shown frame holds another text");
+    ORVANE_FUZZ_CHECK(shown.raw.whole == orvane::is_whole_frame(text), "whole frame: %d",
+                      shown.raw.whole);
     ORVANE_FUZZ_CHECK(drawn.size() == 2 * 508, "%zu segments", drawn.size());
     auto row = [&](long k, int offset) {
         return orvane::sample_row(static_cast<uint16_t>(reference_group(text, 8 * k + offset)));

@@ -67,5 +67,39 @@ TEST(FrameDecode, GroupsPastTheEndOfAShortTextAreZero) {
     EXPECT_EQ(hex_group_value(text, 4097), 0);
 }
 
+// The one pass over a frame reads every group as hex_group_value does and finds a whole frame
+// exactly where is_whole_frame does: a bad character anywhere in the first 4096, or a short
+// text, makes it no whole frame; what comes after them does not matter.
+TEST(FrameDecode, OnePassGivesEachGroupAndWhetherTheFrameIsWhole) {
+    std::string frame;
+    for (int k = 0; k < kFramePairs; ++k)
+        frame += "12ab" + std::string(1, "0123456789ABCDEF"[k % 16]) + "F0e";
+    const std::string cut = frame.substr(0, 4093);
+    std::string late_bad = frame;
+    late_bad[4095] = 'x';
+    std::string early_bad = frame;
+    early_bad[9] = ' ';
+    const struct {
+        const char* name;
+        std::string text;
+        bool whole;
+    } cases[] = {{"whole", frame, true},          {"with more after", frame + "zz", true},
+                 {"cut short", cut, false},       {"bad last character", late_bad, false},
+                 {"bad early", early_bad, false}, {"empty", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrameCounts counts = decode_counts(c.text);
+        EXPECT_EQ(counts.whole, c.whole);
+        EXPECT_EQ(counts.whole, is_whole_frame(c.text));
+        for (int k = 0; k < kFramePairs; ++k) {
+            ASSERT_EQ(counts.ch1[static_cast<size_t>(k)], hex_group_value(c.text, 8 * k + 1)) << k;
+            ASSERT_EQ(counts.ch2[static_cast<size_t>(k)], hex_group_value(c.text, 8 * k + 5)) << k;
+        }
+        const FrameRows rows = decode_frame(c.text);
+        EXPECT_EQ(rows.ch1[0], sample_row(counts.ch1[0]));
+        EXPECT_EQ(rows.ch2[511], sample_row(counts.ch2[511]));
+    }
+}
+
 } // namespace
 } // namespace orvane::testing

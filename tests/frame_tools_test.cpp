@@ -2,6 +2,7 @@
 // follow each new frame, the picture and the samples saved through the save dialog, and the
 // picture on the clipboard.
 
+#include "core/frame.h"
 #include "core/measurements.h"
 #include "core/sample_export.h"
 #include "core/waveform_lines.h"
@@ -164,6 +165,30 @@ TEST_F(FrameToolsTest, WindowsFollowTheCycleTheSingleSweepAndALoad) {
     EXPECT_EQ(xy_images[0], xy_images[2]); // same frame, same positions: same XY picture
     EXPECT_NE(spectrum_images[0], spectrum_images[2]); // another time base: another axis
     EXPECT_NE(s->peak_text().indexOf(QStringLiteral("CH1 peak")), -1);
+}
+
+// Each cycle decodes its reply once, and the screen, the three windows and the export all read
+// that one frame; a change of scale after it needs no new decoding either.
+TEST_F(FrameToolsTest, EachCycleDecodesItsFrameOnceForEveryReader) {
+    tools->measurements->trigger();
+    tools->spectrum->trigger();
+    tools->xy->trigger();
+    for (const std::string& text : {kSineFrame, kSquareFrame}) {
+        const uint64_t before = frames_decoded();
+        cycle(text);
+        EXPECT_EQ(frames_decoded(), before + 1);
+        EXPECT_EQ(window->shown_frame().Rx_data, text);
+        EXPECT_EQ(tools->measurements_window()->value(1, 5).toStdString(),
+                  hertz_text(measured(1).frequency));
+    }
+    const uint64_t before = frames_decoded();
+    option("Ch1_0500mv")->click();
+    tools->frame_shown();
+    save_answer = path("samples.csv");
+    tools->export_samples->trigger();
+    EXPECT_EQ(frames_decoded(), before);
+    EXPECT_EQ(tools->measurements_window()->value(1, 0).toStdString(),
+              volts_text(measured(1).peak_to_peak));
 }
 
 TEST_F(FrameToolsTest, ClosedWindowsCostNothingAndShowTheFrameWhenOpened) {

@@ -1,6 +1,6 @@
 // Decoding the frame text and drawing the traces.
 
-#include "core/frame_decode.h"
+#include "core/frame.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"
 
@@ -151,13 +151,29 @@ TEST_F(PlotData, TheTracesLandOnThePixelsTheirRowsNameAndCh2CoversCh1) {
         EXPECT_EQ(crossed.pixel(x, 400), kRed) << x;
 }
 
-TEST_F(PlotData, LeavesTheDecoderStateAtTheLastPair) {
-    plot(frame_of([](int k) { return k; }, [](int k) { return 0x6666 + k; }));
-    EXPECT_EQ(window->decoder.Str_pos, 4097);
-    EXPECT_EQ(window->decoder.Sample_no, 512);
-    EXPECT_EQ(window->decoder.Prev_x, 511);
-    EXPECT_EQ(window->decoder.Ch1_y, sample_row(511));
-    EXPECT_EQ(window->decoder.Ch2_y, sample_row(0x6666 + 511));
+TEST_F(PlotData, KeepsTheFrameItDrewWithWhatItWasDrawnWith) {
+    const std::string text = frame_of([](int k) { return k; }, [](int k) { return 0x6666 + k; });
+    option("Mode_CH2")->click();
+    window->Vposch1->setValue(300);
+    plot(text);
+    const Frame& f = window->shown_frame();
+    EXPECT_EQ(f.Rx_data, text);
+    EXPECT_TRUE(f.raw.whole);
+    EXPECT_EQ(f.raw.ch1[511], 511);
+    EXPECT_EQ(f.raw.ch2[511], 0x6666 + 511);
+    EXPECT_EQ(f.rows.ch1[511], sample_row(511));
+    EXPECT_EQ(f.rows.ch2[511], sample_row(0x6666 + 511));
+    EXPECT_EQ(f.traces, (ScreenTraces{DisplayMode::Ch2, 300, window->Vposch2->value()}));
+    EXPECT_EQ(f.panel, window->panel);
+    EXPECT_TRUE(f.source.isEmpty());
+
+    // A reply cut short or garbled is drawn all the same, but is no whole frame.
+    for (const std::string& bad : {text.substr(0, 4095), "G" + text.substr(1)}) {
+        plot(bad);
+        EXPECT_FALSE(window->shown_frame().raw.whole);
+    }
+    plot(text + "tail");
+    EXPECT_TRUE(window->shown_frame().raw.whole);
 }
 
 } // namespace

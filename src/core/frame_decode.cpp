@@ -1,5 +1,7 @@
 #include "core/frame_decode.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -45,26 +47,45 @@ int32_t sample_row(uint16_t value) {
     return shift_half_even(399 * 65536 - p, 16);
 }
 
-FrameRows decode_frame(std::string_view text) {
+namespace {
+// The group of four at 0-based `at`, as hex_group_value reads it; `whole` turns false unless all
+// four characters are there and are hex digits.
+uint16_t group_at(std::string_view text, size_t at, bool& whole) {
+    uint32_t value = 0;
+    size_t i = at;
+    for (const size_t end = std::min(at + 4, text.size()); i < end; ++i) {
+        const int d = hex_digit(text[i]);
+        if (d < 0)
+            break;
+        value = value * 16 + static_cast<uint32_t>(d);
+    }
+    whole = whole && i == at + 4;
+    return static_cast<uint16_t>(value);
+}
+} // namespace
+
+FrameCounts decode_counts(std::string_view text) {
+    FrameCounts counts;
+    bool whole = true;
+    for (size_t k = 0; k < kFramePairs; ++k) {
+        counts.ch1[k] = group_at(text, 8 * k, whole);
+        counts.ch2[k] = group_at(text, 8 * k + 4, whole);
+    }
+    counts.whole = whole;
+    return counts;
+}
+
+FrameRows frame_rows(const FrameCounts& counts) {
     FrameRows rows;
-    for (int k = 0; k < kFramePairs; ++k) {
-        rows.ch1[static_cast<size_t>(k)] = sample_row(hex_group_value(text, 8 * k + 1));
-        rows.ch2[static_cast<size_t>(k)] = sample_row(hex_group_value(text, 8 * k + 5));
+    for (size_t k = 0; k < kFramePairs; ++k) {
+        rows.ch1[k] = sample_row(counts.ch1[k]);
+        rows.ch2[k] = sample_row(counts.ch2[k]);
     }
     return rows;
 }
 
-DecoderState decoder_state_after(const FrameRows& rows, std::string_view text) {
-    DecoderState d;
-    d.Str_pos = kFrameChars + 1;
-    d.Sample_no = kFramePairs;
-    d.Prev_x = kFramePairs - 1;
-    d.Ch1_y = d.Ch1_prev_y = rows.ch1[kFramePairs - 1];
-    d.Ch2_y = d.Ch2_prev_y = rows.ch2[kFramePairs - 1];
-    // The group converted last: CH2 of the last pair, as far as the text reaches.
-    const size_t last = kFrameChars - 4;
-    d.Hex_word = last < text.size() ? std::string(text.substr(last, 4)) : std::string();
-    return d;
+FrameRows decode_frame(std::string_view text) {
+    return frame_rows(decode_counts(text));
 }
 
 bool is_whole_frame(std::string_view text) {

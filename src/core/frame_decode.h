@@ -19,23 +19,23 @@ uint16_t hex_group_value(std::string_view text, int pos);
 // half to even, exactly as the instrument's displays have always placed samples.
 int32_t sample_row(uint16_t value);
 
+// The counts of every sample pair, as hex_group_value reads them, and whether the text held a
+// whole frame (as is_whole_frame says), found in the same pass.
+struct FrameCounts {
+    std::array<uint16_t, kFramePairs> ch1;
+    std::array<uint16_t, kFramePairs> ch2;
+    bool whole;
+};
+FrameCounts decode_counts(std::string_view text);
+
 // The rows of every sample pair of a frame text, before the position offsets: what Plot_data
 // draws, decoded on its own so that the decoding can be measured apart from the drawing.
 struct FrameRows {
     std::array<int32_t, kFramePairs> ch1;
     std::array<int32_t, kFramePairs> ch2;
 };
+FrameRows frame_rows(const FrameCounts& counts);
 FrameRows decode_frame(std::string_view text);
-
-// The decoder's working variables as a pass over a whole frame leaves them: past the last record,
-// on the last pair's rows (before the position offsets), with the group converted last.
-struct DecoderState {
-    std::string Hex_word;
-    int16_t Str_pos = 0;
-    int32_t Sample_no = 0, Prev_x = 0;
-    int32_t Ch1_y = 0, Ch2_y = 0, Ch1_prev_y = 0, Ch2_prev_y = 0;
-};
-DecoderState decoder_state_after(const FrameRows& rows, std::string_view text);
 
 // Whether a reply carries a whole frame: its first 4096 characters are all hex digits. A reply cut
 // short, garbled or still on the line is drawn all the same, but it is not yet a live frame.

@@ -46,6 +46,8 @@ struct FrameSamples {
     double time(int k) const { return k * static_cast<double>(Tbase_scale); }
 };
 
+FrameSamples frame_samples(const FrameCounts& counts, float Ch1_scale, float Ch2_scale,
+                           float Tbase_scale);
 // Groups the text does not reach read as 0, as the decoder draws them.
 FrameSamples frame_samples(std::string_view frame_text, float Ch1_scale, float Ch2_scale,
                            float Tbase_scale);

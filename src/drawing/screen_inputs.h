@@ -2,8 +2,8 @@
 // What the screen is drawn from: plain values that the window reads from its controls once per
 // redraw, and that a file or a test can give just as well.
 
-#include "core/panel_selection.h"
 #include "core/readouts.h"
+#include "core/screen_traces.h"
 
 #include <QRgb>
 
@@ -30,15 +30,6 @@ struct ScreenLayer {
     ReadoutTexts texts;
 
     bool operator==(const ScreenLayer&) const = default;
-};
-
-// How the traces of a frame are drawn: which are shown, and the trace positions.
-struct ScreenTraces {
-    DisplayMode mode = DisplayMode::Alt;
-    int Vposch1 = 0, Vposch2 = 0;
-
-    bool shows_ch1() const { return mode == DisplayMode::Ch1 || mode == DisplayMode::Alt; }
-    bool shows_ch2() const { return mode == DisplayMode::Ch2 || mode == DisplayMode::Alt; }
 };
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #include "window/frame_tools.h"
 
-#include "core/frame_samples.h"
+#include "core/frame.h"
 #include "core/sample_export.h"
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QRadioButton>
-#include <QScrollBar>
 
 namespace orvane {
 
@@ -33,9 +31,9 @@ template <typename W> void open_window(W*& w, QWidget* parent) {
     w->activateWindow();
 }
 
+// At the scales the front panel has now, which a click may have changed since the frame came.
 FrameSamples shown_samples(const Orvane& window) {
-    const PanelSettings& p = window.panel;
-    return frame_samples(window.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+    return window.shown_frame().samples_at(window.panel);
 }
 
 } // namespace
@@ -87,30 +85,31 @@ void FrameTools::frame_shown() {
     const bool x = xy_window_ && xy_window_->isVisible();
     if (!m && !s && !x)
         return;
+    // The trace settings as they stand, as for the frame's samples.
+    const ScreenTraces traces = window_.screen_traces();
     if (m || s) {
         const FrameSamples f = shown_samples(window_);
         if (m)
             measurements_window_->show_frame(f);
         if (s)
-            spectrum_window_->show_frame(
-                f, window_.Mode_CH1->isChecked() || window_.Mode_ALT->isChecked(),
-                window_.Mode_CH2->isChecked() || window_.Mode_ALT->isChecked());
+            spectrum_window_->show_frame(f, traces.shows_ch1(), traces.shows_ch2());
     }
     if (x)
-        xy_window_->show_frame(decode_frame(window_.Rx_data), window_.Vposch1->value(),
-                               window_.Vposch2->value());
+        xy_window_->show_frame(window_.shown_frame().rows, traces.Vposch1, traces.Vposch2);
 }
 
 std::string FrameTools::frame_source() const {
-    if (!window_.frame_source.isEmpty())
-        return "waveform file " + window_.frame_source.toStdString();
+    const QString& source = window_.shown_frame().source;
+    if (!source.isEmpty())
+        return "waveform file " + source.toStdString();
     return "COM" + std::to_string(window_.MSComm1->CommPort()) + " (" +
            window_.MSComm1->DeviceName() + ")";
 }
 
 QString FrameTools::proposed_name(const QString& suffix) const {
-    if (!window_.frame_source.isEmpty()) {
-        const QFileInfo loaded(window_.frame_source);
+    const QString& source = window_.shown_frame().source;
+    if (!source.isEmpty()) {
+        const QFileInfo loaded(source);
         return loaded.dir().filePath(loaded.completeBaseName() + u'.' + suffix);
     }
     return QStringLiteral("orvane-") +

@@ -1,13 +1,12 @@
 #include "window/live_frame_check.h"
 
-#include "core/frame_decode.h"
+#include "core/frame.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QRadioButton>
 
 namespace orvane {
 
@@ -52,9 +51,10 @@ void LiveFrameCheck::after_tick() {
     if (finished_ || frame_drawn_)
         return;
     ++ticks_;
-    last_reply_size_ = window_.Rx_data.size();
-    last_reply_whole_ = is_whole_frame(window_.Rx_data);
-    if (!last_reply_whole_ || !window_.Mode_ALT->isChecked())
+    const Frame& frame = window_.shown_frame();
+    last_reply_size_ = frame.Rx_data.size();
+    last_reply_whole_ = frame.raw.whole;
+    if (!last_reply_whole_ || frame.traces.mode != DisplayMode::Alt)
         return;
     // Drawn into the screen's image; done once that image has reached the window.
     frame_drawn_ = true;

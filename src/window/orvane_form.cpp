@@ -119,6 +119,8 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     fit_captions(this, {volts, couplings, CaptionGroup(mode_captions.begin(), mode_captions.end()),
                         CaptionGroup(tbase_captions.begin(), tbase_captions.end())});
     connect_handlers();
+    // What the windows that follow the frame show before the first one comes.
+    frame_ = decoded_frame({}, panel, screen_traces());
     // The tooltips first: the keyboard adds each shortcut to its control's tooltip.
     describe_controls();
     set_up_keyboard();

@@ -4,7 +4,7 @@
 // beside this one: start-up, port dialog, acquisition, front panel, int_Greed, Plot_data and
 // the waveform file.
 
-#include "core/frame_decode.h"
+#include "core/frame.h"
 #include "core/panel_settings.h"
 #include "core/readouts.h"
 #include "drawing/screen_renderer.h"
@@ -87,6 +87,8 @@ class Orvane : public QWidget {
     // layer also keeps its measurements in `readout`, as int_Greed does.
     ScreenLayer screen_layer();
     ScreenTraces screen_traces() const;
+    // The frame Plot_data drew last, decoded once for everything that reads it.
+    const Frame& shown_frame() const { return frame_; }
 
     // --- waveform files -------------------------------------------------------------------
     void Save_data_Click();
@@ -164,7 +166,6 @@ class Orvane : public QWidget {
     int16_t Info_on = kFalse;
     PanelSettings panel;
     // Kept between frames like the rest of the form.
-    DecoderState decoder;
     ReadoutState readout;
 
     // --- port dialog ----------------------------------------------------------------------
@@ -200,6 +201,7 @@ class Orvane : public QWidget {
     void port_lost(const std::string& reason);
 
     ScreenRenderer renderer_;
+    Frame frame_;
     Com_sel* com_sel_ = nullptr;
     bool quitting_ = false;
     bool port_lost_ = false;

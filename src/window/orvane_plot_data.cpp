@@ -1,6 +1,6 @@
 // Decoding the frame text and drawing both traces.
 
-#include "core/frame_decode.h"
+#include "core/frame.h"
 #include "window/frame_tools.h"
 #include "window/orvane_form.h"
 
@@ -21,9 +21,8 @@ ScreenTraces Orvane::screen_traces() const {
 }
 
 void Orvane::Plot_data() {
-    const FrameRows rows = decode_frame(Rx_data);
-    renderer_.draw_traces(screen, rows, screen_traces());
-    decoder = decoder_state_after(rows, Rx_data);
+    frame_ = decoded_frame(Rx_data, panel, screen_traces(), frame_source);
+    renderer_.draw_traces(screen, frame_.rows, frame_.traces);
     if (frame_tools)
         frame_tools->frame_shown();
 }
