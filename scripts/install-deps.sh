@@ -6,14 +6,17 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev libkissfft-dev libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-liberation locales
-    # The file dialog names a filter in Korean; Baekmuk is the smaller of Debian's two fonts.
-    fonts-baekmuk
+    locales
+    # The layout is checked under each default font a desktop may give (DejaVu is the one the
+    # reference pictures are drawn with), and the file dialog names a filter in Korean: Baekmuk
+    # is the smaller of Debian's two Korean fonts.
+    fonts-dejavu-core fonts-liberation fonts-noto-core fonts-baekmuk
     clang-14 libclang-rt-14-dev
     xvfb xauth time
-    # The install test: the validators of the desktop entry and the metainfo, man to format the
-    # man pages, and dpkg-shlibdeps, which finds the package's library dependencies.
-    desktop-file-utils appstream man-db dpkg-dev
+    # The install test: the validators of the desktop entry and the metainfo, man and mandoc to
+    # format and check the man pages, lintian to check the package, and dpkg-shlibdeps with the
+    # file utility it runs, which find the package's library dependencies.
+    desktop-file-utils appstream man-db mandoc lintian dpkg-dev file
     # The exports read back by the tools their users open them with: sigrok-cli for the sigrok
     # session and the samples CSV, Python's pandas for the CSV one-liner the README gives.
     sigrok-cli python3-pandas
