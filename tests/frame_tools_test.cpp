@@ -5,6 +5,7 @@
 #include "core/frame.h"
 #include "core/measurements.h"
 #include "core/sample_export.h"
+#include "core/sigrok_session.h"
 #include "core/waveform_lines.h"
 #include "platform/save_dialog.h"
 #include "support/orvane_fixture.h"
@@ -16,9 +17,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -273,6 +277,40 @@ TEST_F(FrameToolsTest, ExportSamplesWritesTheCsvOfTheShownFrame) {
                                ": No such file or directory");
 }
 
+// A name ending in .sr, typed or given by the session's filter, is written as a sigrok session
+// of the shown frame.
+TEST_F(FrameToolsTest, ExportSamplesWritesASigrokSessionForAnSrName) {
+    cycle(kSineFrame);
+    for (const char* name : {"samples.sr", "SAMPLES.SR"}) {
+        requests.clear();
+        save_answer = path(name);
+        const std::time_t before = QDateTime::currentSecsSinceEpoch();
+        tools->export_samples->trigger();
+        const std::time_t after = QDateTime::currentSecsSinceEpoch();
+        ASSERT_EQ(requests.size(), 1u);
+        ASSERT_EQ(requests[0].other_filters.size(), 1u);
+        EXPECT_EQ(requests[0].other_filters[0].first, "sigrok session (*.sr)");
+        EXPECT_EQ(requests[0].other_filters[0].second, "sr");
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        const std::string written = read_file(name);
+        const FrameSamples f = window->shown_frame().samples_at(window->panel);
+        bool same = false;
+        for (std::time_t t = before; t <= after && !same; ++t)
+            same = written == sigrok_session(f, t).bytes;
+        EXPECT_TRUE(same) << name << ": " << written.size() << " bytes";
+    }
+
+    // A time base with no whole sample rate: the reason, and no file.
+    window->panel.Tbase_scale = 0;
+    save_answer = path("norate.sr");
+    tools->export_samples->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Export samples: Could not save " + path("norate.sr").toStdString() +
+                               ": the time base (0 s per sample) gives no sample rate a sigrok "
+                               "session can hold");
+    EXPECT_FALSE(QFile::exists(path("norate.sr")));
+}
+
 TEST_F(FrameToolsTest, CopyPicturePutsTheScreenOnTheClipboard) {
     cycle(kSineFrame);
     tools->copy_picture->trigger();
@@ -314,6 +352,30 @@ TEST(SaveDialog, IsAnOrdinarySaveDialogThatAsksBeforeReplacing) {
     answer.stop();
     EXPECT_NE(asked.indexOf(QStringLiteral("already exists")), -1) << asked.toStdString();
     EXPECT_EQ(dialog.result(), 0); // not accepted: the user said no
+    dialog.close();
+}
+
+// Choosing the session's filter in the real dialog turns the proposed name's suffix and the
+// suffix added to a bare name to .sr; choosing CSV again turns both back.
+TEST(SaveDialog, TheChosenFilterGivesTheSuffix) {
+    QTemporaryDir dir;
+    QFileDialog dialog;
+    configure_save_dialog(dialog, export_samples_request(dir.filePath("scope.csv")));
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"CSV file (*.csv)", "sigrok session (*.sr)"}));
+    EXPECT_EQ(dialog.defaultSuffix(), "csv");
+    dialog.show();
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "scope.csv");
+    // As the user picks it, with the keyboard on the list of types.
+    for (const auto& [key, suffix] :
+         {std::pair{Qt::Key_Down, "sr"}, std::pair{Qt::Key_Up, "csv"}}) {
+        QTest::keyClick(types, key);
+        EXPECT_EQ(dialog.defaultSuffix(), suffix);
+        EXPECT_EQ(name->text(), QStringLiteral("scope.") + QLatin1String(suffix));
+    }
     dialog.close();
 }
 

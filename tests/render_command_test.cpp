@@ -8,6 +8,7 @@
 #include "support/child_process.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
+#include "support/run_program.h"
 #include "support/synthetic_frame.h"
 
 #include <QDir>
@@ -28,35 +29,6 @@
 
 namespace orvane::testing {
 namespace {
-
-struct Finished {
-    int exit_code = -1;
-    std::string out, err;
-};
-
-// In `dir`, with no display and no Qt platform chosen.
-Finished run_orvane(const QString& dir, const QStringList& arguments) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir);
-    end_with_this_process(program);
-    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), arguments);
-    Finished r;
-    if (!program.waitForFinished(20000)) {
-        program.kill();
-        program.waitForFinished(1000);
-        r.err = "still running";
-        return r;
-    }
-    r.exit_code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    r.out = program.readAllStandardOutput().toStdString();
-    r.err = program.readAllStandardError().toStdString();
-    return r;
-}
 
 // The window's own settings after start-up, with the display mode, positions, cursors and
 // frame a row asks for.
@@ -231,6 +203,9 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
     ASSERT_EQ(::link(QFile::encodeName(dir.filePath("a.txt")).constData(),
                      QFile::encodeName(dir.filePath("hard.csv")).constData()),
               0);
+    WaveformSnapshot norate = s;
+    norate.panel.Tbase_scale = 0;
+    put_file(dir.filePath("norate.txt"), waveform_file_text(norate));
 
     const Finished r = run_orvane(dir.path(), c.arguments);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
@@ -271,6 +246,9 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
                 << name.toStdString();
             EXPECT_EQ(csv.count('\n'), 9 + 509);
         }
+        if (name.endsWith(".sr")) {
+            EXPECT_EQ(file_bytes(dir.filePath(name)).substr(0, 4), std::string("PK\x03\x04", 4));
+        }
     }
 }
 
@@ -280,13 +258,14 @@ const char* kCh2 = "CH2 vpp=";
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderCommand,
     ::testing::Values(
-        CommandCase{"OneFileEverything",
-                    {"--render", "a.txt", "--png", "a.png", "--csv", "a.csv", "--measure"},
-                    0,
-                    {std::string(kCh1), kCh2},
-                    "",
-                    {"a.png", "a.csv"},
-                    {}},
+        CommandCase{
+            "OneFileEverything",
+            {"--render", "a.txt", "--png", "a.png", "--csv", "a.csv", "--sr", "a.sr", "--measure"},
+            0,
+            {std::string(kCh1), kCh2},
+            "",
+            {"a.png", "a.csv", "a.sr"},
+            {}},
         CommandCase{"OneFileMeasureOnly",
                     {"--measure", "--render", "b.txt"},
                     0,
@@ -301,14 +280,65 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {"sub/a.png"},
                     {}},
-        CommandCase{
-            "SeveralFiles",
-            {"--render", "a.txt", "b.txt", "--png", "pictures", "--csv", "samples", "--measure"},
-            0,
-            {"a.txt: CH1 vpp=", "a.txt: CH2 vpp=", "b.txt: CH1 vpp=", "b.txt: CH2 vpp="},
-            "",
-            {"pictures/a.png", "pictures/b.png", "samples/a.csv", "samples/b.csv"},
-            {}},
+        CommandCase{"SeveralFiles",
+                    {"--render", "a.txt", "b.txt", "--png", "pictures", "--csv", "samples", "--sr",
+                     "sessions", "--measure"},
+                    0,
+                    {"a.txt: CH1 vpp=", "a.txt: CH2 vpp=", "b.txt: CH1 vpp=", "b.txt: CH2 vpp="},
+                    "",
+                    {"pictures/a.png", "pictures/b.png", "samples/a.csv", "samples/b.csv",
+                     "sessions/a.sr", "sessions/b.sr"},
+                    {}},
+        CommandCase{"MeasureAsCsv",
+                    {"--render", "a.txt", "short.txt", "b.txt", "--measure", "--format", "csv"},
+                    1,
+                    {"file,ch1_vpp,ch1_max,", "a.txt,", "b.txt,"},
+                    "orvane: Could not load $DIR/short.txt: it ends after line 5",
+                    {},
+                    {}},
+        CommandCase{"MeasureAsJson",
+                    {"--render", "a.txt", "b.txt", "--measure", "--format", "json"},
+                    0,
+                    {"{\"file\":\"a.txt\",\"ch1_vpp\":", "{\"file\":\"b.txt\",\"ch1_vpp\":"},
+                    "",
+                    {},
+                    {}},
+        CommandCase{"MeasureAsText",
+                    {"--render", "a.txt", "--measure", "--format", "text"},
+                    0,
+                    {std::string(kCh1), kCh2},
+                    "",
+                    {},
+                    {}},
+        CommandCase{"SessionWithoutASampleRate",
+                    {"--render", "a.txt", "norate.txt", "--sr", "out", "--csv", "out"},
+                    1,
+                    {},
+                    "orvane: Could not save $DIR/out/norate.sr: the time base (0 s per sample) "
+                    "gives no sample rate a sigrok session can hold\n",
+                    {"out/a.sr", "out/a.csv", "out/norate.csv"},
+                    {"out/norate.sr"}},
+        CommandCase{"FormatWithoutMeasure",
+                    {"--render", "a.txt", "--csv", "a.csv", "--format", "csv"},
+                    2,
+                    {},
+                    "orvane: --format goes only with --measure" + kTryHelp,
+                    {},
+                    {"a.csv"}},
+        CommandCase{"UnknownFormat",
+                    {"--render", "a.txt", "--measure", "--format", "xml"},
+                    2,
+                    {},
+                    "orvane: --format is text, csv or json, not 'xml'" + kTryHelp,
+                    {},
+                    {}},
+        CommandCase{"SrWithoutRender",
+                    {"a.txt", "--sr", "a.sr"},
+                    2,
+                    {},
+                    "orvane: --sr goes only with --render" + kTryHelp,
+                    {},
+                    {"a.sr"}},
         CommandCase{"RefusedFileAmongGoodOnes",
                     {"--render", "a.txt", "short.txt", "b.txt", "--png", "out"},
                     1,
@@ -403,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--render", "a.txt"},
                     2,
                     {},
-                    "orvane: --render needs --png, --csv or --measure" + kTryHelp,
+                    "orvane: --render needs --png, --csv, --sr or --measure" + kTryHelp,
                     {},
                     {}},
         CommandCase{"NoFile",

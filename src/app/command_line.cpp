@@ -24,8 +24,17 @@ struct Options {
         "png", "With --render: the screen as PNG; with several files, a folder for them.", "out");
     QCommandLineOption csv = QCommandLineOption(
         "csv", "With --render: the samples as CSV; with several files, a folder for them.", "out");
+    QCommandLineOption sr = QCommandLineOption(
+        "sr",
+        "With --render: the samples as a sigrok session; with several files, a folder for them.",
+        "out");
     QCommandLineOption measure = QCommandLineOption(
         "measure", "With --render: the measurements on standard output, one line per channel.");
+    QCommandLineOption format = QCommandLineOption(
+        "format",
+        "With --measure: text (the default), csv (a header, then a row per file) or json (an "
+        "object per file, one a line).",
+        "format");
 };
 
 QString help_text(const QCommandLineParser& parser) {
@@ -73,7 +82,7 @@ CommandLine read_command_line(int argc, char** argv) {
                        "line (115200 bit/s, 8N1)."));
     const Options options;
     parser.addOptions({options.help, options.version, options.port, options.render, options.png,
-                       options.csv, options.measure});
+                       options.csv, options.sr, options.measure, options.format});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("With --render: the waveform files to read."),
@@ -82,7 +91,8 @@ CommandLine read_command_line(int argc, char** argv) {
         return usage_error(parser.errorText());
     const bool rendering = parser.isSet(options.render);
     if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {
-        for (const QCommandLineOption* o : {&options.png, &options.csv, &options.measure})
+        for (const QCommandLineOption* o :
+             {&options.png, &options.csv, &options.sr, &options.measure, &options.format})
             if (parser.isSet(*o))
                 return usage_error(
                     QStringLiteral("--%1 goes only with --render").arg(o->names().first()));
@@ -117,14 +127,31 @@ CommandLine read_command_line(int argc, char** argv) {
         line.render.inputs = parser.positionalArguments();
         line.render.png = parser.value(options.png);
         line.render.csv = parser.value(options.csv);
+        line.render.sr = parser.value(options.sr);
         line.render.measure = parser.isSet(options.measure);
         if (line.render.inputs.isEmpty())
             return usage_error(QStringLiteral("--render needs at least one waveform file"));
         if ((parser.isSet(options.png) && line.render.png.isEmpty()) ||
-            (parser.isSet(options.csv) && line.render.csv.isEmpty()))
-            return usage_error(QStringLiteral("--png and --csv need a name"));
-        if (line.render.png.isEmpty() && line.render.csv.isEmpty() && !line.render.measure)
-            return usage_error(QStringLiteral("--render needs --png, --csv or --measure"));
+            (parser.isSet(options.csv) && line.render.csv.isEmpty()) ||
+            (parser.isSet(options.sr) && line.render.sr.isEmpty()))
+            return usage_error(QStringLiteral("--png, --csv and --sr need a name"));
+        if (line.render.png.isEmpty() && line.render.csv.isEmpty() && line.render.sr.isEmpty() &&
+            !line.render.measure)
+            return usage_error(QStringLiteral("--render needs --png, --csv, --sr or --measure"));
+        if (parser.isSet(options.format)) {
+            if (!line.render.measure)
+                return usage_error(QStringLiteral("--format goes only with --measure"));
+            const QString f = parser.value(options.format);
+            if (f == QLatin1String("text"))
+                line.render.format = RenderRequest::Format::Text;
+            else if (f == QLatin1String("csv"))
+                line.render.format = RenderRequest::Format::Csv;
+            else if (f == QLatin1String("json"))
+                line.render.format = RenderRequest::Format::Json;
+            else
+                return usage_error(
+                    QStringLiteral("--format is text, csv or json, not '%1'").arg(f));
+        }
         line.action = CommandLine::Action::Render;
     }
     return line;

@@ -15,7 +15,11 @@ struct RenderRequest {
     QStringList inputs;
     QString png; // a file for one input, else a folder; empty when not asked for
     QString csv;
+    QString sr; // a sigrok session, which PulseView and sigrok-cli open
     bool measure = false;
+    // --measure as lines per channel, as a CSV table of every file, or as a JSON object a file.
+    enum class Format { Text, Csv, Json };
+    Format format = Format::Text;
 };
 
 struct CommandLine {

@@ -2,8 +2,10 @@
 
 #include "core/file_name_text.h"
 #include "core/frame_samples.h"
+#include "core/measurement_table.h"
 #include "core/measurements.h"
 #include "core/sample_export.h"
+#include "core/sigrok_session.h"
 #include "core/waveform_file.h"
 #include "drawing/waveform_screen.h"
 #include "platform/screen.h"
@@ -36,24 +38,51 @@ std::string shown(const QString& name) {
     return line_safe_name(name.toStdString());
 }
 
+// What the command writes for each input: the name or folder asked for, and the suffix.
+struct Output {
+    QString asked;
+    QString suffix;
+    bool folder;
+
+    QString path(const QString& input) const { return output_path(asked, input, suffix, folder); }
+};
+
+// The measurements of one file in the form asked for.
+std::string measured_text(const RenderRequest& r, const QString& input, const FrameSamples& f) {
+    const MeasurementRow row{shown(input), measure_channel(f.ch1, f.Tbase_scale),
+                             measure_channel(f.ch2, f.Tbase_scale)};
+    switch (r.format) {
+    case RenderRequest::Format::Csv:
+        return measurement_csv_row(row);
+    case RenderRequest::Format::Json:
+        return measurement_json_line("file", row);
+    case RenderRequest::Format::Text:
+        break;
+    }
+    const std::string prefix = r.inputs.size() > 1 ? row.label + ": " : std::string();
+    return prefix + measurement_line(1, row.ch1) + "\n" + prefix + measurement_line(2, row.ch2) +
+           "\n";
+}
+
 } // namespace
 
 int run_render(const RenderRequest& r, std::string& out, std::string& err,
                const std::function<bool()>& file_done) {
     const bool several = r.inputs.size() > 1;
-    const bool png_folder = several || QFileInfo(r.png).isDir();
-    const bool csv_folder = several || QFileInfo(r.csv).isDir();
+    const auto output = [several](const QString& asked, const char* suffix) {
+        return Output{asked, QString::fromLatin1(suffix), several || QFileInfo(asked).isDir()};
+    };
+    const Output png = output(r.png, "png");
+    const Output csv = output(r.csv, "csv");
+    const Output sr = output(r.sr, "sr");
 
     // Two inputs of the same name would overwrite each other's outputs.
     std::map<QString, QString> taken;
     for (const QString& input : r.inputs) {
-        for (const auto& [asked, suffix, folder] :
-             {std::tuple{r.png, QStringLiteral("png"), png_folder},
-              std::tuple{r.csv, QStringLiteral("csv"), csv_folder}}) {
-            if (asked.isEmpty())
+        for (const Output* o : {&png, &csv, &sr}) {
+            if (o->asked.isEmpty())
                 continue;
-            const QString to =
-                QFileInfo(output_path(asked, input, suffix, folder)).absoluteFilePath();
+            const QString to = QFileInfo(o->path(input)).absoluteFilePath();
             if (const auto it = taken.find(to); it != taken.end()) {
                 err += "orvane: " + shown(it->second) + " and " + shown(input) +
                        " would both write " + shown(to) + "\n";
@@ -70,23 +99,27 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
                        ", which it would overwrite\n";
                 return kUsageError;
             }
-    for (const auto& [asked, folder] : {std::pair{r.png, png_folder}, std::pair{r.csv, csv_folder}})
-        if (!asked.isEmpty() && folder)
-            if (const std::string why = make_folders(asked); !why.empty()) {
-                err += "orvane: Could not make the folder " + shown(asked) + ": " + why + "\n";
+    for (const Output* o : {&png, &csv, &sr})
+        if (!o->asked.isEmpty() && o->folder)
+            if (const std::string why = make_folders(o->asked); !why.empty()) {
+                err += "orvane: Could not make the folder " + shown(o->asked) + ": " + why + "\n";
                 return kRefused;
             }
 
     int status = 0;
-    const auto save = [&](const QString& path, const std::string& bytes) {
-        const std::string why = write_file_replacing(path, bytes);
-        if (why.empty())
-            return;
+    const auto fail = [&](const QString& path, const std::string& why) {
         err += "orvane: Could not save " + shown(QFileInfo(path).absoluteFilePath()) + ": " + why +
                "\n";
         status = kRefused;
     };
-    const std::string date = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    const auto save = [&](const QString& path, const std::string& bytes) {
+        if (const std::string why = write_file_replacing(path, bytes); !why.empty())
+            fail(path, why);
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::string date = now.toString(Qt::ISODate).toStdString();
+    if (r.measure && r.format == RenderRequest::Format::Csv)
+        out += measurement_csv_header("file");
 
     for (const QString& input : r.inputs) {
         const QString path = QFileInfo(input).absoluteFilePath();
@@ -99,20 +132,23 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
             continue;
         }
         const WaveformSnapshot& s = *read.snapshot;
-        if (!r.png.isEmpty())
-            save(output_path(r.png, input, QStringLiteral("png"), png_folder),
-                 png_bytes(waveform_picture(s)));
+        if (!png.asked.isEmpty())
+            save(png.path(input), png_bytes(waveform_picture(s)));
         const FrameSamples f =
             frame_samples(s.Rx_data, s.panel.Ch1_scale, s.panel.Ch2_scale, s.panel.Tbase_scale);
-        if (!r.csv.isEmpty())
-            save(output_path(r.csv, input, QStringLiteral("csv"), csv_folder),
+        if (!csv.asked.isEmpty())
+            save(csv.path(input),
                  samples_csv(f, {"waveform file " + shown(path), date, s.panel.Ch1_vdiv_str,
                                  s.panel.Ch2_vdiv_str, s.panel.Tbase_str}));
-        if (r.measure) {
-            const std::string prefix = several ? shown(input) + ": " : std::string();
-            out += prefix + measurement_line(1, measure_channel(f.ch1, f.Tbase_scale)) + "\n";
-            out += prefix + measurement_line(2, measure_channel(f.ch2, f.Tbase_scale)) + "\n";
+        if (!sr.asked.isEmpty()) {
+            const ZipBytes session = sigrok_session(f, now.toSecsSinceEpoch());
+            if (session.why.empty())
+                save(sr.path(input), session.bytes);
+            else
+                fail(sr.path(input), session.why);
         }
+        if (r.measure)
+            out += measured_text(r, input, f);
         if (file_done && !file_done())
             break;
     }

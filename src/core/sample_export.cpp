@@ -1,5 +1,6 @@
 #include "core/sample_export.h"
 
+#include "core/sigrok_session.h"
 #include "platform/number_text.h"
 #include "platform/text_file.h"
 
@@ -54,6 +55,21 @@ std::string samples_csv(const FrameSamples& f, const ExportHeader& h) {
         append_line(out, row);
     }
     return out;
+}
+
+bool is_sigrok_session_name(std::string_view name) {
+    if (name.size() < 3)
+        return false;
+    const std::string_view end = name.substr(name.size() - 3);
+    return end[0] == '.' && (end[1] == 's' || end[1] == 'S') && (end[2] == 'r' || end[2] == 'R');
+}
+
+SampleFile sample_file(std::string_view file_name, const FrameSamples& f, const ExportHeader& h,
+                       std::time_t written) {
+    if (!is_sigrok_session_name(file_name))
+        return {samples_csv(f, h), {}};
+    ZipBytes session = sigrok_session(f, written);
+    return {std::move(session.bytes), std::move(session.why)};
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 
 #include "core/frame_samples.h"
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,18 @@ struct ExportHeader {
 // time in seconds, raw CH1, raw CH2, CH1 volts, CH2 volts. Lines end in CR LF; numbers have a
 // point for decimals whatever the locale.
 std::string samples_csv(const FrameSamples& frame, const ExportHeader& header);
+
+// "Export samples..." offers the CSV and the sigrok session; the name's suffix says which.
+bool is_sigrok_session_name(std::string_view file_name);
+
+struct SampleFile {
+    std::string bytes;
+    std::string why; // empty when `bytes` is the file, else why there is none
+};
+
+// A sigrok session (samples only; stamped `written`) for a name ending in .sr in any case,
+// otherwise the CSV with `header`.
+SampleFile sample_file(std::string_view file_name, const FrameSamples& frame,
+                       const ExportHeader& header, std::time_t written);
 
 } // namespace orvane

@@ -12,8 +12,23 @@ void configure_save_dialog(QFileDialog& dialog, const SaveRequest& request) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowTitle(request.title);
-    dialog.setNameFilter(request.name_filter);
+    QStringList filters{request.name_filter};
+    for (const auto& other : request.other_filters)
+        filters << other.first;
+    dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.suffix);
+    if (!request.other_filters.empty()) {
+        // Qt's dialog puts the chosen filter's suffix on the typed name, but a name typed
+        // without one would still get the first filter's.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, request](const QString& filter) {
+                             if (filter == request.name_filter)
+                                 dialog.setDefaultSuffix(request.suffix);
+                             for (const auto& [name, suffix] : request.other_filters)
+                                 if (filter == name)
+                                     dialog.setDefaultSuffix(suffix);
+                         });
+    }
     if (!request.proposed.isEmpty())
         dialog.selectFile(request.proposed);
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QFileDialog;
 class QWidget;
@@ -18,6 +20,9 @@ struct SaveRequest {
     QString name_filter; // "PNG image (*.png)"
     QString suffix;      // "png": added to a name typed without one
     QString proposed;    // the name offered first
+    // Further kinds of file offered after the first, each a filter and its suffix; choosing one
+    // in the dialog makes its suffix the one added, and changes the suffix of the name typed.
+    std::vector<std::pair<QString, QString>> other_filters = {};
 };
 
 // Sets up Qt's own dialog for the request.

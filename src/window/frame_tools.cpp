@@ -38,6 +38,14 @@ FrameSamples shown_samples(const Orvane& window) {
 
 } // namespace
 
+SaveRequest export_samples_request(const QString& proposed) {
+    return {QStringLiteral("Export samples"),
+            QStringLiteral("CSV file (*.csv)"),
+            QStringLiteral("csv"),
+            proposed,
+            {{QStringLiteral("sigrok session (*.sr)"), QStringLiteral("sr")}}};
+}
+
 FrameTools::FrameTools(Orvane& window)
     : QObject(&window), window_(window), menu_(new QMenu(&window)) {
     menu_->setObjectName(QStringLiteral("screen_menu"));
@@ -116,8 +124,9 @@ QString FrameTools::proposed_name(const QString& suffix) const {
            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'.' + suffix;
 }
 
-void FrameTools::save(const QString& what, const QString& path, const std::string& bytes) {
-    const std::string why = write_file_replacing(path, bytes);
+void FrameTools::save(const QString& what, const QString& path, const std::string& bytes,
+                      const std::string& why_none) {
+    const std::string why = why_none.empty() ? write_file_replacing(path, bytes) : why_none;
     if (!why.empty())
         window_.show_message(what, QStringLiteral("Could not save %1: %2")
                                        .arg(QFileInfo(path).absoluteFilePath(), qs(why)));
@@ -139,18 +148,17 @@ void FrameTools::save_picture_triggered() {
 }
 
 void FrameTools::export_samples_triggered() {
-    const QString title = QStringLiteral("Export samples");
-    const std::optional<QString> path =
-        choose_save(&window_, {title, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"),
-                               proposed_name(QStringLiteral("csv"))});
+    const SaveRequest request = export_samples_request(proposed_name(QStringLiteral("csv")));
+    const std::optional<QString> path = choose_save(&window_, request);
     if (!path || path->isEmpty())
         return;
     const PanelSettings& p = window_.panel;
-    const FrameSamples f = shown_samples(window_);
-    const ExportHeader header{frame_source(),
-                              QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(),
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const ExportHeader header{frame_source(), now.toString(Qt::ISODate).toStdString(),
                               p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
-    save(title, *path, samples_csv(f, header));
+    const SampleFile file =
+        sample_file(path->toStdString(), shown_samples(window_), header, now.toSecsSinceEpoch());
+    save(request.title, *path, file.bytes, file.why);
 }
 
 } // namespace orvane

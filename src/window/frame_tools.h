@@ -21,6 +21,10 @@ class Orvane;
 class SpectrumWindow;
 class XyWindow;
 
+// "Export samples": the CSV first, the sigrok session offered beside it. Whichever the chosen
+// name ends in is written (sample_file).
+SaveRequest export_samples_request(const QString& proposed);
+
 class FrameTools : public QObject {
     Q_OBJECT
   public:
@@ -56,8 +60,10 @@ class FrameTools : public QObject {
     void save_picture_triggered();
     void export_samples_triggered();
     QString proposed_name(const QString& suffix) const;
-    // Writes through the atomic replace; tells the user when that fails.
-    void save(const QString& what, const QString& path, const std::string& bytes);
+    // Writes through the atomic replace; tells the user when that fails, or when there is
+    // nothing to write and `why` says so.
+    void save(const QString& what, const QString& path, const std::string& bytes,
+              const std::string& why = {});
 
     Orvane& window_;
     QMenu* menu_ = nullptr;
