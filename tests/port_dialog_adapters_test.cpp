@@ -141,9 +141,7 @@ TEST_F(PortDialogAdapters, RightClickOffersTheAdaptersAndLinksTheNumberWithoutMo
         // Without a by-id name the link names the device; an older link is replaced.
         d.adapter_menu(3)->actions()[1]->trigger();
         EXPECT_EQ(QFileInfo(ports + "/com3").symLinkTarget().toStdString(), pico.device);
-        EXPECT_EQ(QDir(ports).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList{"com3"})
-            << "no temporary link left behind";
+        EXPECT_EQ(entries(ports), QStringList{"com3"}) << "no temporary link left behind";
         EXPECT_EQ(geometry_of(d), before);
     });
     EXPECT_EQ(device_for_port(3), pico.device);
@@ -154,11 +152,56 @@ TEST_F(PortDialogAdapters, ANumberThatIsAFileIsNotLinkedAndTheStatusSaysWhy) {
     put_file(ports + "/com6", "mine");
     with_dialog([&](Com_sel& d) {
         d.adapter_menu(6)->actions()[0]->trigger();
-        EXPECT_EQ(d.Status->text(),
-                  "Port 6 was not linked: " + ports + "/com6 is not a link; it is left as it is");
+        EXPECT_EQ(d.Status->text(), "Port 6 was not linked: " + ports +
+                                        "/com6 is not a link; it is left as it is; " + ports +
+                                        "/com6 is not a link (a regular file) and is ignored");
         EXPECT_EQ(d.Status->palette().color(QPalette::WindowText), QColor(170, 0, 0));
     });
     EXPECT_EQ(file_bytes(ports + "/com6"), "mine");
+}
+
+// Another instance linking the same number at the same moment has its own half-made link: it
+// is neither taken for ours nor removed.
+TEST_F(PortDialogAdapters, LinkingLeavesAnotherProgramsHalfMadeLinkAlone) {
+    ASSERT_TRUE(QFile::link(path("ttyACM0"), ports + "/com3.new"));
+    with_dialog([&](Com_sel& d) { d.adapter_menu(3)->actions()[0]->trigger(); });
+    EXPECT_EQ(QFileInfo(ports + "/com3").symLinkTarget(), by_id);
+    EXPECT_EQ(QFileInfo(ports + "/com3.new").symLinkTarget(), path("ttyACM0"));
+    EXPECT_EQ(entries(ports), (QStringList{"com3", "com3.new"}));
+}
+
+// An entry com<n> that is no link is not followed (the number opens /dev/ttyS<n-1>, as with no
+// entry at all), and the dialog says it is ignored.
+TEST_F(PortDialogAdapters, AnEntryThatIsNoLinkIsShownAsIgnored) {
+    QDir().mkpath(ports + "/com1");
+    put_file(ports + "/com2", "");
+    with_dialog([&](Com_sel& d) {
+        const std::string folder = ports.toStdString();
+        const std::string com1 = folder + "/com1 is not a link (a folder) and is ignored";
+        const std::string com2 = folder + "/com2 is not a link (a regular file) and is ignored";
+        EXPECT_EQ(tip(d, 1).rfind("Port 1 opens /dev/ttyS0 (", 0), 0u) << tip(d, 1);
+        EXPECT_NE(tip(d, 1).find("\n" + com1), std::string::npos) << tip(d, 1);
+        EXPECT_NE(tip(d, 2).find("\n" + com2), std::string::npos) << tip(d, 2);
+        EXPECT_EQ(tip(d, 3).find("ignored"), std::string::npos) << tip(d, 3);
+        EXPECT_EQ(d.Status->text().toStdString(), com1 + "; " + com2 +
+                                                      "; Found: " + adapter_summary(ftdi) + "; " +
+                                                      adapter_summary(pico));
+        // After the reason of a failed opening, which it may explain.
+        d.set_status("COM1 (/dev/ttyS0): Permission denied");
+        EXPECT_EQ(d.Status->text().toStdString(),
+                  "COM1 (/dev/ttyS0): Permission denied; " + com1 + "; " + com2);
+    });
+    EXPECT_EQ(device_for_port(1), "/dev/ttyS0");
+    EXPECT_EQ(device_for_port(2), "/dev/ttyS1");
+}
+
+TEST(PortLinks, AFolderThatCannotBeMadeSaysWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    put_file(dir.filePath("file"), "");
+    const std::string folder = dir.filePath("file/ports").toStdString();
+    EXPECT_EQ(link_port(1, "/dev/ttyUSB0", folder),
+              "cannot create the folder " + folder + ": Not a directory");
 }
 
 TEST_F(PortDialogAdapters, LinkingTheChosenNumberRetargetsTheComButton) {

@@ -1,9 +1,15 @@
 #include "platform/port_names.h"
 
+#include "platform/text_file.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,23 +41,45 @@ std::string device_for_port(int n, const std::string& links_folder) {
 #endif
 }
 
+std::string ignored_port_entry(int n, const std::string& links_folder) {
+    const std::string path = port_link_path(n, links_folder);
+    const QFileInfo entry(QString::fromStdString(path));
+    if (entry.isSymLink() || !entry.exists())
+        return {};
+    const char* kind = entry.isDir()    ? "a folder"
+                       : entry.isFile() ? "a regular file"
+                                        : "a device or other special file";
+    return path + " is not a link (" + kind + ") and is ignored";
+}
+
 std::string link_port(int n, const std::string& target, const std::string& links_folder) {
     const QString folder = QString::fromStdString(links_folder);
-    if (!QDir().mkpath(folder))
-        return "cannot create the folder " + links_folder;
+    if (const std::string why = make_folders(folder); !why.empty())
+        return "cannot create the folder " + links_folder + ": " + why;
     const QString link = folder + QStringLiteral("/com") + QString::number(n);
     const QFileInfo old(link);
     if (old.exists() && !old.isSymLink())
         return link.toStdString() + " is not a link; it is left as it is";
-    // A new link beside the old one, renamed over it: the port never names nothing.
-    const QString fresh = link + QStringLiteral(".new");
-    QFile::remove(fresh);
-    if (!QFile::link(QString::fromStdString(target), fresh))
-        return "cannot create the link " + fresh.toStdString();
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) !=
-        0) {
+    // A new link beside the old one, renamed over it: the port never names nothing. The new
+    // link's name is this call's own, so that another program linking the same number at the
+    // same moment neither renames our half-made link nor has its own renamed by us.
+    const QByteArray to = QFile::encodeName(QString::fromStdString(target));
+    QByteArray fresh;
+    for (int attempt = 0;; ++attempt) {
+        fresh = QFile::encodeName(
+            QStringLiteral("%1/.com%2.%3.%4.new")
+                .arg(folder)
+                .arg(n)
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (::symlink(to.constData(), fresh.constData()) == 0)
+            break;
+        if (errno != EEXIST || attempt == 8)
+            return "cannot create the link " + fresh.toStdString() + ": " + std::strerror(errno);
+    }
+    if (std::rename(fresh.constData(), QFile::encodeName(link).constData()) != 0) {
         const std::string why = std::strerror(errno);
-        QFile::remove(fresh);
+        ::unlink(fresh.constData());
         return "cannot replace " + link.toStdString() + ": " + why;
     }
     return {};

@@ -28,6 +28,14 @@ inline std::string device_for_port(int n) {
     return device_for_port(n, port_links_folder());
 }
 
+// What the dialog says when com<n> in `links_folder` is there but is no link (a folder, a
+// regular file): it is not followed, and port n opens /dev/ttyS<n-1> as without it. Empty
+// otherwise.
+std::string ignored_port_entry(int n, const std::string& links_folder);
+inline std::string ignored_port_entry(int n) {
+    return ignored_port_entry(n, port_links_folder());
+}
+
 // Makes port n open `target` from now on: the link com<n> in `links_folder` (created when
 // missing), replacing an older link in one step. Returns why it could not, or nothing. A file
 // there that is not a link is left alone.

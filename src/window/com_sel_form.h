@@ -65,6 +65,8 @@ class Com_sel : public QDialog {
     bool closed_through_frame_ = false;
     std::string reason_;
     std::vector<SerialDevice> devices_;
+    // What is said of the ports folder's com<n> entries that are no links.
+    std::vector<std::string> ignored_entries_;
     QMenu* menu_ = nullptr;
     QPalette warn_palette_;
     QPalette notice_palette_;

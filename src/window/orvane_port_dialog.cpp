@@ -40,20 +40,33 @@ void Com_sel::Com_exit_Click() {
 
 void Com_sel::refresh_device_tips() {
     devices_ = owner_.serial_devices ? owner_.serial_devices() : std::vector<SerialDevice>();
+    ignored_entries_.clear();
     for (int n = 1; n <= 16; ++n) {
         const std::string device = device_for_port(n);
         const bool present = QFileInfo::exists(QString::fromStdString(device));
-        Option[static_cast<size_t>(n - 1)]->setToolTip(QString::fromStdString(
-            port_tip_text(n, device, present, adapter_for(devices_, canonical_device(device)))));
+        std::string tip =
+            port_tip_text(n, device, present, adapter_for(devices_, canonical_device(device)));
+        if (const std::string ignored = ignored_port_entry(n); !ignored.empty()) {
+            tip += "\n" + ignored;
+            ignored_entries_.push_back(ignored);
+        }
+        Option[static_cast<size_t>(n - 1)]->setToolTip(QString::fromStdString(tip));
     }
     show_status();
 }
 
 void Com_sel::show_status(const std::string& notice) {
     const bool urgent = !reason_.empty();
-    const std::string text = urgent            ? reason_
-                             : !notice.empty() ? notice
-                                               : found_adapters_text(devices_);
+    // An ignored entry explains why a number opens its board UART: it follows a reason or a
+    // notice of the moment, and comes before the adapters found.
+    std::vector<std::string> parts{urgent ? reason_ : !notice.empty() ? notice : std::string()};
+    parts.insert(parts.end(), ignored_entries_.begin(), ignored_entries_.end());
+    if (!urgent && notice.empty())
+        parts.push_back(found_adapters_text(devices_));
+    std::string text;
+    for (const std::string& part : parts)
+        if (!part.empty())
+            text += (text.empty() ? "" : "; ") + part;
     Status->setText(QString::fromStdString(text));
     Status->setToolTip(Status->text());
     Status->setPalette(urgent ? warn_palette_ : notice_palette_);
