@@ -20,6 +20,8 @@ packages=(
     # The exports read back by the tools their users open them with: sigrok-cli for the sigrok
     # session and the samples CSV, Python's pandas for the CSV one-liner the README gives.
     sigrok-cli python3-pandas
+    # The accessibility test reads the window as a screen reader does, on a private bus.
+    at-spi2-core python3-pyatspi dbus
 )
 
 missing=()

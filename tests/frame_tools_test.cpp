@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -89,8 +90,9 @@ TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadout
     for (QAction* a : tools->menu().actions())
         if (!a->isSeparator())
             entries.push_back(a->text());
-    EXPECT_EQ(entries, (std::vector<QString>{"Copy picture", "Save picture...", "Export samples...",
-                                             "Measurements", "Spectrum", "XY"}));
+    EXPECT_EQ(entries,
+              (std::vector<QString>{"Copy picture", "Save picture...", "Export samples...",
+                                    "Measurements", "Spectrum", "XY", "Help", "About Orvane"}));
 
     const int16_t info = window->Info_on;
     mouse(QEvent::MouseButtonPress, Qt::RightButton);
@@ -209,14 +211,39 @@ TEST_F(FrameToolsTest, ClosedWindowsCostNothingAndShowTheFrameWhenOpened) {
     EXPECT_EQ(tools->measurements_window()->value(1, 7).toStdString(), "25.0 %");
 }
 
-TEST_F(FrameToolsTest, MeasurementsHaveCtrlMOnTheMainWindow) {
-    EXPECT_EQ(tools->measurements->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+// Each window's key opens it and, pressed again, closes it; the menu's mark follows it however
+// it was closed.
+TEST_F(FrameToolsTest, EachWindowHasItsKeyAndTheMenuMarksWhichAreOpen) {
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
-    ASSERT_NE(tools->measurements_window(), nullptr);
-    EXPECT_TRUE(tools->measurements_window()->isVisible());
+    const struct {
+        QAction* action;
+        Qt::Key key;
+        std::function<QWidget*()> opened;
+    } rows[] = {
+        {tools->measurements, Qt::Key_M, [this] { return tools->measurements_window(); }},
+        {tools->spectrum, Qt::Key_F, [this] { return tools->spectrum_window(); }},
+        {tools->xy, Qt::Key_X, [this] { return tools->xy_window(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action->text().toStdString());
+        EXPECT_EQ(row.action->shortcut(), QKeySequence(Qt::CTRL | row.key));
+        EXPECT_FALSE(row.action->isChecked());
+        QTest::keyClick(window.get(), row.key, Qt::ControlModifier);
+        QWidget* w = row.opened();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(row.action->isChecked());
+        window->activateWindow();
+        QTest::keyClick(window.get(), row.key, Qt::ControlModifier);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(row.action->isChecked());
+        row.action->trigger();
+        EXPECT_TRUE(w->isVisible());
+        w->close(); // through its own frame
+        EXPECT_FALSE(row.action->isChecked());
+    }
 }
 
 TEST_F(FrameToolsTest, SavePictureWritesTheShownScreenOrSaysWhyNot) {

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "core/help_text.h"
 #include "platform/port_names.h"
 
 #include <QCommandLineParser>
@@ -46,7 +47,10 @@ QString help_text(const QCommandLineParser& parser) {
                "\nPort n is the device that the link com<n> in $XDG_CONFIG_HOME/orvane/ports/\n"
                "(by default ~/.config/orvane/ports/) points to; without one it is\n"
                "/dev/ttyS<n-1>. Without --port the number comes from orvane.txt in the\n"
-               "working folder, or else from the port dialog.\n");
+               "working folder, or else from the port dialog.\n") +
+           QString::fromStdString(keys_plain_text()) +
+           QStringLiteral(
+               "Right-click the screen for its menu; F1 in the window shows the Help.\n");
 }
 
 CommandLine usage_error(const QString& what) {

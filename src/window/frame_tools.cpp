@@ -4,6 +4,7 @@
 #include "core/sample_export.h"
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
+#include "window/help_window.h"
 #include "window/orvane_form.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 
 namespace orvane {
 
@@ -22,13 +24,36 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// Created on first use and kept: closing one only hides it.
-template <typename W> void open_window(W*& w, QWidget* parent) {
-    if (!w)
-        w = new W(parent);
+void bring_up(QWidget* w) {
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+// Keeps a menu entry's check mark on whether its window is on view, however it was closed.
+class OpenMark : public QObject {
+  public:
+    OpenMark(QWidget* window, QAction* action) : QObject(window), action_(action) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // The menu may be gone first while the main window is taken down.
+        if (action_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            action_->setChecked(event->type() == QEvent::Show);
+        return false;
+    }
+
+  private:
+    QPointer<QAction> action_;
+};
+
+QAction* window_key(QWidget& window, QAction* action, const QKeySequence& keys) {
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    return action;
 }
 
 // At the scales the front panel has now, which a click may have changed since the frame came.
@@ -56,28 +81,54 @@ FrameTools::FrameTools(Orvane& window)
     measurements = menu_->addAction(QStringLiteral("Measurements"));
     spectrum = menu_->addAction(QStringLiteral("Spectrum"));
     xy = menu_->addAction(QStringLiteral("XY"));
+    menu_->addSeparator();
+    help = menu_->addAction(QStringLiteral("Help"));
+    about = menu_->addAction(QStringLiteral("About Orvane"));
 
-    measurements->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    measurements->setShortcutContext(Qt::WindowShortcut);
-    window.addAction(measurements);
+    for (QAction* a : {measurements, spectrum, xy})
+        a->setCheckable(true);
+    window_key(window, measurements, QKeySequence(Qt::CTRL | Qt::Key_M));
+    window_key(window, spectrum, QKeySequence(Qt::CTRL | Qt::Key_F));
+    window_key(window, xy, QKeySequence(Qt::CTRL | Qt::Key_X));
+    window_key(window, help, QKeySequence(Qt::Key_F1));
 
     exec_menu = [](QMenu& m, QPoint at) { m.exec(at); };
 
     connect(copy_picture, &QAction::triggered, this, [this] { copy_picture_triggered(); });
     connect(save_picture, &QAction::triggered, this, [this] { save_picture_triggered(); });
     connect(export_samples, &QAction::triggered, this, [this] { export_samples_triggered(); });
-    connect(measurements, &QAction::triggered, this, [this] {
-        open_window(measurements_window_, &window_);
-        frame_shown();
-    });
-    connect(spectrum, &QAction::triggered, this, [this] {
-        open_window(spectrum_window_, &window_);
-        frame_shown();
-    });
-    connect(xy, &QAction::triggered, this, [this] {
-        open_window(xy_window_, &window_);
-        frame_shown();
-    });
+    connect(measurements, &QAction::triggered, this,
+            [this](bool open) { toggle(measurements_window_, measurements, open); });
+    connect(spectrum, &QAction::triggered, this,
+            [this](bool open) { toggle(spectrum_window_, spectrum, open); });
+    connect(xy, &QAction::triggered, this, [this](bool open) { toggle(xy_window_, xy, open); });
+    connect(help, &QAction::triggered, this, [this] { open_help(false); });
+    connect(about, &QAction::triggered, this, [this] { open_help(true); });
+}
+
+// Created on first use and kept: closing one only hides it.
+template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open) {
+    if (!open) {
+        if (w)
+            w->close();
+        return;
+    }
+    if (!w) {
+        w = new W(&window_);
+        new OpenMark(w, action);
+    }
+    bring_up(w);
+    frame_shown();
+}
+
+void FrameTools::open_help(bool about_page) {
+    if (!help_window_)
+        help_window_ = new HelpWindow(&window_);
+    bring_up(help_window_);
+    if (about_page)
+        help_window_->show_about();
+    else
+        help_window_->show_help();
 }
 
 FrameTools::~FrameTools() = default;

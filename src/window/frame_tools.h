@@ -16,6 +16,7 @@ class QMenu;
 
 namespace orvane {
 
+class HelpWindow;
 class MeasurementsWindow;
 class Orvane;
 class SpectrumWindow;
@@ -39,9 +40,12 @@ class FrameTools : public QObject {
     QAction* copy_picture = nullptr;
     QAction* save_picture = nullptr;
     QAction* export_samples = nullptr;
-    QAction* measurements = nullptr; // also Ctrl+M on the main window
-    QAction* spectrum = nullptr;
-    QAction* xy = nullptr;
+    // Checked while their window is open; each has its key on the main window.
+    QAction* measurements = nullptr; // Ctrl+M
+    QAction* spectrum = nullptr;     // Ctrl+F
+    QAction* xy = nullptr;           // Ctrl+X
+    QAction* help = nullptr;         // F1
+    QAction* about = nullptr;
 
     void show_menu(QPoint global);
     // Tests replace these: the menu is not shown and no dialog comes up.
@@ -52,6 +56,7 @@ class FrameTools : public QObject {
     MeasurementsWindow* measurements_window() const { return measurements_window_; }
     SpectrumWindow* spectrum_window() const { return spectrum_window_; }
     XyWindow* xy_window() const { return xy_window_; }
+    HelpWindow* help_window() const { return help_window_; }
 
   private:
     // What the CSV header names as the frame's origin.
@@ -60,6 +65,9 @@ class FrameTools : public QObject {
     void save_picture_triggered();
     void export_samples_triggered();
     QString proposed_name(const QString& suffix) const;
+    // Opens (or, unchecked, closes) an analysis window, which is made on first use.
+    template <typename W> void toggle(W*& w, QAction* action, bool open);
+    void open_help(bool about);
     // Writes through the atomic replace; tells the user when that fails, or when there is
     // nothing to write and `why` says so.
     void save(const QString& what, const QString& path, const std::string& bytes,
@@ -70,6 +78,7 @@ class FrameTools : public QObject {
     MeasurementsWindow* measurements_window_ = nullptr;
     SpectrumWindow* spectrum_window_ = nullptr;
     XyWindow* xy_window_ = nullptr;
+    HelpWindow* help_window_ = nullptr;
 };
 
 } // namespace orvane

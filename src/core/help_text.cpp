@@ -1,0 +1,126 @@
+#include "core/help_text.h"
+
+namespace orvane {
+
+namespace {
+
+struct Section {
+    std::string_view title;
+    std::array<std::string_view, 6> lines; // empty ones end the section
+};
+
+// Everything but the keys, which come from kKeyHelp.
+constexpr std::array<Section, 4> kSections{{
+    {"Mouse",
+     {"Left click on the screen: show or hide the cursors and their readouts.",
+      "Right click on the screen: the menu below.",
+      "Drag a scroll bar (or turn the wheel over it): move a channel's trace or a cursor.",
+      "Click an option: send that setting to the instrument.",
+      "Spectrum window: the frequency and level under the mouse are shown under the picture.", ""}},
+    {"Menus and windows",
+     {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
+      "Spectrum, XY, Help, About Orvane.",
+      "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
+      "cycle of each channel.",
+      "Spectrum: the level of each shown channel against frequency; a linear or logarithmic "
+      "frequency axis.",
+      "XY: CH1 across, CH2 up; each channel at its place on the screen or centred on its 0 V.",
+      "Each of these windows follows every new frame while it is open; a right click in it "
+      "copies or saves what it shows. Their places, and which were open, are kept for the next "
+      "start.",
+      ""}},
+    {"Files",
+     {"orvane.txt in the working folder: the port number, written by Save in the port dialog.",
+      "Waveform files (Save, Load): 54 lines of text, the settings and the shown frame.",
+      "Pictures (PNG), samples and spectra (CSV): through the screen's and the windows' menus.",
+      "$XDG_CONFIG_HOME/orvane/ports/com<n> (by default ~/.config/orvane/ports/): the device of "
+      "port n.",
+      "$XDG_CONFIG_HOME/orvane/orvane.conf: where the analysis windows were and which were open.",
+      ""}},
+    {"Ports",
+     {"Port n (1 to 255) is the device the link com<n> in the ports folder points to; without "
+      "one it is /dev/ttyS<n-1>.",
+      "A USB-serial adapter is usually /dev/ttyUSB0 or /dev/ttyACM0; its stable name is in "
+      "/dev/serial/by-id/.",
+      "The user needs access to the device: on Debian, membership of the group dialout.",
+      "When the port does not open, the port dialog says why; Save keeps the number for the "
+      "next start, EXIT uses it this time only.",
+      "The line runs at 115200 bit/s, 8 data bits, no parity, one stop bit.", ""}},
+}};
+
+void escape_into(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+std::string_view program_version() {
+    return ORVANE_VERSION;
+}
+
+std::string keys_plain_text() {
+    // The longest keys would push every description far right; they go on a line of their own.
+    constexpr std::size_t kColumn = 16;
+    std::string out = "\nKeys in the window:\n";
+    for (const KeyHelp& k : kKeyHelp) {
+        out += "  ";
+        out += k.keys;
+        if (k.keys.size() + 2 > kColumn)
+            out += "\n" + std::string(kColumn + 2, ' ');
+        else
+            out += std::string(kColumn - k.keys.size(), ' ');
+        out += k.does;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string help_html() {
+    std::string out = "<h2>Orvane</h2><p>The front panel of a two-channel digital storage "
+                      "oscilloscope on a serial line.</p><h3>Keys</h3><table cellpadding=\"2\">";
+    for (const KeyHelp& k : kKeyHelp) {
+        out += "<tr><td><b>";
+        escape_into(out, k.keys);
+        out += "</b></td><td>";
+        escape_into(out, k.does);
+        out += "</td></tr>";
+    }
+    out += "</table>";
+    for (const Section& s : kSections) {
+        out += "<h3>";
+        escape_into(out, s.title);
+        out += "</h3><ul>";
+        for (const std::string_view line : s.lines) {
+            if (line.empty())
+                break;
+            out += "<li>";
+            escape_into(out, line);
+            out += "</li>";
+        }
+        out += "</ul>";
+    }
+    out += "<h3><a name=\"about\"></a>About Orvane</h3><p>Orvane ";
+    out += program_version();
+    out += "</p><p>Licence: ";
+    out += kLicence;
+    out += ". Orvane is free software: you can redistribute it and modify it under the terms of "
+           "the GNU General Public License, version 3 or (at your option) any later version. It "
+           "comes with no warranty.</p>";
+    return out;
+}
+
+} // namespace orvane
