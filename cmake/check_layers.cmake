@@ -1,19 +1,44 @@
-# Fails when a source under ROOT/<layer>/ includes "<other>/..." for a layer listed after its own
-# in LAYERS (lowest first). Writes STAMP when every include points down or sideways.
+# Fails when a source under ROOT/<layer>/ includes a header of a layer listed after its own in
+# LAYERS (lowest first), however the include is spelled: in quotes or angle brackets, from the
+# root ("window/x.h") or climbing through ".." ("../window/x.h", "core/../window/x.h"). A path is
+# resolved both against the including file's folder and against ROOT, as a compiler may look in
+# either. Writes STAMP when every include points down or sideways.
 set(failures "")
 list(LENGTH LAYERS count)
-foreach(rank RANGE 0 ${count})
-    if(rank EQUAL count)
-        break()
-    endif()
+math(EXPR last "${count} - 1")
+
+# The rank of the layer whose folder holds `path` (absolute, no ".." left), or -1.
+function(layer_rank_of path out)
+    set(rank -1)
+    foreach(i RANGE ${last})
+        list(GET LAYERS ${i} layer)
+        string(FIND "${path}" "${ROOT}/${layer}/" at)
+        if(at EQUAL 0)
+            set(rank ${i})
+        endif()
+    endforeach()
+    set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+foreach(rank RANGE ${last})
     list(GET LAYERS ${rank} layer)
     file(GLOB sources ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.h)
     foreach(source IN LISTS sources)
-        file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+        file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
+        get_filename_component(folder ${source} DIRECTORY)
         foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^[^\"]*\"([a-z_]+)/.*$" "\\1" target "${line}")
-            list(FIND LAYERS ${target} target_rank)
-            if(target_rank GREATER rank)
+            string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]+)[\">].*$" "\\1" included "${line}")
+            set(worst -1)
+            foreach(base IN ITEMS ${folder} ${ROOT})
+                get_filename_component(resolved "${included}" ABSOLUTE BASE_DIR ${base})
+                layer_rank_of("${resolved}" target_rank)
+                if(target_rank GREATER worst)
+                    set(worst ${target_rank})
+                endif()
+            endforeach()
+            if(worst GREATER rank)
+                list(GET LAYERS ${worst} target)
                 file(RELATIVE_PATH shown ${ROOT} ${source})
                 string(APPEND failures "  ${shown} (${layer}) includes ${target}/: ${line}\n")
             endif()
