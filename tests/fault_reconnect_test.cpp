@@ -18,9 +18,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace orvane::testing {
 namespace {
@@ -78,6 +82,145 @@ TEST_F(PortSearch, StopsWhileTheUserChoosesAPort) {
     EXPECT_FALSE(window->port_search.Enabled());
     EXPECT_FALSE(shows_lost(*window));
 }
+
+// --- the port change, the hang-up report and the two timers, in every order ------------------
+
+// What may come between the steps of a port change: the old port's report that its device hung
+// up, a tick of the search, a tick of the acquisition. A timer ticks only while it runs, as
+// QTimer does; nothing here waits.
+enum class Event { Loss, Search, Acquire };
+
+const char* event_name(Event e) {
+    return e == Event::Loss ? "loss" : e == Event::Search ? "search" : "acquire";
+}
+
+void deliver(Orvane& w, FakePort& p, Event e) {
+    if (e == Event::Loss)
+        p.vanish();
+    else if (Timer& t = e == Event::Search ? w.port_search : w.Timer1; t.Enabled())
+        t.on_tick();
+}
+
+// Every order of every subset of the three events.
+std::vector<std::vector<Event>> every_order() {
+    std::vector<std::vector<Event>> orders;
+    for (int mask = 0; mask < 8; ++mask) {
+        std::vector<Event> events;
+        for (int i = 0; i < 3; ++i)
+            if ((mask & (1 << i)) != 0)
+                events.push_back(static_cast<Event>(i));
+        do
+            orders.push_back(events);
+        while (std::next_permutation(events.begin(), events.end()));
+    }
+    return orders;
+}
+
+enum class Before { Running, Lost, StartUp };
+
+struct ChangeOutcome {
+    std::map<int, std::string> sent_to;
+    int port = 0;
+    bool open = false;
+    bool lost_shown = true;
+    bool searching = true;
+    int showings = 0;
+};
+
+// Port 1 is left for port 2 through the dialog: from a running window, from one whose port was
+// lost, or at start-up when port 1 will not open. `in_dialog` comes before port 2 is chosen,
+// `after_choice` after it; then each timer ticks once.
+ChangeOutcome change_port(Before before, bool loss_on_close, const std::vector<Event>& in_dialog,
+                          const std::vector<Event>& after_choice) {
+    QTemporaryDir dir;
+    auto owned = std::make_unique<FakePort>();
+    FakePort& p = *owned;
+    Orvane w(std::move(owned));
+    w.settings_path = dir.filePath("orvane.txt");
+    put_file(w.settings_path, " 1 \r\n");
+    ChangeOutcome r;
+    w.show_modal = [&](Com_sel& d) {
+        ++r.showings;
+        p.loss_on_close = loss_on_close;
+        for (Event e : in_dialog)
+            deliver(w, p, e);
+        d.Option[1]->click();
+        for (Event e : after_choice)
+            deliver(w, p, e);
+        d.Com_exit_Click();
+    };
+    w.show_message = [](const QString&, const QString&) {};
+    if (before == Before::StartUp) {
+        p.open_failures[1] = "No such file or directory";
+        EXPECT_TRUE(w.Form_Load());
+    } else {
+        EXPECT_TRUE(w.Form_Load());
+        p.sent_to.clear();
+        p.loss_on_close = loss_on_close;
+        if (before == Before::Lost)
+            p.vanish();
+        w.Comport_Click();
+    }
+    deliver(w, p, Event::Acquire);
+    deliver(w, p, Event::Search);
+    r.sent_to = p.sent_to;
+    r.port = p.comm_port;
+    r.open = p.is_open;
+    r.lost_shown = shows_lost(w);
+    r.searching = w.port_search.Enabled();
+    return r;
+}
+
+void PrintTo(Before b, std::ostream* os) {
+    *os << (b == Before::Running ? "Running" : b == Before::Lost ? "Lost" : "StartUp");
+}
+
+class PortChange : public ::testing::TestWithParam<Before> {};
+
+// However the events fall, a chosen port is a port change: port 2 gets what a change (or a
+// start) sends, never the settings again as if it were a lost port come back, port 1 gets
+// nothing more, and nothing is shown as lost.
+TEST_P(PortChange, NeverCountsAsALostPortWhateverComesBetweenItsSteps) {
+    const Before before = GetParam();
+    const ChangeOutcome plain = change_port(before, false, {}, {});
+    ASSERT_EQ(plain.port, 2);
+    ASSERT_TRUE(plain.open);
+    EXPECT_FALSE(plain.lost_shown);
+    EXPECT_FALSE(plain.searching);
+    EXPECT_EQ(plain.showings, 1);
+    EXPECT_FALSE(plain.sent_to.contains(1));
+    // A change asks for a frame; a start tells the panel's settings first.
+    EXPECT_EQ(plain.sent_to.at(2), before == Before::StartUp ? "GgUu5S" : "S");
+
+    const std::vector<std::vector<Event>> orders = every_order();
+    for (bool loss_on_close : {false, true})
+        for (const std::vector<Event>& in_dialog : orders)
+            for (const std::vector<Event>& after_choice : orders) {
+                // The loss as the old port closes is one more report before the dialog; with
+                // the others it is tried alone.
+                if (loss_on_close && (!in_dialog.empty() || !after_choice.empty()))
+                    continue;
+                std::string trace = loss_on_close ? "loss on close;" : "";
+                for (Event e : in_dialog)
+                    trace += std::string(" ") + event_name(e);
+                trace += "; port 2 chosen;";
+                for (Event e : after_choice)
+                    trace += std::string(" ") + event_name(e);
+                SCOPED_TRACE(trace);
+                const ChangeOutcome r = change_port(before, loss_on_close, in_dialog, after_choice);
+                EXPECT_EQ(r.sent_to, plain.sent_to);
+                EXPECT_EQ(r.port, 2);
+                EXPECT_TRUE(r.open);
+                EXPECT_FALSE(r.lost_shown);
+                EXPECT_FALSE(r.searching);
+                EXPECT_EQ(r.showings, 1);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(From, PortChange,
+                         ::testing::Values(Before::Running, Before::Lost, Before::StartUp));
 
 // On the simulator's pseudo-terminal: the simulator vanishes (SIGUSR1) and another one takes its
 // link, as a restarted instrument or a replugged adapter under the same name would.

@@ -159,6 +159,22 @@ TEST(SerialPort, AVanishedPeerIsReportedOnceAndLeavesAQuietClosedPort) {
     EXPECT_FALSE(port->PortOpen());
 }
 
+// Closing a port whose device hung up a moment ago, before the hang-up was noticed, is the
+// user's change of port, not a loss: no report, so no search opens a port behind their back.
+TEST(SerialPort, ADeliberateCloseIsNeverReportedAsALoss) {
+    PtyPeer peer(12);
+    ASSERT_TRUE(peer.ok());
+    auto port = make_serial_port();
+    int lost = 0;
+    port->on_lost = [&](const std::string&) { ++lost; };
+    ASSERT_TRUE(port->setCommPort(12));
+    ASSERT_TRUE(port->setPortOpen(true));
+    peer.close_master();
+    EXPECT_TRUE(port->setPortOpen(false));
+    EXPECT_FALSE(port->PortOpen());
+    EXPECT_EQ(lost, 0);
+}
+
 TEST(SerialPort, OpeningAMissingDeviceSaysWhy) {
     QTemporaryDir tmp;
     const QString ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";

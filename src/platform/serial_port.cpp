@@ -123,9 +123,12 @@ class SerialMSComm final : public MSComm {
 
     PortStatus setPortOpen(bool open) override {
         if (!open) {
+            // Closing is the program's own choice: an error Qt reports while it restores the
+            // line's settings of a device that just hung up is no loss to tell anyone about.
+            lost_ = true;
+            watch_hang_up(false);
             if (port_.isOpen())
                 port_.close();
-            watch_hang_up(false);
             return {};
         }
         if (port_.isOpen())

@@ -206,6 +206,13 @@ class Orvane : public QWidget {
     bool quitting_ = false;
     bool port_lost_ = false;
     std::string lost_reason_;
+    // The three things that move the port never interleave. A port change (start-up's choice,
+    // or Com) runs from its first step to the port it opens with both timers stopped, and a
+    // loss reported meanwhile is dropped: it is the old port's, or the new one's, whose opening
+    // the change checks itself. The hang-up look (in the port) reports only the port that is
+    // open. The search (`port_search`) runs only while a port is lost and no change is under
+    // way, and stops once it has opened the port.
+    bool changing_port_ = false;
 
     friend class Com_sel;
 };

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 namespace orvane {
 
@@ -39,6 +40,9 @@ bool Orvane::run_port_dialog(const std::string& reason) {
 }
 
 bool Orvane::Form_Load() {
+    // Choosing the first port is a port change like any other (see `changing_port_`).
+    changing_port_ = true;
+    const auto changed = qScopeGuard([this] { changing_port_ = false; });
     std::string failure;
     if (port_this_run) {
         // Given on the command line: used as "EXIT" in the dialog would, the file left alone.
@@ -70,6 +74,7 @@ bool Orvane::Form_Load() {
         failure.clear();
     }
     port_lost_ = false;
+    changing_port_ = false;
     show_port_state();
 
     Info_on = kTrue;
@@ -86,10 +91,14 @@ bool Orvane::Form_Load() {
 }
 
 void Orvane::Comport_Click() {
-    (void)MSComm1->setPortOpen(false);
+    // First the change is under way and both timers stand still, then the old port closes:
+    // whatever the old port still reports, and whenever a tick was due, the user chooses now,
+    // and a search firing inside the dialog would open the new port behind their back.
+    changing_port_ = true;
+    const auto changed = qScopeGuard([this] { changing_port_ = false; });
     Timer1.setEnabled(false);
-    // The user chooses now; a search firing inside the dialog would open behind their back.
     port_search.setEnabled(false);
+    (void)MSComm1->setPortOpen(false);
     // The first showing ends like "EXIT" however it is closed; only when the chosen port then
     // fails to open does the dialog keep coming back, as at start-up.
     (void)run_port_dialog(port_lost_ ? lost_reason_ : std::string());
@@ -106,6 +115,7 @@ void Orvane::Comport_Click() {
         }
     }
     port_lost_ = false;
+    changing_port_ = false;
     show_port_state();
     Timer1.setEnabled(true);
     select(Auto_run);
@@ -122,6 +132,9 @@ void Orvane::quit_program() {
 }
 
 void Orvane::port_lost(const std::string& reason) {
+    // The port being left is no loss; the port being chosen is checked by the change itself.
+    if (changing_port_ || quitting_)
+        return;
     port_lost_ = true;
     lost_reason_ = port_failure_text(reason);
     port_search.setEnabled(true);
@@ -131,7 +144,7 @@ void Orvane::port_lost(const std::string& reason) {
 // Opened as a port change opens it, but the run mode stays the user's: Timer1 has gone on (or
 // stood still, in one-shot) all along.
 void Orvane::look_for_lost_port() {
-    if (!port_lost_) {
+    if (!port_lost_ || changing_port_) {
         port_search.setEnabled(false);
         return;
     }

@@ -21,6 +21,12 @@ class FakePort final : public MSComm {
     }
     int CommPort() const override { return comm_port; }
     PortStatus setPortOpen(bool open) override {
+        // Qt reports a device that hung up unnoticed while it is being closed.
+        if (!open && is_open && loss_on_close) {
+            is_open = false;
+            if (on_lost)
+                on_lost("the device went away");
+        }
         if (open) {
             if (auto it = open_failures.find(comm_port); it != open_failures.end())
                 return PortStatus::failure(it->second);
@@ -32,8 +38,10 @@ class FakePort final : public MSComm {
     bool PortOpen() const override { return is_open; }
     void setInputLen(int n) override { input_len = n; }
     void Output(std::string_view s) override {
-        if (is_open)
-            sent.append(s);
+        if (!is_open)
+            return;
+        sent.append(s);
+        sent_to[comm_port].append(s);
     }
     std::string Input() override {
         if (!is_open)
@@ -55,7 +63,9 @@ class FakePort final : public MSComm {
     bool is_open = false;
     int input_len = -1;
     int opens = 0;
+    bool loss_on_close = false;
     std::string sent;                         // every byte written while open, in order
+    std::map<int, std::string> sent_to;       // the same, by port number
     std::string received;                     // what the next Input() returns
     std::map<int, std::string> open_failures; // port number -> reason its opening fails
 };
