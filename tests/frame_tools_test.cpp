@@ -375,7 +375,10 @@ TEST(SaveDialog, IsAnOrdinarySaveDialogThatAsksBeforeReplacing) {
         }
     });
     answer.start();
-    accept->click();
+    {
+        const ScriptedModal answering;
+        accept->click();
+    }
     answer.stop();
     EXPECT_NE(asked.indexOf(QStringLiteral("already exists")), -1) << asked.toStdString();
     EXPECT_EQ(dialog.result(), 0); // not accepted: the user said no

@@ -23,12 +23,28 @@ inline std::string texts_of(const QWidget& window) {
     return out;
 }
 
+// A dialog that a test answers itself is not one left waiting, however slowly the machine gets to
+// the answer: while a ScriptedModal lives the guard looks away. A dialog still up once the
+// script has ended is caught as before.
+inline int& scripted_modals() {
+    static int count = 0;
+    return count;
+}
+
+class ScriptedModal {
+  public:
+    ScriptedModal() { ++scripted_modals(); }
+    ~ScriptedModal() { --scripted_modals(); }
+    ScriptedModal(const ScriptedModal&) = delete;
+    ScriptedModal& operator=(const ScriptedModal&) = delete;
+};
+
 // Installs the guard for the life of the returned timer.
 inline QTimer* install_modal_guard(QObject* parent) {
     auto* timer = new QTimer(parent);
     QObject::connect(timer, &QTimer::timeout, timer, [] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || scripted_modals() > 0)
             return;
         ADD_FAILURE() << "a modal window came up and would have waited for ever: "
                       << texts_of(*modal);

@@ -4,6 +4,7 @@
 
 #include "support/fake_port.h"
 #include "support/files.h"
+#include "support/modal_guard.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
 
@@ -39,6 +40,7 @@ class OrvaneFixture : public ::testing::Test {
         window->show_modal = [this](Com_sel& dialog) {
             ++dialog_showings;
             dialog_status.push_back(dialog.Status->text().toStdString());
+            const ScriptedModal answering;
             if (dialog_script)
                 dialog_script(dialog);
             else

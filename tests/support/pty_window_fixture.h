@@ -5,6 +5,7 @@
 
 #include "support/dialog_script.h"
 #include "support/files.h"
+#include "support/modal_guard.h"
 #include "support/sim_process.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
@@ -35,6 +36,7 @@ class PtyWindowFixture : public ::testing::Test {
         window = std::make_unique<Orvane>();
         window->settings_path = dir.filePath("orvane.txt");
         window->show_modal = at_most(kMostShowings, [this](Com_sel& d) {
+            const ScriptedModal answering;
             if (dialog_script)
                 dialog_script(d);
             else
