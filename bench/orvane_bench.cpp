@@ -116,10 +116,10 @@ void decode(benchmark::State& state) {
     }
 }
 
-// The screen's redraw (layer and traces, readouts on) on a display scaled by state.range(0) / 10:
-// above 1 every frame goes through the painter at the device's resolution.
+// The screen's redraw (layer and traces, readouts on) on a display scaled by state.range(0) / 100,
+// as the cycle redraws it: the layer from its cache, the traces set into the device pixels.
 void redraw_at_ratio(benchmark::State& state) {
-    const qreal ratio = static_cast<qreal>(state.range(0)) / 10;
+    const qreal ratio = static_cast<qreal>(state.range(0)) / 100;
     Orvane& w = *scope->window;
     Screen screen(ratio);
     ScreenRenderer renderer;
@@ -323,6 +323,9 @@ const Budget kBudgets[] = {
     {"Timer1_Timer/windows:3", kCycleBudget + 100e-6},
     {"Timer1_Timer/frame_chars:40000", 0, "Timer1_Timer/frame_chars:4096", 1.10, "4096 chars"},
     {"Timer1_Timer/random_frames", 300e-6},
+    // A finer display costs more device pixels, not another way of drawing them.
+    {"redraw/ratio_x100/200", 80e-6},
+    {"redraw/ratio_x100/200", 0, "redraw/ratio_x100/100", 3.0, "ratio 1"},
 };
 // The program's drawing against the reference's in the same run: at least this many times faster.
 const struct {
@@ -378,8 +381,9 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
                 std::fprintf(out, " %10.1f us %7.1fx", ref->second * 1e6, ref->second / s);
             else
                 std::fprintf(out, " %13s %8s", "", "");
-            if (const Budget* b = budget(name))
-                print_check(out, *b, s);
+            for (const Budget& b : kBudgets)
+                if (name == b.name)
+                    print_check(out, b, s);
             for (const auto& speed_up : kSpeedUps)
                 if (name == speed_up.name)
                     print_speed_up(out, name, speed_up.speed_up);
@@ -391,13 +395,6 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
     bool all_met() const { return all_met_; }
 
   private:
-    static const Budget* budget(const std::string& name) {
-        for (const Budget& b : kBudgets)
-            if (name == b.name)
-                return &b;
-        return nullptr;
-    }
-
     void print_check(std::FILE* out, const Budget& b, double s) {
         bool met = false;
         if (b.seconds > 0) {
@@ -479,10 +476,13 @@ int main(int argc, char** argv) {
             ->Unit(us);
     }
     benchmark::RegisterBenchmark("Timer1_Timer+repaint", cycle_and_repaint)->Unit(us);
-    benchmark::RegisterBenchmark("redraw/ratio_x10", redraw_at_ratio)
-        ->Arg(10)
-        ->Arg(15)
-        ->Arg(20)
+    benchmark::RegisterBenchmark("redraw/ratio_x100", redraw_at_ratio)
+        ->Arg(100)
+        ->Arg(125)
+        ->Arg(150)
+        ->Arg(175)
+        ->Arg(200)
+        ->Arg(300)
         ->Unit(us);
     benchmark::RegisterBenchmark("measure/both_channels", measurement_pass)->Unit(us);
     benchmark::RegisterBenchmark("spectrum/one_channel", spectrum_pass)->Unit(us);

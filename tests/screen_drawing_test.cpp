@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace orvane::testing {
@@ -91,14 +93,30 @@ void draw_reference(Screen& screen, const ScreenLayer& layer, const std::string&
 
 // --- the segments on their own ----------------------------------------------------------------
 
+// The device pixel ratios Qt gives a window, at the usual display scales.
+struct Ratio {
+    const char* name;
+    qreal ratio;
+};
+
+const Ratio kRatios[] = {{"One", 1.0},         {"OneAndAQuarter", 1.25},
+                         {"OneAndAHalf", 1.5}, {"OneAndThreeQuarters", 1.75},
+                         {"Two", 2.0},         {"Three", 3.0}};
+
+class RasterStep : public ::testing::TestWithParam<Ratio> {};
+
+INSTANTIATE_TEST_SUITE_P(Ratios, RasterStep, ::testing::ValuesIn(kRatios), RowName());
+
 // Every segment the traces can draw, from any row to any row of the whole range, most of them
-// cut at the top or the bottom of the screen: the painter's pixels exactly.
-TEST(RasterStep, EverySegmentTheTracesCanDrawSetsThePaintersPixels) {
+// cut at the top or the bottom of the screen: the painter's pixels exactly. Side by side, the
+// segments start at every fraction of a device pixel the ratio gives.
+TEST_P(RasterStep, EverySegmentTheTracesCanDrawSetsThePaintersPixels) {
+    const qreal r = GetParam().ratio;
     const int lo = kLowestPosition + kLowestRow;
     const int hi = kHighestPosition + kHighestRow;
-    Screen painted;
-    QImage set(Screen::kWidth, Screen::kHeight, QImage::Format_RGB32);
-    // Side by side three columns apart, so that no segment touches another.
+    Screen painted(r);
+    QImage set(painted.image().size(), QImage::Format_RGB32);
+    // Three logical columns apart, so that no segment touches another.
     constexpr int kPerPicture = Screen::kWidth / 3;
     std::vector<std::pair<int, int>> batch;
     int pictures_differing = 0;
@@ -110,18 +128,21 @@ TEST(RasterStep, EverySegmentTheTracesCanDrawSetsThePaintersPixels) {
         for (size_t i = 0; i < batch.size(); ++i) {
             const int x = 3 * static_cast<int>(i);
             painted.Line(x, batch[i].first, x + 1, batch[i].second);
-            raster_step(pixels, x, batch[i].first, batch[i].second, qRgb(255, 255, 255));
+            raster_step(pixels, r, x, batch[i].first, batch[i].second, qRgb(255, 255, 255));
         }
         const QImage& want = painted.image();
         if (want != set && ++pictures_differing <= 5) {
             for (size_t i = 0; i < batch.size(); ++i) {
                 const int x = 3 * static_cast<int>(i);
-                for (int y = 0; y < Screen::kHeight; ++y)
-                    for (int c = x; c <= x + 1; ++c)
+                const int from = std::max(0, static_cast<int>(x * r) - 1);
+                const int to = std::min(want.width() - 1, static_cast<int>((x + 1) * r) + 1);
+                for (int y = 0; y < want.height(); ++y)
+                    for (int c = from; c <= to; ++c)
                         if (want.pixel(c, y) != set.pixel(c, y)) {
-                            ADD_FAILURE() << "segment " << batch[i].first << " to "
-                                          << batch[i].second << ": pixel " << c << "," << y;
-                            y = Screen::kHeight;
+                            ADD_FAILURE()
+                                << "segment " << batch[i].first << " to " << batch[i].second
+                                << " at " << x << ": pixel " << c << "," << y;
+                            y = want.height();
                             break;
                         }
             }
@@ -151,15 +172,16 @@ std::ostream& operator<<(std::ostream& os, const FrameCase& c) {
     return os << c.name;
 }
 
-class FastScreen : public ::testing::TestWithParam<FrameCase> {};
+class FastScreen : public ::testing::TestWithParam<std::tuple<FrameCase, Ratio>> {};
 
 // Drawn twice in a row on the same surface, as the cycle draws: the second time from the cache.
 TEST_P(FastScreen, HasEveryPixelOfTheReferenceDrawing) {
-    const FrameCase& c = GetParam();
-    Screen want;
+    const FrameCase& c = std::get<0>(GetParam());
+    const qreal r = std::get<1>(GetParam()).ratio;
+    Screen want(r);
     draw_reference(want, c.layer, c.text, c.traces);
     ScreenRenderer renderer;
-    Screen got;
+    Screen got(r);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "layer drawn" : "layer cached");
         renderer.draw_layer(got, c.layer);
@@ -214,7 +236,13 @@ std::vector<FrameCase> frame_cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, FastScreen, ::testing::ValuesIn(frame_cases()), RowName());
+INSTANTIATE_TEST_SUITE_P(Frames, FastScreen,
+                         ::testing::Combine(::testing::ValuesIn(frame_cases()),
+                                            ::testing::ValuesIn(kRatios)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "_At" +
+                                    std::get<1>(row.param).name;
+                         });
 
 // --- the cache --------------------------------------------------------------------------------
 
@@ -334,6 +362,60 @@ TEST(LayerCacheOnAUsedSurface, TheLayerReplacesWhateverWasDrawn) {
     expect_same_screen(got, want);
 }
 
+// The window moved to a screen of another scale: the layer kept at one ratio is no use at the
+// next, and the traces noted in device pixels of the old picture must not be put back on the new.
+TEST(LayerCacheAcrossRatios, EachRatioGetsItsOwnLayer) {
+    ScreenRenderer renderer;
+    Screen got;
+    const std::string text = sim_frame(4);
+    int draws = 0;
+    for (const qreal r : {1.0, 1.5, 3.0, 1.0}) {
+        SCOPED_TRACE(r);
+        got.set_device_pixel_ratio(r);
+        for (int round = 0; round < 2; ++round) {
+            renderer.draw_layer(got, kReadouts);
+            renderer.draw_traces(got, decode_frame(text), kAlt);
+        }
+        EXPECT_EQ(renderer.layer_draws(), ++draws);
+        Screen want(r);
+        draw_reference(want, kReadouts, text, kAlt);
+        expect_same_screen(got, want);
+    }
+}
+
+class ExtraTrace : public ::testing::TestWithParam<Ratio> {};
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ExtraTrace, ::testing::ValuesIn(kRatios), RowName());
+
+// A further trace under the channels' is drawn as the painter draws its segments, and the next
+// layer takes it away again with the channels' traces.
+TEST_P(ExtraTrace, IsThePaintersLinesAndGoesWithTheNextLayer) {
+    const qreal r = GetParam().ratio;
+    const FrameRows extra = decode_frame(random_frame(11));
+    const FrameRows rows = decode_frame(sim_frame(2));
+    constexpr QRgb kExtraColour = qRgb(0, 128, 255);
+    ScreenRenderer renderer;
+    Screen got(r);
+    renderer.draw_layer(got, kReadouts);
+    renderer.draw_trace(got, extra.ch1, 300, kExtraColour);
+    renderer.draw_traces(got, rows, kAlt);
+
+    Screen want(r);
+    draw_layer_reference(want, kReadouts);
+    want.setForeColor(kExtraColour);
+    for (int k = 4; k < kFramePairs; ++k)
+        want.Line(k - 1, 300 + extra.ch1[static_cast<size_t>(k) - 1], k,
+                  300 + extra.ch1[static_cast<size_t>(k)]);
+    draw_traces_reference(want, rows, kAlt);
+    expect_same_screen(got, want);
+
+    renderer.draw_layer(got, kReadouts);
+    renderer.draw_traces(got, rows, kAlt);
+    Screen without(r);
+    draw_reference(without, kReadouts, sim_frame(2), kAlt);
+    expect_same_screen(got, without);
+}
+
 // --- pictures of their own --------------------------------------------------------------------
 
 TEST(RenderedScreen, IsTheScreenAtRatioOneAndTheSameScreenFinerAtTwo) {
@@ -354,6 +436,59 @@ TEST(RenderedScreen, IsTheScreenAtRatioOneAndTheSameScreenFinerAtTwo) {
     for (int y = 0; y < two.height(); ++y)
         traces += two.pixel(2 * 100, y) == kCh1Colour || two.pixel(2 * 100, y) == kCh2Colour;
     EXPECT_GT(traces, 0);
+}
+
+// A picture with `n` colours, each a run of pixels, the rest black.
+QImage picture_of_colours(int n) {
+    QImage image(Screen::kWidth, Screen::kHeight, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    for (int i = 1; i < n; ++i)
+        for (int x = 0; x < 7; ++x)
+            image.setPixel((i * 7 + x) % Screen::kWidth, (i * 7 + x) / Screen::kWidth,
+                           qRgb(i % 256, (i * 37) % 256, i / 256 + 1));
+    return image;
+}
+
+// What a PNG of the screen decodes to: the pixels as drawn, whichever way they were written.
+TEST(PngOfTheScreen, DecodesToThePixelsAsDrawnAsAPaletteWhenTheyAllowOne) {
+    ScreenRenderer renderer;
+    Screen fine(1.5);
+    renderer.draw_layer(fine, kReadouts);
+    renderer.draw_traces(fine, decode_frame(random_frame(5)), kAlt);
+    const struct {
+        const char* name;
+        QImage picture;
+        bool palette;
+    } cases[] = {
+        {"screen with readouts", renderer.render(kReadouts, sim_frame(1), kAlt), true},
+        {"screen at 1.5", fine.image(), true},
+        {"black", picture_of_colours(1), true},
+        {"256 colours", picture_of_colours(256), true},
+        {"257 colours", picture_of_colours(257), false},
+        {"every colour a pixel", QImage(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture = c.picture;
+        if (picture.isNull()) {
+            picture = QImage(300, 200, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb(x % 256, y, x / 256));
+        }
+        const std::string png = png_bytes(picture);
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                                         static_cast<int>(png.size()), "PNG"));
+        // The colour type in the header: 3 for a palette (or 0, grey, where the palette is
+        // grey alone), 2 for red, green and blue in every pixel.
+        ASSERT_GT(png.size(), 25u);
+        const int colour_type = png[25];
+        EXPECT_EQ(colour_type != 2, c.palette) << colour_type;
+        EXPECT_EQ(decoded.dotsPerMeterX(), picture.dotsPerMeterX());
+        const QImage rgb = decoded.convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(rgb == picture) << differences(rgb, picture);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/render_command.h"
+#include "core/batch_progress.h"
 #include "platform/quit_signals.h"
 #include "window/live_frame_check.h"
 #include "window/orvane_form.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,6 +37,47 @@ class QuitAfterFirstPaint : public QObject {
     }
 };
 
+// A batch's progress on a terminal: one line, rewritten at most four times a second once the
+// batch has taken a second, and taken away while the lines of a file are printed. Nothing when
+// stderr is a file or a pipe, whose reader wants the messages alone.
+class TerminalProgress {
+  public:
+    explicit TerminalProgress(bool on_terminal) : on_(on_terminal) {}
+
+    void show(size_t done, size_t total) {
+        const double elapsed = seconds_since(start_);
+        if (!on_ || elapsed < 1 || (done < total && seconds_since(shown_at_) < 0.25))
+            return;
+        shown_at_ = std::chrono::steady_clock::now();
+        const std::string line = orvane::batch_progress_line(done, total, elapsed);
+        std::fprintf(stderr, "\r%s\033[K", line.c_str());
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    void clear() {
+        if (!shown_)
+            return;
+        std::fputs("\r\033[K", stderr);
+        shown_ = false;
+        shown_at_ = {};
+    }
+    // The last line shown stays, with the shell's prompt on the next.
+    void end() {
+        if (shown_)
+            std::fputc('\n', stderr);
+        shown_ = false;
+    }
+
+  private:
+    static double seconds_since(std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    }
+    bool on_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point shown_at_{};
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +96,12 @@ int main(int argc, char** argv) {
         // every file it finished. A signal lets the file in hand finish, whole.
         const orvane::QuitFlag quit;
         std::string out, err;
+        TerminalProgress progress(isatty(fileno(stderr)) != 0);
+        const auto total = static_cast<size_t>(command_line.render.inputs.size());
+        size_t done = 0;
         const auto print = [&] {
+            if (!out.empty() || !err.empty())
+                progress.clear();
             std::fputs(out.c_str(), stdout);
             std::fputs(err.c_str(), stderr);
             std::fflush(stdout);
@@ -61,9 +110,11 @@ int main(int argc, char** argv) {
         };
         const int status = orvane::run_render(command_line.render, out, err, [&] {
             print();
+            progress.show(++done, total);
             return quit.signal() == 0;
         });
         print();
+        progress.end();
         // The shell's status for a run ended by a signal.
         return quit.signal() != 0 ? 128 + quit.signal() : status;
     }

@@ -7,6 +7,7 @@
 #include "core/sample_export.h"
 #include "core/sigrok_session.h"
 #include "core/waveform_file.h"
+#include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
 #include "platform/screen.h"
 #include "platform/text_file.h"
@@ -120,6 +121,8 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
     const std::string date = now.toString(Qt::ISODate).toStdString();
     if (r.measure && r.format == RenderRequest::Format::Csv)
         out += measurement_csv_header("file");
+    // One for all the pictures: files of the same settings share its layer.
+    ScreenRenderer renderer;
 
     for (const QString& input : r.inputs) {
         const QString path = QFileInfo(input).absoluteFilePath();
@@ -133,7 +136,7 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
         }
         const WaveformSnapshot& s = *read.snapshot;
         if (!png.asked.isEmpty())
-            save(png.path(input), png_bytes(waveform_picture(s)));
+            save(png.path(input), png_bytes(waveform_picture(renderer, s)));
         const FrameSamples f =
             frame_samples(s.Rx_data, s.panel.Ch1_scale, s.panel.Ch2_scale, s.panel.Tbase_scale);
         if (!csv.asked.isEmpty())

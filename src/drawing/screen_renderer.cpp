@@ -9,9 +9,12 @@ namespace orvane {
 
 namespace {
 
-bool is_screen_sized(const QImage& image) {
-    return image.width() == Screen::kWidth && image.height() == Screen::kHeight &&
-           image.format() == QImage::Format_RGB32 && image.devicePixelRatio() == 1.0;
+// The fast path needs the pixels as the painter leaves them: 32 bits each, in a picture of the
+// size the ratio gives.
+bool is_fast_surface(const QImage& image) {
+    const qreal r = image.devicePixelRatio();
+    return image.format() == QImage::Format_RGB32 &&
+           image.size() == QSize(qRound(Screen::kWidth * r), qRound(Screen::kHeight * r));
 }
 
 // Without the readouts, the cursors and their texts draw nothing: they are no part of the key.
@@ -29,14 +32,28 @@ constexpr QRgb kBlank = qRgb(0, 0, 0);
 ScreenRenderer::ScreenRenderer() = default;
 ScreenRenderer::~ScreenRenderer() = default;
 
+void ScreenRenderer::Rows::clear(int width, int height) {
+    top.assign(static_cast<size_t>(width), static_cast<int16_t>(height));
+    bottom.assign(static_cast<size_t>(width), -1);
+}
+
+void ScreenRenderer::Rows::note(const PixelBox& box) {
+    for (int x = box.left; x <= box.right; ++x) {
+        const auto column = static_cast<size_t>(x);
+        top[column] = std::min(top[column], static_cast<int16_t>(box.top));
+        bottom[column] = std::max(bottom[column], static_cast<int16_t>(box.bottom));
+    }
+}
+
 void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
-    if (screen.line_log || !is_screen_sized(screen.image())) {
+    if (screen.line_log || !is_fast_surface(screen.image())) {
         draw_layer_reference(screen, layer);
         known_.valid = false;
         return;
     }
     const ScreenLayer key = key_of(layer);
-    if (!layer_ || layer_->key != key) {
+    const qreal ratio = screen.image().devicePixelRatio();
+    if (!layer_ || layer_->key != key || layer_->ratio != ratio) {
         // Drawn where it is shown, so that no second picture of the screen is ever held.
         draw_layer_reference(screen, key);
         keep_layer(screen, key);
@@ -46,22 +63,24 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     }
     known_.valid = true;
     known_.version = screen.version();
-    for (Rows& trace : known_.traces) {
-        trace.top.fill(Screen::kHeight);
-        trace.bottom.fill(-1);
-    }
+    const QImage& image = screen.image();
+    for (Rows& trace : known_.traces)
+        trace.clear(image.width(), image.height());
 }
 
 void ScreenRenderer::keep_layer(Screen& screen, const ScreenLayer& key) {
     const QImage& image = screen.image();
+    const int width = image.width();
+    const int height = image.height();
     // Two passes along the rows, as the picture lies in memory: count each column's lit pixels,
     // then place them, each column's top to bottom.
     Layer kept;
     kept.key = key;
-    kept.first.assign(Screen::kWidth + 1, 0);
-    for (int y = 0; y < Screen::kHeight; ++y) {
+    kept.ratio = image.devicePixelRatio();
+    kept.first.assign(static_cast<size_t>(width) + 1, 0);
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < Screen::kWidth; ++x)
+        for (int x = 0; x < width; ++x)
             kept.first[static_cast<size_t>(x) + 1] += line[x] != kBlank ? 1u : 0u;
     }
     for (size_t x = 1; x < kept.first.size(); ++x)
@@ -69,9 +88,9 @@ void ScreenRenderer::keep_layer(Screen& screen, const ScreenLayer& key) {
     kept.row.resize(kept.first.back());
     kept.colour.resize(kept.first.back());
     std::vector<uint32_t> next(kept.first.begin(), kept.first.end() - 1);
-    for (int y = 0; y < Screen::kHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < Screen::kWidth; ++x)
+        for (int x = 0; x < width; ++x)
             if (line[x] != kBlank) {
                 const uint32_t i = next[static_cast<size_t>(x)]++;
                 kept.row[i] = static_cast<int16_t>(y);
@@ -97,15 +116,15 @@ void ScreenRenderer::put_back_layer(Screen& screen) const {
 bool ScreenRenderer::put_back_under_traces(Screen& screen) const {
     if (!known_.valid || screen.version() != known_.version)
         return false;
+    const Pixels to = Pixels::of(screen.pixels());
     long covered = 0;
     for (const Rows& trace : known_.traces)
         for (size_t x = 0; x < trace.top.size(); ++x)
             covered += std::max(0, trace.bottom[x] - trace.top[x] + 1);
     // Column by column the writes are strided; past a quarter of the screen clearing it whole
     // is faster.
-    if (covered > static_cast<long>(Screen::kWidth) * Screen::kHeight / 4)
+    if (covered > static_cast<long>(to.width) * to.height / 4)
         return false;
-    const Pixels to = Pixels::of(screen.pixels());
     const auto* rows = layer_->row.data();
     for (const Rows& trace : known_.traces)
         for (size_t column = 0; column < trace.top.size(); ++column) {
@@ -127,36 +146,50 @@ bool ScreenRenderer::put_back_under_traces(Screen& screen) const {
     return true;
 }
 
+bool ScreenRenderer::begin_traces(Screen& screen) {
+    if (!is_fast_surface(screen.image())) {
+        known_.valid = false;
+        return false;
+    }
+    if (!known_.valid || screen.version() != known_.version) {
+        // Nothing is known of this surface: what is noted from here on is of no use, but it
+        // must fit the picture.
+        known_.valid = false;
+        const QImage& image = screen.image();
+        for (Rows& trace : known_.traces)
+            trace.clear(image.width(), image.height());
+    }
+    return true;
+}
+
+void ScreenRenderer::end_traces(Screen& screen) {
+    known_.version = screen.version();
+}
+
 void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
                                  const ScreenTraces& traces) {
-    if (!is_screen_sized(screen.image())) {
+    if (!begin_traces(screen)) {
         draw_traces_reference(screen, rows, traces);
-        known_.valid = false;
         return;
     }
-    const bool track = known_.valid && screen.version() == known_.version;
     const Pixels pixels = Pixels::of(screen.pixels());
+    const qreal ratio = screen.image().devicePixelRatio();
     const bool ch1 = traces.shows_ch1();
     const bool ch2 = traces.shows_ch2();
     const int v1 = traces.Vposch1;
     const int v2 = traces.Vposch2;
-    const auto note = [](Rows& trace, const PixelBox& box) {
-        for (int x = box.left; x <= box.right; ++x) {
-            const auto column = static_cast<size_t>(x);
-            trace.top[column] = std::min(trace.top[column], static_cast<int16_t>(box.top));
-            trace.bottom[column] = std::max(trace.bottom[column], static_cast<int16_t>(box.bottom));
-        }
-    };
+    Rows& ch1_rows = known_.traces[0];
+    Rows& ch2_rows = known_.traces[1];
     // In the reference order, segment by segment: each pixel ends with the colour of the last
     // segment covering it, whatever the traces do.
     for (int k = 4; k < kFramePairs; ++k) {
         const auto i = static_cast<size_t>(k);
         if (ch1)
-            note(known_.traces[0],
-                 raster_step(pixels, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i], kCh1Colour));
+            ch1_rows.note(raster_step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i],
+                                      kCh1Colour));
         if (ch2)
-            note(known_.traces[1],
-                 raster_step(pixels, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i], kCh2Colour));
+            ch2_rows.note(raster_step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i],
+                                      kCh2Colour));
     }
     if (screen.line_log) {
         for (int k = 4; k < kFramePairs; ++k) {
@@ -171,16 +204,40 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
     }
     // The colour the reference leaves set.
     screen.setForeColor(kCh2Colour);
-    known_.valid = track;
-    known_.version = screen.version();
+    end_traces(screen);
+}
+
+void ScreenRenderer::draw_trace(Screen& screen, std::span<const int32_t> rows, int offset,
+                                QRgb colour, int first) {
+    const auto begin = static_cast<size_t>(std::max(first, 0)) + 1;
+    if (!begin_traces(screen)) {
+        screen.setForeColor(colour);
+        for (size_t k = begin; k < rows.size(); ++k)
+            screen.Line(static_cast<int>(k) - 1, offset + rows[k - 1], static_cast<int>(k),
+                        offset + rows[k]);
+        return;
+    }
+    const Pixels pixels = Pixels::of(screen.pixels());
+    const qreal ratio = screen.image().devicePixelRatio();
+    for (size_t k = begin; k < rows.size(); ++k) {
+        const int x = static_cast<int>(k) - 1;
+        known_.traces[2].note(
+            raster_step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour));
+        if (screen.line_log)
+            screen.line_log->push_back({x, offset + rows[k - 1], x + 1, offset + rows[k], colour});
+    }
+    screen.setForeColor(colour);
+    end_traces(screen);
 }
 
 QImage ScreenRenderer::render(const ScreenLayer& layer, std::string_view frame,
                               const ScreenTraces& traces, qreal device_pixel_ratio) {
-    Screen screen(device_pixel_ratio);
-    draw_layer(screen, layer);
-    draw_traces(screen, decode_frame(frame), traces);
-    return screen.image();
+    if (!picture_)
+        picture_ = std::make_unique<Screen>(device_pixel_ratio);
+    picture_->set_device_pixel_ratio(device_pixel_ratio);
+    draw_layer(*picture_, layer);
+    draw_traces(*picture_, decode_frame(frame), traces);
+    return picture_->image();
 }
 
 } // namespace orvane

@@ -1,10 +1,10 @@
 #pragma once
 // The screen drawn from plain inputs, as fast as the machine allows and with exactly the pixels
-// of the reference drawing. The layer under the traces changes only with a setting, a cursor or
-// Info_on, so it is drawn once per change and kept as its few lit pixels; the next frames put
-// those back only where the last traces were, and set the new traces straight into the pixels.
-// Where the surface is not the screen's own 517 x 413 pixels (a device pixel ratio other than
-// 1), or a test logs what is drawn, the reference drawing does the work.
+// of the reference drawing at any device pixel ratio. The layer under the traces changes only
+// with a setting, a cursor, Info_on or the ratio, so it is drawn once per change and kept as its
+// few lit device pixels; the next frames put those back only where the last traces were, and set
+// the new traces straight into the pixels. Where a test logs what is drawn, the reference
+// drawing does the work.
 
 #include "core/frame_decode.h"
 #include "drawing/screen_inputs.h"
@@ -16,10 +16,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace orvane {
+
+struct PixelBox;
 
 class ScreenRenderer {
   public:
@@ -32,9 +35,16 @@ class ScreenRenderer {
     void draw_layer(Screen& screen, const ScreenLayer& layer);
     // What Plot_data draws: both traces over what is there.
     void draw_traces(Screen& screen, const FrameRows& rows, const ScreenTraces& traces);
+    // One more trace over what is there, drawn and put back at the next layer as the channels'
+    // traces are: a segment from sample k - 1 to sample k at row rows[k] + offset, for each k
+    // from `first` + 1 on.
+    void draw_trace(Screen& screen, std::span<const int32_t> rows, int offset, QRgb colour,
+                    int first = 3);
 
     // The whole screen on a picture of its own, kWidth x kHeight logical pixels: for a picture
-    // of what the window shows, or a screen drawn without a window.
+    // of what the window shows, or a screen drawn without a window. The renderer keeps the
+    // surface for the next picture at the same ratio, so a picture that is let go before the
+    // next call costs no copy.
     QImage render(const ScreenLayer& layer, std::string_view frame, const ScreenTraces& traces,
                   qreal device_pixel_ratio = 1);
 
@@ -42,11 +52,12 @@ class ScreenRenderer {
     int layer_draws() const { return layer_draws_; }
 
   private:
-    // The layer as drawn, kept small: its pixels other than the black of a cleared surface,
-    // column by column (column x holds entries first[x] to first[x + 1] - 1, top to bottom), and
-    // what the drawing left in the surface besides.
+    // The layer as drawn, kept small: its device pixels other than the black of a cleared
+    // surface, column by column (column x holds entries first[x] to first[x + 1] - 1, top to
+    // bottom), and what the drawing left in the surface besides.
     struct Layer {
         ScreenLayer key;
+        qreal ratio = 1;
         std::vector<uint32_t> first;
         std::vector<int16_t> row;
         std::vector<QRgb> colour;
@@ -59,21 +70,27 @@ class ScreenRenderer {
     // the traces cover little of the screen. False when that is not known or not worth it.
     bool put_back_under_traces(Screen& screen) const;
 
-    std::optional<Layer> layer_;
-    int layer_draws_ = 0;
-
     // What is known of the surface last drawn on while it stays at `version`: the layer, and over
-    // it the traces, each channel's within rows `top` to `bottom` of each column (none where
-    // top > bottom). Kept apart, as the two traces usually lie far apart.
+    // it the traces, each within device rows `top` to `bottom` of each device column (none where
+    // top > bottom). CH1, CH2 and any further traces kept apart, as they usually lie far apart.
     struct Rows {
-        std::array<int16_t, Screen::kWidth> top{}, bottom{};
+        std::vector<int16_t> top, bottom;
+        void clear(int width, int height);
+        void note(const PixelBox& box);
     };
     struct Known {
         uint64_t version = 0;
         bool valid = false;
-        std::array<Rows, 2> traces;
+        std::array<Rows, 3> traces;
     };
+    // Starts drawing traces on `screen`: whether the fast path applies.
+    bool begin_traces(Screen& screen);
+    void end_traces(Screen& screen);
+
+    std::optional<Layer> layer_;
+    int layer_draws_ = 0;
     Known known_;
+    std::unique_ptr<Screen> picture_;
 };
 
 } // namespace orvane

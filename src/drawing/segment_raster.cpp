@@ -120,10 +120,10 @@ void fill_column(const Pixels& to, int x, int top, int bottom, QRgb colour) {
         *p = colour;
 }
 
-// The painter's steps for any line of at most one pixel across, cut or not.
-PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colour) {
+// The painter's steps for any line, in device pixels, cut or not.
+PixelBox raster_line(const Pixels& to, double rx1, double ry1, double rx2, double ry2,
+                     QRgb colour) {
     const Clip clip{-1.0, to.width + 1.0, -1.0, to.height + 1.0};
-    double rx1 = x, ry1 = y1, rx2 = x + 1, ry2 = y2;
     if (!clip_line(clip, rx1, ry1, rx2, ry2))
         return {};
     const int fx1 = f26dot6(rx1), fy1 = f26dot6(ry1), fx2 = f26dot6(rx2), fy2 = f26dot6(ry2);
@@ -172,6 +172,10 @@ PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colo
         } while (++column < end);
         return box;
     }
+}
+
+PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colour) {
+    return raster_line(to, x, y1, x + 1, y2, colour);
 }
 
 // An uncut segment from (x, y) to (x + 1, y + d), |d| >= 2, covers rows y to y + d (or y + d
@@ -246,6 +250,13 @@ PixelBox raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour) {
     fill_column(to, x + shape.first, top, split - 1, colour);
     fill_column(to, x + 1 - shape.first, split, bottom, colour);
     return bounded(to, x, top, x + 1, bottom);
+}
+
+PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour) {
+    if (ratio == 1.0)
+        return raster_step(to, x, y1, y2, colour);
+    // The painter maps the ends by its scale alone: the same products, so the same steps.
+    return raster_line(to, x * ratio, y1 * ratio, (x + 1) * ratio, y2 * ratio, colour);
 }
 
 } // namespace orvane

@@ -1,13 +1,14 @@
 #pragma once
 // Trace segments set straight into the pixels, without a painter: the same pixels as QPainter's
-// raster engine sets for the same line with the screen's pen (one pixel wide, square caps, no
-// antialiasing, no transform), at a fraction of the cost of going through it.
+// raster engine sets for the same line with the screen's pen (one device pixel wide, square caps,
+// no antialiasing, scaled by the device pixel ratio), at a fraction of the cost of going through
+// it.
 
 #include <QImage>
 
 namespace orvane {
 
-// The pixels of an RGB32 image at device pixel ratio 1.
+// The device pixels of an RGB32 image.
 struct Pixels {
     QRgb* bits = nullptr;
     qsizetype stride = 0; // pixels from one row to the next
@@ -26,5 +27,9 @@ struct PixelBox {
 // are cut off as the painter cuts them, which is not always the same as drawing the whole line
 // and keeping what falls inside.
 PixelBox raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour);
+
+// The same segment drawn in logical pixels, each `ratio` device pixels wide, as the painter draws
+// it on an image of that device pixel ratio.
+PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour);
 
 } // namespace orvane

@@ -30,8 +30,13 @@ WaveformScreen waveform_screen(const WaveformSnapshot& s, const PanelSelection& 
 }
 
 QImage waveform_picture(const WaveformSnapshot& snapshot, const PanelSelection& before) {
-    const WaveformScreen w = waveform_screen(snapshot, before);
     ScreenRenderer renderer;
+    return waveform_picture(renderer, snapshot, before);
+}
+
+QImage waveform_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,
+                        const PanelSelection& before) {
+    const WaveformScreen w = waveform_screen(snapshot, before);
     return renderer.render(w.layer, snapshot.Rx_data, w.traces);
 }
 

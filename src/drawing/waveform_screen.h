@@ -10,6 +10,8 @@
 
 namespace orvane {
 
+class ScreenRenderer;
+
 // The ranges of the window's scroll bars, which hold a loaded position inside them.
 struct PositionRange {
     int lo, hi;
@@ -33,6 +35,9 @@ WaveformScreen waveform_screen(const WaveformSnapshot& snapshot,
 
 // kWidth x kHeight, at scale 1: pixel for pixel what the window shows after loading the file.
 QImage waveform_picture(const WaveformSnapshot& snapshot,
+                        const PanelSelection& before = kStartupSelection);
+// The same from a renderer kept for many files, whose layer and surface the next file reuses.
+QImage waveform_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,
                         const PanelSelection& before = kStartupSelection);
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include <array>
 #include <atomic>
 
 namespace orvane {
@@ -57,6 +58,7 @@ void Screen::set_device_pixel_ratio(qreal device_pixel_ratio) {
     p.drawImage(QRectF(0, 0, kWidth, kHeight), image_);
     p.end();
     image_ = std::move(finer);
+    ++version_;
 }
 
 Screen::~Screen() {
@@ -164,11 +166,57 @@ void Screen::Print(std::string_view text, bool end_line) {
     changed();
 }
 
+QImage palette_image(const QImage& image) {
+    if (image.format() != QImage::Format_RGB32)
+        return {};
+    // One pass: each pixel's colour looked up in a small open-addressed table (twice the
+    // palette, so that probes stay short) and given the next index when new. Runs of one colour,
+    // most of the screen, skip the look-up.
+    constexpr size_t kSlots = 512;
+    std::array<QRgb, kSlots> key{};
+    std::array<int, kSlots> index;
+    index.fill(-1);
+    QList<QRgb> colours;
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    QRgb last = 0;
+    int last_index = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* to = indexed.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = from[x];
+            if (c != last || last_index < 0) {
+                size_t slot = (c * 0x9E3779B1u) >> 23;
+                while (index[slot] >= 0 && key[slot] != c)
+                    slot = (slot + 1) % kSlots;
+                if (index[slot] < 0) {
+                    if (colours.size() == 256)
+                        return {};
+                    key[slot] = c;
+                    index[slot] = static_cast<int>(colours.size());
+                    colours.push_back(c);
+                }
+                last = c;
+                last_index = index[slot];
+            }
+            to[x] = static_cast<uchar>(last_index);
+        }
+    }
+    indexed.setColorTable(colours);
+    indexed.setDotsPerMeterX(image.dotsPerMeterX());
+    indexed.setDotsPerMeterY(image.dotsPerMeterY());
+    indexed.setDevicePixelRatio(image.devicePixelRatio());
+    return indexed;
+}
+
 std::string png_bytes(const QImage& image) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    if (const QImage indexed = palette_image(image); !indexed.isNull())
+        indexed.save(&buffer, "PNG");
+    else
+        image.save(&buffer, "PNG");
     return png.toStdString();
 }
 

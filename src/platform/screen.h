@@ -103,7 +103,13 @@ class Screen {
 // "Arial", 12 point, bold; where Arial is missing the metric-compatible Liberation Sans.
 QFont screen_font();
 
-// The image as the bytes of a PNG file, exactly as drawn, for write_file_replacing.
+// The image as the bytes of a PNG file, exactly as drawn, for write_file_replacing. A picture of
+// at most 256 colours, as the screen is, goes as an 8-bit palette: the same pixels, written in a
+// fraction of the time and smaller.
 std::string png_bytes(const QImage& image);
+
+// The same pixels as an 8-bit palette picture, its colours in the order they first appear; a
+// null image when `image` has more than 256 colours or is not of 32-bit RGB.
+QImage palette_image(const QImage& image);
 
 } // namespace orvane
