@@ -129,6 +129,50 @@ echo "Start-up to the first painted window ($where), median of $runs runs:"
 echo "  $startup_ms ms (range $(sort -n "$work/startup_ms" | head -n1) to $(sort -n "$work/startup_ms" | tail -n1) ms)   budget 400 ms: $startup_verdict"
 echo "  peak resident memory $startup_mb MB (median)"
 
+# --- --render: a batch of pictures against the same batch as samples -----------------------
+# 100 waveform files of the start-up settings, readouts on, each with a frame of its own.
+mkdir -p "$work/render/in"
+for n in $(seq 100); do
+    {
+        head -n 53 "$root/tests/fixtures/waveform/startup_no_frame.txt"
+        awk -v n="$n" 'BEGIN {
+            for (k = 0; k < 512; k++) {
+                ch1 = 32768 + int(20000 * sin(6.2831853 * k * (n % 7 + 1) / 512))
+                ch2 = 32768 + ((int(k / (16 + n % 5)) % 2) ? 9000 : -9000)
+                printf "%04X%04X", ch1, ch2
+            }
+            printf "\r\n"
+        }'
+    } >"$work/render/in/w$n.txt"
+done
+# Written to memory where the machine has it, so that the figures are the program's work and not
+# the disk's: every file is synced before it replaces its name.
+out_root=$work
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    out_root=$(mktemp -d /dev/shm/orvane-measure.XXXXXX)
+    trap 'cleanup; rm -rf "$out_root"' EXIT
+fi
+render_runs=5
+: >"$work/render_png_ms"
+: >"$work/render_csv_ms"
+for _ in $(seq "$render_runs"); do
+    for kind in png csv; do
+        rm -rf "$out_root/out"
+        t0=$(now_us)
+        "$orvane" --render "$work"/render/in/*.txt "--$kind" "$out_root/out" 2>"$work/render.err" ||
+            { cat "$work/render.err" >&2; echo "--render --$kind failed" >&2; exit 1; }
+        t1=$(now_us)
+        echo $(((t1 - t0) / 1000)) >>"$work/render_${kind}_ms"
+    done
+done
+render_png=$(median <"$work/render_png_ms")
+render_csv=$(median <"$work/render_csv_ms")
+render_ratio=$(awk -v p="$render_png" -v c="$render_csv" 'BEGIN { printf "%.1f", p / c }')
+render_verdict=$(verdict "$render_ratio" 4.0001)
+[ "$render_verdict" = met ] || missed=1
+echo "--render of 100 waveform files, median of $render_runs runs:"
+echo "  --png $render_png ms, --csv $render_csv ms: $render_ratio x   budget 4 x: $render_verdict"
+
 # --- continuous acquisition at 10 ms/div (the start-up time base) ------------------------
 if [ "$seconds" -gt 0 ]; then
     "$orvane" &

@@ -9,6 +9,7 @@
 #include "core/measurements.h"
 #include "core/spectrum.h"
 #include "drawing/reference_drawing.h"
+#include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
 #include "instrument.h"
 #include "window/analysis_windows.h"
@@ -17,6 +18,7 @@
 #include "window/screen_view.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -252,8 +254,9 @@ void spectrum_pass(benchmark::State& state) {
     }
 }
 
-// One screen drawn from a waveform file's values without a window, as --render draws it: a new
-// surface, the layer with readouts on, both traces.
+// One screen drawn from a waveform file's values without a window, as --render draws it: the
+// layer with readouts on from the renderer kept for the batch, both traces; with state.range(0)
+// also written as the PNG's bytes.
 void render_file(benchmark::State& state) {
     WaveformSnapshot s;
     s.panel = scope->window->panel;
@@ -264,9 +267,36 @@ void render_file(benchmark::State& state) {
     s.HScroll2 = 500;
     s.Info_on = true;
     s.Rx_data = sim_frames(kFrameChars);
+    ScreenRenderer renderer;
+    const bool png = state.range(0) != 0;
     for (auto _ : state) {
-        QImage image = waveform_picture(s);
+        QImage image = waveform_picture(renderer, s);
+        if (png) {
+            std::string bytes = png_bytes(image);
+            benchmark::DoNotOptimize(bytes);
+        }
         benchmark::DoNotOptimize(image);
+    }
+}
+
+// The PNG of a screen, as the 8-bit palette it is written as and as the 32-bit picture it was
+// written as before.
+void png_of_screen(benchmark::State& state) {
+    WaveformSnapshot s;
+    s.panel = scope->window->panel;
+    s.Info_on = true;
+    s.Rx_data = sim_frames(kFrameChars);
+    const QImage image = waveform_picture(s);
+    const bool palette = state.range(0) != 0;
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (palette)
+            palette_image(image).save(&buffer, "PNG");
+        else
+            image.save(&buffer, "PNG");
+        benchmark::DoNotOptimize(bytes);
     }
 }
 
@@ -486,7 +516,16 @@ int main(int argc, char** argv) {
         ->Unit(us);
     benchmark::RegisterBenchmark("measure/both_channels", measurement_pass)->Unit(us);
     benchmark::RegisterBenchmark("spectrum/one_channel", spectrum_pass)->Unit(us);
-    benchmark::RegisterBenchmark("render/waveform_file", render_file)->Unit(us);
+    benchmark::RegisterBenchmark("render/waveform_file", render_file)
+        ->ArgName("png")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(us);
+    benchmark::RegisterBenchmark("png/screen", png_of_screen)
+        ->ArgName("palette")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer/windows:3", cycle_with_windows)->Unit(us);
     benchmark::RegisterBenchmark("frame_shown/windows:3", windows_follow)->Unit(us);
 

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImageWriter>
 
 #include <array>
 #include <atomic>
@@ -180,10 +181,12 @@ QImage palette_image(const QImage& image) {
     QImage indexed(image.size(), QImage::Format_Indexed8);
     QRgb last = 0;
     int last_index = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         uchar* to = indexed.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb c = from[x];
             if (c != last || last_index < 0) {
                 size_t slot = (c * 0x9E3779B1u) >> 23;
@@ -213,10 +216,15 @@ std::string png_bytes(const QImage& image) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (const QImage indexed = palette_image(image); !indexed.isNull())
-        indexed.save(&buffer, "PNG");
-    else
+    if (const QImage indexed = palette_image(image); !indexed.isNull()) {
+        // A light deflate: a quarter of the default's time, and for the screen's long runs of
+        // one colour a file still smaller than the 32-bit picture at the default.
+        QImageWriter writer(&buffer, "PNG");
+        writer.setCompression(30);
+        writer.write(indexed);
+    } else {
         image.save(&buffer, "PNG");
+    }
     return png.toStdString();
 }
 
