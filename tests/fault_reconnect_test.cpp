@@ -67,6 +67,7 @@ TEST_F(PortSearch, RetriesWhileLostShowsWhyItWillNotOpenAndResendsTheSettingsWhe
     EXPECT_EQ(port->sent, "GcVu5");
     EXPECT_TRUE(window->Auto_run->isChecked());
     EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_EQ(dialog_showings, 0) << "a lost port is looked for, never asked for";
 }
 
 TEST_F(PortSearch, StopsWhileTheUserChoosesAPort) {

@@ -3,6 +3,7 @@
 
 #include "platform/port_names.h"
 #include "platform/serial_port.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,27 +14,39 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 namespace orvane {
 namespace {
 
-// The master side of a pty whose slave is linked as port `n`.
+QString port_link(int n) {
+    const QString ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";
+    QDir().mkpath(ports);
+    return ports + "/com" + QString::number(n);
+}
+
+// Makes `link` name `target` anew, as ln -sf does.
+void relink(const QString& target, const QString& link) {
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+}
+
+// The master side of a pty whose slave is linked as port `n`, or else named by `via`, a link
+// of the test's own that com<n> may point to.
 class PtyPeer {
   public:
-    explicit PtyPeer(int n) {
+    explicit PtyPeer(int n, const QString& via = {}) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
             return;
         slave_path_ = ptsname(master_);
-        const QString ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";
-        QDir().mkpath(ports);
-        link_ = ports + "/com" + QString::number(n);
-        QFile::remove(link_);
-        QFile::link(QString::fromStdString(slave_path_), link_);
+        link_ = via.isEmpty() ? port_link(n) : via;
+        relink(QString::fromStdString(slave_path_), link_);
     }
     ~PtyPeer() {
         close_master();
@@ -173,6 +186,78 @@ TEST(SerialPort, ADeliberateCloseIsNeverReportedAsALoss) {
     EXPECT_TRUE(port->setPortOpen(false));
     EXPECT_FALSE(port->PortOpen());
     EXPECT_EQ(lost, 0);
+}
+
+// A pty never comes back: the kernel gives its number to the next terminal at once. Behind an
+// unchanged link, a node of the same name is another program's terminal and is not opened; a
+// link made anew (a restarted instrument's) is.
+TEST(SerialPort, APtyIsReopenedOnlyThroughALinkMadeAnew) {
+    QTemporaryDir tmp;
+    const QString node = tmp.filePath("pts"); // stands for the reused /dev/pts/N
+    const QString com11 = port_link(11);
+    relink(node, com11);
+    auto first = std::make_unique<PtyPeer>(0, node);
+    ASSERT_TRUE(first->ok());
+    auto port = make_serial_port();
+    int lost = 0;
+    port->on_lost = [&](const std::string&) { ++lost; };
+    ASSERT_TRUE(port->setCommPort(11));
+    ASSERT_TRUE(port->setPortOpen(true));
+    first.reset();
+    port->Output("S");
+    ASSERT_EQ(lost, 1);
+
+    PtyPeer stranger(0, node);
+    ASSERT_TRUE(stranger.ok());
+    for (int i = 0; i < 3; ++i) {
+        const PortStatus s = port->reopen();
+        EXPECT_FALSE(s);
+        EXPECT_EQ(s.reason, "") << "not back: nothing to tell";
+        EXPECT_FALSE(port->PortOpen());
+    }
+    port->Output("GgUu5");
+    EXPECT_EQ(stranger.read_some(50), "");
+
+    relink(node, com11);
+    ASSERT_TRUE(port->reopen());
+    port->Output("S");
+    EXPECT_EQ(stranger.read_some(1000), "S");
+    EXPECT_EQ(lost, 1);
+    QFile::remove(com11);
+}
+
+// Back behind a new link but closed to us: refused with the reason, as often as it is tried,
+// and opened once it is allowed, with no loss reported on the way.
+TEST(SerialPort, APtyBackWithoutPermissionIsRefusedUntilAllowed) {
+    ORVANE_RUN_WITHOUT_ROOT();
+    auto first = std::make_unique<PtyPeer>(10);
+    ASSERT_TRUE(first->ok());
+    auto port = make_serial_port();
+    int lost = 0;
+    port->on_lost = [&](const std::string&) { ++lost; };
+    ASSERT_TRUE(port->setCommPort(10));
+    ASSERT_TRUE(port->setPortOpen(true));
+    first.reset();
+    port->Output("S");
+    ASSERT_EQ(lost, 1);
+
+    QTemporaryDir tmp;
+    PtyPeer second(0, tmp.filePath("pts"));
+    ASSERT_TRUE(second.ok());
+    ASSERT_EQ(::chmod(second.slave_path().c_str(), 0), 0);
+    relink(QString::fromStdString(second.slave_path()), port_link(10));
+    for (int i = 0; i < 3; ++i) {
+        const PortStatus s = port->reopen();
+        EXPECT_FALSE(s);
+        EXPECT_NE(s.reason.find("Permission denied"), std::string::npos) << s.reason;
+        EXPECT_FALSE(port->PortOpen());
+    }
+    ASSERT_EQ(::chmod(second.slave_path().c_str(), 0600), 0);
+    ASSERT_TRUE(port->reopen());
+    port->Output("S");
+    EXPECT_EQ(second.read_some(1000), "S");
+    EXPECT_EQ(lost, 1);
+    QFile::remove(port_link(10));
 }
 
 TEST(SerialPort, OpeningAMissingDeviceSaysWhy) {

@@ -11,6 +11,9 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,6 +155,8 @@ class SerialMSComm final : public MSComm {
         port_.clearError();
         // Bytes that waited in the kernel before we opened belong to nobody's request.
         port_.clear(QSerialPort::Input);
+        opened_pty_ = is_pty(static_cast<int>(port_.handle()));
+        opened_link_ = link_stamp();
         lost_ = false;
         watch_hang_up(true);
         return {};
@@ -164,6 +169,12 @@ class SerialMSComm final : public MSComm {
         if (port_.isOpen())
             return {};
         if (through_link_ && !is_linked())
+            return PortStatus::failure({});
+        // A pseudo-terminal never comes back: the kernel hands its number to the next terminal
+        // opened on the machine, so a node of the same name is a stranger's. Only a link made
+        // anew (re-created or pointed elsewhere, as a restarted instrument makes it) is ours.
+        // An adapter's device node does come back, and is opened again as it appears.
+        if (opened_pty_ && link_stamp() == opened_link_)
             return PortStatus::failure({});
 #ifndef Q_OS_WIN
         if (!QFileInfo::exists(QString::fromStdString(device_for_port(comm_port_))))
@@ -250,6 +261,47 @@ class SerialMSComm final : public MSComm {
     bool is_linked() const {
         return QFileInfo(QString::fromStdString(port_link_path(comm_port_))).isSymLink();
     }
+
+    // The link com<n> itself, not what it names: a link made anew differs in its inode or its
+    // change time, one pointed elsewhere in its target.
+    struct LinkStamp {
+        bool exists = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        long ctime_s = 0;
+        long ctime_ns = 0;
+        std::string target;
+        bool operator==(const LinkStamp&) const = default;
+    };
+    LinkStamp link_stamp() const {
+        LinkStamp stamp;
+#ifndef Q_OS_WIN
+        const std::string path = port_link_path(comm_port_);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return stamp;
+        stamp = {true,
+                 st.st_dev,
+                 st.st_ino,
+                 static_cast<long>(st.st_ctim.tv_sec),
+                 st.st_ctim.tv_nsec,
+                 QFileInfo(QString::fromStdString(path)).symLinkTarget().toStdString()};
+#endif
+        return stamp;
+    }
+    static bool is_pty(int fd) {
+#ifdef Q_OS_LINUX
+        // Unix 98 pty slaves have the majors 136 to 143.
+        struct stat st {};
+        return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
+               major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+#else
+        (void)fd;
+        return false;
+#endif
+    }
+    bool opened_pty_ = false;
+    LinkStamp opened_link_;
 
     bool lost_ = false;
     bool through_link_ = false;
