@@ -11,6 +11,8 @@ namespace orvane {
 namespace {
 
 constexpr int kUsageError = 2;
+// A day of frames at the fastest pace, about half a gigabyte: more is past any use.
+constexpr qulonglong kMostHistoryFrames = 100000;
 
 // A new option is one entry here and one branch in read_command_line.
 struct Options {
@@ -18,6 +20,22 @@ struct Options {
     QCommandLineOption version = QCommandLineOption({"v", "version"}, "Show the version and exit.");
     QCommandLineOption port = QCommandLineOption(
         "port", "Open port <n> (1 to 255) for this run; the saved port stays as it is.", "n");
+    QCommandLineOption history = QCommandLineOption(
+        "history",
+        "Keep the newest <n> frames shown for the History window (default 1000; 0 "
+        "keeps none).",
+        "n");
+    QCommandLineOption record = QCommandLineOption(
+        "record",
+        "Write every new frame into folder <dir> as a waveform file named by its "
+        "arrival time (UTC), as Save would have written it.",
+        "dir");
+    QCommandLineOption stop_when = QCommandLineOption(
+        "stop-when",
+        "Stop acquisition (as SS does) at the first frame that meets <expr>, for "
+        "example CH1.vpp>2.5 or CH2.freq<45: a name of --measure in V, Hz, s or "
+        "duty as a fraction. May be given more than once; any one stops.",
+        "expr");
     QCommandLineOption render = QCommandLineOption(
         "render", "Read the waveform files given and write what the options below ask for, "
                   "without a window, a display or a port.");
@@ -85,8 +103,9 @@ CommandLine read_command_line(int argc, char** argv) {
         QStringLiteral("The front panel of a two-channel digital storage oscilloscope on a serial "
                        "line (115200 bit/s, 8N1)."));
     const Options options;
-    parser.addOptions({options.help, options.version, options.port, options.render, options.png,
-                       options.csv, options.sr, options.measure, options.format});
+    parser.addOptions({options.help, options.version, options.port, options.history, options.record,
+                       options.stop_when, options.render, options.png, options.csv, options.sr,
+                       options.measure, options.format});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("With --render: the waveform files to read."),
@@ -125,7 +144,34 @@ CommandLine read_command_line(int argc, char** argv) {
                                    .arg(text));
         line.port = n;
     }
+    if (parser.isSet(options.history)) {
+        bool ok = false;
+        const QString text = parser.value(options.history);
+        const qulonglong n = text.toULongLong(&ok);
+        if (!ok || n > kMostHistoryFrames)
+            return usage_error(
+                QStringLiteral("--history needs a number of frames from 0 to %1, not '%2'")
+                    .arg(kMostHistoryFrames)
+                    .arg(text));
+        line.history = static_cast<std::size_t>(n);
+    }
+    if (parser.isSet(options.record)) {
+        line.record = parser.value(options.record);
+        if (line.record.isEmpty())
+            return usage_error(QStringLiteral("--record needs a folder"));
+    }
+    for (const QString& text : parser.values(options.stop_when)) {
+        ParsedStopCondition parsed = parse_stop_condition(text.toStdString());
+        if (!parsed.condition)
+            return usage_error(QStringLiteral("--stop-when '%1': %2")
+                                   .arg(text, QString::fromStdString(parsed.why)));
+        line.stop_when.push_back(std::move(*parsed.condition));
+    }
     if (rendering) {
+        for (const QCommandLineOption* o : {&options.history, &options.record, &options.stop_when})
+            if (parser.isSet(*o))
+                return usage_error(QStringLiteral("--%1 goes with the window, not with --render")
+                                       .arg(o->names().first()));
         if (line.port)
             return usage_error(QStringLiteral("--render opens no port; leave out --port"));
         line.render.inputs = parser.positionalArguments();

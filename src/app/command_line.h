@@ -2,11 +2,15 @@
 // The command line, read before any window system is touched: --help and --version must work
 // on a machine without a display, and a mistake must end the program before a window opens.
 
+#include "core/frame_history.h"
+#include "core/stop_condition.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -33,6 +37,12 @@ struct CommandLine {
 
     // --port N: open port N for this run; the settings file is neither read nor written.
     std::optional<int> port;
+
+    // What the window keeps of the frames it shows: --history N (0 keeps none), --record DIR,
+    // --stop-when EXPR as often as given.
+    std::size_t history = kDefaultHistoryFrames;
+    QString record;
+    std::vector<StopCondition> stop_when;
 
     RenderRequest render;
 };

@@ -1,0 +1,60 @@
+#pragma once
+// The frames that reached the screen, newest last, each as a waveform file saved at its arrival
+// would hold it. Bounded twice: by a number of frames, and by the bytes of their texts, since a
+// port that floods can hand over far more than a frame in one read.
+
+#include "core/measurements.h"
+#include "core/waveform_lines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+namespace orvane {
+
+struct HistoryEntry {
+    int64_t arrival_ms = 0; // milliseconds since 1970 (UTC)
+    WaveformSnapshot snapshot;
+    // Of the drawn samples, worked out once when the frame arrived.
+    Measurements ch1, ch2;
+    // It met a stop condition and ended the run.
+    bool stopped = false;
+    // Counts every frame ever added, so that an entry keeps its identity while older ones go.
+    uint64_t number = 0;
+};
+
+inline constexpr std::size_t kDefaultHistoryFrames = 1000;
+// Two whole replies a frame on average: more than the line carries between two ticks.
+inline constexpr std::size_t kHistoryBytesPerFrame = 2 * 4096;
+
+class FrameHistory {
+  public:
+    explicit FrameHistory(std::size_t frames = kDefaultHistoryFrames)
+        : FrameHistory(frames, frames * kHistoryBytesPerFrame) {}
+    FrameHistory(std::size_t frames, std::size_t bytes);
+
+    // Keeps `entry` (its number is set here) and lets the oldest go until both bounds hold; a
+    // history of 0 frames keeps nothing. The newest entry stays even when its text alone is over
+    // the byte bound. Returns how many old entries went.
+    std::size_t add(HistoryEntry entry);
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::size_t capacity() const { return frames_; }
+    // 0 is the newest.
+    const HistoryEntry& newest(std::size_t age) const {
+        return entries_[entries_.size() - 1 - age];
+    }
+    HistoryEntry& newest(std::size_t age) { return entries_[entries_.size() - 1 - age]; }
+    // The bytes of the frame texts kept.
+    std::size_t text_bytes() const { return text_bytes_; }
+
+  private:
+    std::size_t frames_;
+    std::size_t bytes_;
+    std::deque<HistoryEntry> entries_;
+    std::size_t text_bytes_ = 0;
+    uint64_t next_number_ = 0;
+};
+
+} // namespace orvane

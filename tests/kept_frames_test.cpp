@@ -1,0 +1,185 @@
+// The rules of kept frames apart from any window: the stop conditions as written and as met, the
+// bounds of the history, and the names of recorded files.
+
+#include "core/frame_history.h"
+#include "core/frame_recording.h"
+#include "core/stop_condition.h"
+#include "support/row_name.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace orvane::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using Compare = StopCondition::Compare;
+
+struct GoodCondition {
+    const char* name;
+    const char* text;
+    int channel;
+    const char* quantity;
+    Compare compare;
+    double threshold;
+};
+
+const GoodCondition kGoodConditions[] = {
+    {"Greater", "CH1.vpp>2.5", 1, "vpp", Compare::Greater, 2.5},
+    {"Less", "CH2.freq<45", 2, "freq", Compare::Less, 45},
+    {"AtLeast", "CH1.max>=1.2", 1, "max", Compare::GreaterOrEqual, 1.2},
+    {"AtMost", "CH2.duty<=0.25", 2, "duty", Compare::LessOrEqual, 0.25},
+    {"Negative", "CH1.min<-0.5", 1, "min", Compare::Less, -0.5},
+    {"Exponent", "CH1.period>2e-3", 1, "period", Compare::Greater, 0.002},
+    {"BlanksAndCase", "  ch2 . RMS  >  0.1 ", 2, "rms", Compare::Greater, 0.1},
+    {"Clipped", "CH2.clipped=yes", 2, "clipped", Compare::Equal, 1},
+    {"NotClipped", "CH1.clipped = No", 1, "clipped", Compare::Equal, 0},
+};
+
+class GoodStopCondition : public ::testing::TestWithParam<GoodCondition> {};
+
+TEST_P(GoodStopCondition, ReadsAsWritten) {
+    const GoodCondition& c = GetParam();
+    const ParsedStopCondition parsed = parse_stop_condition(c.text);
+    ASSERT_TRUE(parsed.condition) << parsed.why;
+    EXPECT_EQ(parsed.condition->channel, c.channel);
+    EXPECT_EQ(parsed.condition->quantity, c.quantity);
+    EXPECT_EQ(parsed.condition->compare, c.compare);
+    EXPECT_DOUBLE_EQ(parsed.condition->threshold, c.threshold);
+    // Kept as written, for messages and the dialog, without the blanks around it.
+    const std::string written = c.text;
+    const std::size_t first = written.find_first_not_of(' ');
+    EXPECT_EQ(parsed.condition->text,
+              written.substr(first, written.find_last_not_of(' ') - first + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoodStopCondition, ::testing::ValuesIn(kGoodConditions), RowName());
+
+struct BadCondition {
+    const char* name;
+    const char* text;
+    const char* why; // a part of the reason given
+};
+
+const BadCondition kBadConditions[] = {
+    {"Empty", "   ", "empty"},
+    {"NoComparison", "CH1.vpp", "compares nothing"},
+    {"NoSuchChannel", "CH3.vpp>1", "'CH3' is not a channel; use CH1 or CH2"},
+    {"NoChannel", "vpp>1", "'vpp' is not a channel"},
+    {"NoMeasurement", "CH1>1", "a measurement goes after CH1"},
+    {"UnknownMeasurement", "CH1.volts>1",
+     "there is no measurement 'volts'; the names are vpp, max"},
+    {"NoNumber", "CH1.vpp>", "a number goes after >, in V"},
+    {"NoFrequency", "CH2.freq<", "in Hz"},
+    {"NotANumber", "CH1.vpp>abc", "'abc' is not a number"},
+    {"WithAUnit", "CH1.vpp>25mV", "'25mV' is not a plain number; write it in base units"},
+    {"Comma", "CH1.vpp>2,5", "not a plain number"},
+    {"Infinite", "CH1.vpp>inf", "'inf' is not a number"},
+    {"EqualOnAValue", "CH1.vpp=2", "never exactly equal"},
+    {"ClippedAsNumber", "CH1.clipped>0", "clipped is yes or no"},
+    {"ClippedMaybe", "CH1.clipped=maybe", "clipped is yes or no"},
+};
+
+class BadStopCondition : public ::testing::TestWithParam<BadCondition> {};
+
+TEST_P(BadStopCondition, IsRefusedWithTheReason) {
+    const ParsedStopCondition parsed = parse_stop_condition(GetParam().text);
+    EXPECT_FALSE(parsed.condition);
+    EXPECT_THAT(parsed.why, HasSubstr(GetParam().why));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadStopCondition, ::testing::ValuesIn(kBadConditions), RowName());
+
+StopCondition condition(const char* text) {
+    return *parse_stop_condition(text).condition;
+}
+
+TEST(StopCondition, IsMetOnlyByItsChannelAndOnlyByAValueThatIsThere) {
+    Measurements ch1, ch2;
+    ch1.peak_to_peak = 2.6;
+    ch1.frequency = 50;
+    ch2.peak_to_peak = 1.0;
+    ch2.clipped = true; // no frequency: a flat or too short trace
+
+    struct Row {
+        const char* text;
+        bool met;
+    };
+    for (const Row& r :
+         {Row{"CH1.vpp>2.5", true}, Row{"CH2.vpp>2.5", false}, Row{"CH1.vpp<2.6", false},
+          Row{"CH1.vpp<=2.6", true}, Row{"CH1.freq<45", false}, Row{"CH1.freq>=50", true},
+          Row{"CH2.freq<45", false}, Row{"CH2.freq>45", false}, Row{"CH2.clipped=yes", true},
+          Row{"CH1.clipped=yes", false}, Row{"CH1.clipped=no", true}})
+        EXPECT_EQ(condition_met(condition(r.text), ch1, ch2), r.met) << r.text;
+
+    const std::vector<StopCondition> any{condition("CH2.freq<45"), condition("CH1.vpp>2.5"),
+                                         condition("CH2.clipped=yes")};
+    const StopCondition* first = first_condition_met(any, ch1, ch2);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, "CH1.vpp>2.5");
+    EXPECT_EQ(first_condition_met({condition("CH2.vpp>2")}, ch1, ch2), nullptr);
+}
+
+HistoryEntry entry_with(std::size_t text_bytes, int64_t ms = 0) {
+    HistoryEntry e;
+    e.arrival_ms = ms;
+    e.snapshot.Rx_data.assign(text_bytes, 'A');
+    return e;
+}
+
+TEST(FrameHistory, KeepsTheNewestFramesUpToItsCount) {
+    FrameHistory history(3);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(history.add(entry_with(4096, i)), i < 3 ? 0u : 1u);
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history.newest(0).arrival_ms, 4);
+    EXPECT_EQ(history.newest(2).arrival_ms, 2);
+    // Numbers count every frame, gone ones too.
+    EXPECT_EQ(history.newest(0).number, 4u);
+    EXPECT_EQ(history.text_bytes(), 3u * 4096);
+}
+
+TEST(FrameHistory, OfNoFramesKeepsNothing) {
+    FrameHistory history(0);
+    history.add(entry_with(4096));
+    EXPECT_TRUE(history.empty());
+    EXPECT_EQ(history.text_bytes(), 0u);
+}
+
+TEST(FrameHistory, LetsOldFramesGoToStayWithinItsBytes) {
+    FrameHistory history(100, 10000);
+    history.add(entry_with(4096, 1));
+    history.add(entry_with(4096, 2));
+    EXPECT_EQ(history.size(), 2u);
+    // A flood's read: the two before it go, the newest stays though it alone is over the bound.
+    EXPECT_EQ(history.add(entry_with(50000, 3)), 2u);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.newest(0).arrival_ms, 3);
+    EXPECT_EQ(history.add(entry_with(10, 4)), 1u);
+    EXPECT_EQ(history.text_bytes(), 10u);
+}
+
+TEST(RecordingFileName, IsTheArrivalInUtcToTheMillisecond) {
+    // 2026-12-24 19:39:00.123 UTC
+    constexpr int64_t kMs = 1798141140123;
+    EXPECT_EQ(recording_file_name(kMs), "20261224-193900.123.txt");
+    EXPECT_EQ(recording_file_name(kMs, 1), "20261224-193900.123_001.txt");
+    EXPECT_EQ(recording_file_name(0), "19700101-000000.000.txt");
+
+    // A plain sort of the names is the order of arrival, same-millisecond frames included.
+    const std::vector<std::string> arrived{
+        recording_file_name(kMs - 1),    recording_file_name(kMs),
+        recording_file_name(kMs, 1),     recording_file_name(kMs, 2),
+        recording_file_name(kMs, 10),    recording_file_name(kMs + 1),
+        recording_file_name(kMs + 1000), recording_file_name(kMs + 86400000)};
+    std::vector<std::string> sorted = arrived;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, arrived);
+}
+
+} // namespace
+} // namespace orvane::testing
