@@ -7,6 +7,8 @@
 #include "support/files.h"
 #include "support/sim_process.h"
 #include "window/com_sel_form.h"
+#include "window/frame_tools.h"
+#include "window/kept_frames.h"
 #include "window/orvane_form.h"
 
 #include <QElapsedTimer>
@@ -101,6 +103,9 @@ TEST(PtyFlood, FiveMegabytesKeepMemoryBoundedAndTheWindowResponsive) {
     window.show_modal = at_most(1, [](Com_sel& d) { d.Com_exit->click(); });
     window.show_message = [](const QString&, const QString&) {};
     ASSERT_TRUE(window.Form_Load());
+    // The history keeps every read it is shown, within its own bound (its test and the memory
+    // benchmark); what is measured here is that the port's queue holds the flood back.
+    window.frame_tools->kept_frames->set_history_frames(0);
     // At the program's own 1 s the flood, taken 64 KiB a cycle, would last 80 s; a short
     // interval runs the same cycle more often, and the bound per read does not depend on it.
     constexpr int kInterval = 50;

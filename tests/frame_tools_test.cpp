@@ -90,9 +90,10 @@ TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadout
     for (QAction* a : tools->menu().actions())
         if (!a->isSeparator())
             entries.push_back(a->text());
-    EXPECT_EQ(entries,
-              (std::vector<QString>{"Copy picture", "Save picture...", "Export samples...",
-                                    "Measurements", "Spectrum", "XY", "Help", "About Orvane"}));
+    EXPECT_EQ(entries, (std::vector<QString>{"Copy picture", "Save picture...", "Export samples...",
+                                             "Measurements", "Spectrum", "XY", "History",
+                                             "Record to folder...", "Stop when...", "Help",
+                                             "About Orvane"}));
 
     const int16_t info = window->Info_on;
     mouse(QEvent::MouseButtonPress, Qt::RightButton);

@@ -4,12 +4,15 @@
 #include "app/render_command.h"
 #include "core/batch_progress.h"
 #include "platform/quit_signals.h"
+#include "window/frame_tools.h"
+#include "window/kept_frames.h"
 #include "window/live_frame_check.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <unistd.h>
@@ -126,6 +129,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     orvane::Orvane window;
     window.port_this_run = command_line.port;
+    orvane::KeptFrames& kept = *window.frame_tools->kept_frames;
+    kept.set_history_frames(command_line.history);
+    kept.set_stop_conditions(command_line.stop_when);
+    if (!command_line.record.isEmpty()) {
+        if (const std::string why = kept.start_recording(command_line.record); !why.empty()) {
+            std::fprintf(
+                stderr, "orvane: Could not record to %s: %s\n",
+                QFileInfo(command_line.record).absoluteFilePath().toLocal8Bit().constData(),
+                why.c_str());
+            return 1;
+        }
+    }
     // SIGTERM, SIGINT and SIGHUP end the program as closing the window does: the port's lock
     // file goes with it.
     orvane::QuitSignals quit_signals([&window] { window.quit_program(); });

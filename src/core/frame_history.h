@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace orvane {
 
@@ -17,8 +18,8 @@ struct HistoryEntry {
     WaveformSnapshot snapshot;
     // Of the drawn samples, worked out once when the frame arrived.
     Measurements ch1, ch2;
-    // It met a stop condition and ended the run.
-    bool stopped = false;
+    // The stop condition it met, as written; empty when it met none.
+    std::string stopped_by;
     // Counts every frame ever added, so that an entry keeps its identity while older ones go.
     uint64_t number = 0;
 };
@@ -37,6 +38,10 @@ class FrameHistory {
     // history of 0 frames keeps nothing. The newest entry stays even when its text alone is over
     // the byte bound. Returns how many old entries went.
     std::size_t add(HistoryEntry entry);
+    // The two halves of add, for a view that has to be told before rows go: how many old
+    // entries a new one of `text_bytes` would push out, and letting the oldest `count` go.
+    std::size_t drops_for(std::size_t text_bytes) const;
+    void drop_oldest(std::size_t count);
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }

@@ -111,6 +111,29 @@ ParsedStopCondition parse_stop_condition(std::string_view written) {
     return {c, {}};
 }
 
+StopConditionList read_stop_conditions(std::string_view lines) {
+    StopConditionList r;
+    int number = 0;
+    while (!lines.empty() || number == 0) {
+        ++number;
+        const std::size_t end = lines.find('\n');
+        std::string_view line = lines.substr(0, end);
+        lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        line = trimmed(line);
+        if (line.empty())
+            continue;
+        ParsedStopCondition parsed = parse_stop_condition(line);
+        if (!parsed.condition)
+            return {{},
+                    "Line " + std::to_string(number) + ", " + std::string(line) + ": " +
+                        parsed.why};
+        r.conditions.push_back(std::move(*parsed.condition));
+    }
+    return r;
+}
+
 bool condition_met(const StopCondition& c, const Measurements& ch1, const Measurements& ch2) {
     const Measurements& m = c.channel == 1 ? ch1 : ch2;
     std::optional<double> value;

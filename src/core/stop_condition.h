@@ -36,6 +36,14 @@ struct ParsedStopCondition {
 // with a point for decimals whatever the locale; a unit after it is refused rather than guessed.
 ParsedStopCondition parse_stop_condition(std::string_view text);
 
+// The conditions of `lines`, one a line; blank lines are skipped. The reason names the first line
+// that cannot be read: "Line 2, CH3.vpp>1: 'CH3' is not a channel; use CH1 or CH2".
+struct StopConditionList {
+    std::vector<StopCondition> conditions;
+    std::string why;
+};
+StopConditionList read_stop_conditions(std::string_view lines);
+
 // A value that is not there (no frequency in a flat or too short trace) meets no condition.
 bool condition_met(const StopCondition& condition, const Measurements& ch1,
                    const Measurements& ch2);

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
 #include "window/help_window.h"
+#include "window/kept_frames.h"
 #include "window/orvane_form.h"
 
 #include <QAction>
@@ -82,6 +83,9 @@ FrameTools::FrameTools(Orvane& window)
     spectrum = menu_->addAction(QStringLiteral("Spectrum"));
     xy = menu_->addAction(QStringLiteral("XY"));
     menu_->addSeparator();
+    kept_frames = new KeptFrames(window);
+    kept_frames->add_actions(*menu_);
+    menu_->addSeparator();
     help = menu_->addAction(QStringLiteral("Help"));
     about = menu_->addAction(QStringLiteral("About Orvane"));
 
@@ -139,6 +143,7 @@ void FrameTools::show_menu(QPoint global) {
 
 // Nothing is worked out for a closed window, so the cycle pays only for what is on view.
 void FrameTools::frame_shown() {
+    kept_frames->frame_shown();
     const bool m = measurements_window_ && measurements_window_->isVisible();
     const bool s = spectrum_window_ && spectrum_window_->isVisible();
     const bool x = xy_window_ && xy_window_->isVisible();

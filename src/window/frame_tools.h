@@ -17,6 +17,7 @@ class QMenu;
 namespace orvane {
 
 class HelpWindow;
+class KeptFrames;
 class MeasurementsWindow;
 class Orvane;
 class SpectrumWindow;
@@ -46,6 +47,8 @@ class FrameTools : public QObject {
     QAction* xy = nullptr;           // Ctrl+X
     QAction* help = nullptr;         // F1
     QAction* about = nullptr;
+    // The history, the recording and the stop conditions, with their menu entries after XY.
+    KeptFrames* kept_frames = nullptr;
 
     void show_menu(QPoint global);
     // Tests replace these: the menu is not shown and no dialog comes up.

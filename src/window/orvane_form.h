@@ -7,6 +7,7 @@
 #include "core/frame.h"
 #include "core/panel_settings.h"
 #include "core/readouts.h"
+#include "core/waveform_lines.h"
 #include "drawing/screen_renderer.h"
 #include "platform/common_dialog.h"
 #include "platform/screen.h"
@@ -93,6 +94,13 @@ class Orvane : public QWidget {
     // --- waveform files -------------------------------------------------------------------
     void Save_data_Click();
     void Load_data_Click();
+    // What a waveform file saved at this moment would hold.
+    WaveformSnapshot waveform_snapshot() const;
+    // What loading a file that holds `snapshot` does once it is read: acquisition stops, the
+    // settings are selected (sending what differs), the frame is drawn. `source` names where it
+    // came from in exports (a file's path; empty for the port).
+    void show_waveform(const WaveformSnapshot& snapshot, const QString& title,
+                       const QString& source);
 
     // Selecting from the program runs the option's handler exactly when the selection changes.
     static void select(QRadioButton* option);

@@ -24,7 +24,10 @@ void set_position(QScrollBar* bar, int16_t position) {
     bar->setValue(std::clamp<int>(position, bar->minimum(), bar->maximum()));
 }
 
-WaveformSnapshot snapshot_of(const Orvane& w) {
+} // namespace
+
+WaveformSnapshot Orvane::waveform_snapshot() const {
+    const Orvane& w = *this;
     WaveformSnapshot s;
     s.panel = w.panel;
     s.Vposch1 = position_of(w.Vposch1);
@@ -40,6 +43,8 @@ WaveformSnapshot snapshot_of(const Orvane& w) {
     s.Rx_data = w.Rx_data;
     return s;
 }
+
+namespace {
 
 QString full_path(const QString& chosen) {
     return QFileInfo(chosen).absoluteFilePath();
@@ -59,7 +64,7 @@ void Orvane::Save_data_Click() {
     if (chosen.isEmpty())
         return;
     const QString path = full_path(chosen);
-    const std::string why = write_file_replacing(chosen, waveform_file_text(snapshot_of(*this)));
+    const std::string why = write_file_replacing(chosen, waveform_file_text(waveform_snapshot()));
     if (!why.empty()) {
         show_message(QStringLiteral("Save"),
                      QStringLiteral("Could not save %1: %2").arg(path, qs(why)));
@@ -90,9 +95,12 @@ void Orvane::Load_data_Click() {
                          .arg(path, qs(read.why)));
         return;
     }
-    const WaveformSnapshot& s = *read.snapshot;
+    show_waveform(*read.snapshot, path, path);
+}
 
-    setWindowTitle(path);
+void Orvane::show_waveform(const WaveformSnapshot& s, const QString& title, const QString& source) {
+    Timer1.setEnabled(false);
+    setWindowTitle(title);
     // The file's commands first, then each selection in file order running its handler before
     // the next line: the display mode acts on the time base shown before the load, as the
     // instrument saw it then. The file's labels and scales win over what the handlers stored.
@@ -113,7 +121,7 @@ void Orvane::Load_data_Click() {
     set_position(HScroll2, s.HScroll2);
     Info_on = s.Info_on ? kTrue : kFalse;
     Rx_data = s.Rx_data;
-    frame_source = path;
+    frame_source = source;
     set_position(Vposch1, s.Vposch1);
     set_position(Vposch2, s.Vposch2);
 

@@ -1,0 +1,294 @@
+#include "window/history_window.h"
+
+#include "core/frame_recording.h"
+#include "core/frame_samples.h"
+#include "core/sample_export.h"
+#include "drawing/waveform_screen.h"
+#include "platform/screen.h"
+#include "platform/text_file.h"
+#include "window/analysis_windows.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QDateTime local_time(int64_t utc_ms) {
+    return QDateTime::fromMSecsSinceEpoch(utc_ms, Qt::LocalTime);
+}
+
+// Home and End go to the newest and the oldest frame, as in any list, rather than to the first
+// and last column of the row.
+class HistoryList : public QTableView {
+  public:
+    using QTableView::QTableView;
+
+  protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (action == MoveHome || action == MoveEnd)
+            modifiers |= Qt::ControlModifier;
+        return QTableView::moveCursor(action, modifiers);
+    }
+};
+
+} // namespace
+
+QString arrival_text(int64_t utc_ms) {
+    return local_time(utc_ms).toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+QString arrival_date_text(int64_t utc_ms) {
+    return local_time(utc_ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz t"));
+}
+
+HistoryModel::HistoryModel(std::size_t frames, QObject* parent)
+    : QAbstractTableModel(parent), history_(frames) {}
+
+void HistoryModel::add(HistoryEntry entry) {
+    if (history_.capacity() == 0)
+        return;
+    // The oldest entries are the last rows.
+    if (const std::size_t drops = history_.drops_for(entry.snapshot.Rx_data.size()); drops > 0) {
+        const int last = static_cast<int>(history_.size()) - 1;
+        beginRemoveRows({}, last - static_cast<int>(drops) + 1, last);
+        history_.drop_oldest(drops);
+        endRemoveRows();
+    }
+    beginInsertRows({}, 0, 0);
+    history_.add(std::move(entry));
+    endInsertRows();
+}
+
+const HistoryEntry* HistoryModel::entry(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= history_.size())
+        return nullptr;
+    return &history_.newest(static_cast<std::size_t>(row));
+}
+
+int HistoryModel::row_of(uint64_t number) const {
+    if (history_.empty())
+        return -1;
+    const uint64_t newest = history_.newest(0).number;
+    if (number > newest || newest - number >= history_.size())
+        return -1;
+    return static_cast<int>(newest - number);
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(history_.size());
+}
+
+int HistoryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const {
+    const HistoryEntry* e = entry(index.row());
+    if (!e)
+        return {};
+    if (role == Qt::ToolTipRole)
+        return arrival_date_text(e->arrival_ms);
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == Arrived || index.column() == StoppedBy
+                   ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case Arrived:
+        return arrival_text(e->arrival_ms);
+    case Ch1Vpp:
+        return qs(volts_text(e->ch1.peak_to_peak));
+    case Ch1Freq:
+        return qs(hertz_text(e->ch1.frequency));
+    case Ch2Vpp:
+        return qs(volts_text(e->ch2.peak_to_peak));
+    case Ch2Freq:
+        return qs(hertz_text(e->ch2.frequency));
+    case StoppedBy:
+        return qs(e->stopped_by);
+    default:
+        return {};
+    }
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const kHeads[kColumns] = {"Arrived", "CH1 Vpp",  "CH1 freq",
+                                                 "CH2 Vpp", "CH2 freq", "Stopped by"};
+    return section >= 0 && section < kColumns ? QString::fromLatin1(kHeads[section]) : QVariant();
+}
+
+HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(model) {
+    setObjectName(QStringLiteral("history"));
+    setWindowTitle(QStringLiteral("History"));
+
+    list_ = new HistoryList(this);
+    list_->setObjectName(QStringLiteral("history_list"));
+    list_->setModel(&model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setAlternatingRowColors(true);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->setMinimumWidth(470);
+    list_->setAccessibleName(QStringLiteral("Kept frames, newest first"));
+
+    screen_ = new PictureView(QSize(Screen::kWidth, Screen::kHeight), this);
+    screen_->setObjectName(QStringLiteral("history_screen"));
+
+    const auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+        return b;
+    };
+    save_waveform = button("save_waveform", "Save as waveform file...");
+    export_samples = button("export_samples", "Export samples...");
+    save_picture = button("save_picture", "Save picture...");
+    copy_picture = button("copy_picture", "Copy picture");
+    show_in_main = button("show_in_main", "Show in main window");
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {save_waveform, export_samples, save_picture, copy_picture})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(screen_);
+    right->addLayout(buttons);
+    auto* main_row = new QHBoxLayout;
+    main_row->addWidget(show_in_main);
+    main_row->addStretch();
+    right->addLayout(main_row);
+    right->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(list_, 1);
+    layout->addLayout(right);
+
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { selection_changed(); });
+    // A row that goes with the oldest frames may take the selection with it.
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { selection_changed(); });
+    connect(save_waveform, &QPushButton::clicked, this, [this] { save_waveform_triggered(); });
+    connect(export_samples, &QPushButton::clicked, this, [this] { export_samples_triggered(); });
+    connect(save_picture, &QPushButton::clicked, this, [this] { save_picture_triggered(); });
+    connect(copy_picture, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setImage(screen_->image()); });
+    connect(show_in_main, &QPushButton::clicked, this, [this] {
+        if (const HistoryEntry* e = selected(); e && show_in_main_window)
+            show_in_main_window(*e);
+    });
+    list_->setFocus();
+}
+
+void HistoryWindow::select_row(int row) {
+    if (row < 0 || row >= model_.rowCount())
+        return;
+    list_->setCurrentIndex(model_.index(row, 0));
+}
+
+int HistoryWindow::selected_row() const {
+    const QModelIndex at = list_->currentIndex();
+    return at.isValid() && list_->selectionModel()->isRowSelected(at.row(), {}) ? at.row() : -1;
+}
+
+const HistoryEntry* HistoryWindow::selected() const {
+    return model_.entry(selected_row());
+}
+
+const QImage& HistoryWindow::image() const {
+    return screen_->image();
+}
+
+void HistoryWindow::selection_changed() {
+    const HistoryEntry* e = selected();
+    for (QPushButton* b : {save_waveform, export_samples, save_picture, copy_picture, show_in_main})
+        b->setEnabled(e != nullptr);
+    if (!e) {
+        shown_.reset();
+        screen_->pixels().fill(Qt::black);
+        screen_->update();
+        return;
+    }
+    if (shown_ == e->number)
+        return;
+    shown_ = e->number;
+    screen_->pixels() = waveform_picture(e->snapshot);
+    screen_->update();
+}
+
+std::optional<QString> HistoryWindow::ask(const QString& title, const QString& filter,
+                                          const QString& suffix) {
+    const HistoryEntry* e = selected();
+    if (!e)
+        return std::nullopt;
+    const QString proposed = QFileInfo(qs(recording_file_name(e->arrival_ms))).completeBaseName();
+    const std::optional<QString> path =
+        choose_save(this, {title, filter, suffix, proposed + u'.' + suffix});
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void HistoryWindow::save(const QString& title, const QString& path, const std::string& bytes) {
+    const std::string why = write_file_replacing(path, bytes);
+    if (!why.empty() && show_message)
+        show_message(title, QStringLiteral("Could not save %1: %2")
+                                .arg(QFileInfo(path).absoluteFilePath(), qs(why)));
+}
+
+void HistoryWindow::save_waveform_triggered() {
+    const QString title = QStringLiteral("Save as waveform file");
+    const std::optional<QString> path =
+        ask(title, QStringLiteral("Waveform file (*.txt)"), QStringLiteral("txt"));
+    if (const HistoryEntry* e = selected(); path && e)
+        save(title, *path, waveform_file_text(e->snapshot));
+}
+
+void HistoryWindow::export_samples_triggered() {
+    const QString title = QStringLiteral("Export samples");
+    const std::optional<QString> path =
+        ask(title, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"));
+    const HistoryEntry* e = selected();
+    if (!path || !e)
+        return;
+    const PanelSettings& p = e->snapshot.panel;
+    const FrameSamples f =
+        frame_samples(e->snapshot.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+    const std::string arrived = QDateTime::fromMSecsSinceEpoch(e->arrival_ms, Qt::UTC)
+                                    .toString(Qt::ISODateWithMs)
+                                    .toStdString();
+    const ExportHeader header{"the frame kept in the history that arrived at " + arrived,
+                              QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(),
+                              p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
+    save(title, *path, samples_csv(f, header));
+}
+
+void HistoryWindow::save_picture_triggered() {
+    const QString title = QStringLiteral("Save picture");
+    const std::optional<QString> path =
+        ask(title, QStringLiteral("PNG image (*.png)"), QStringLiteral("png"));
+    if (path)
+        save(title, *path, png_bytes(screen_->image()));
+}
+
+} // namespace orvane

@@ -1,0 +1,93 @@
+#pragma once
+// The History window: the kept frames newest first, each drawn on the window's own screen when
+// selected, with what can be done with one of them. Browsing touches neither the main window
+// nor the acquisition; only Show in main window does, as a Load would.
+
+#include "core/frame_history.h"
+#include "platform/save_dialog.h"
+
+#include <QAbstractTableModel>
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QTableView;
+
+namespace orvane {
+
+class PictureView;
+
+// The history as rows, newest first; it owns the frames, so that the rows and the frames change
+// together, as a view needs to be told.
+class HistoryModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    enum Column { Arrived, Ch1Vpp, Ch1Freq, Ch2Vpp, Ch2Freq, StoppedBy, kColumns };
+
+    explicit HistoryModel(std::size_t frames, QObject* parent = nullptr);
+
+    void add(HistoryEntry entry);
+    const FrameHistory& history() const { return history_; }
+    // The entry a row shows; null for a row that is not there.
+    const HistoryEntry* entry(int row) const;
+    // The row of the entry of `number`, or -1 once it is gone.
+    int row_of(uint64_t number) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    FrameHistory history_;
+};
+
+// "19:39:00.123" in local time, as the list shows it; the date too for a tooltip.
+QString arrival_text(int64_t utc_ms);
+QString arrival_date_text(int64_t utc_ms);
+
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+  public:
+    HistoryWindow(HistoryModel& model, QWidget* parent);
+
+    // Selects the entry `age` frames back from the newest (0 the newest); nothing when empty.
+    void select_row(int row);
+    int selected_row() const;
+    const HistoryEntry* selected() const;
+    // What the window's screen shows: the selected frame, or black before one is chosen.
+    const QImage& image() const;
+
+    QTableView* list() const { return list_; }
+    QPushButton* save_waveform = nullptr;
+    QPushButton* export_samples = nullptr;
+    QPushButton* save_picture = nullptr;
+    QPushButton* copy_picture = nullptr;
+    QPushButton* show_in_main = nullptr;
+
+    // Tests replace these: no dialog comes up.
+    SaveChooser choose_save = choose_save_path;
+    // Told when a file could not be written.
+    std::function<void(const QString& title, const QString& text)> show_message;
+    // Puts the entry on the main window, as loading it from a file would.
+    std::function<void(const HistoryEntry&)> show_in_main_window;
+
+  private:
+    void selection_changed();
+    void save_waveform_triggered();
+    void export_samples_triggered();
+    void save_picture_triggered();
+    void save(const QString& title, const QString& path, const std::string& bytes);
+    std::optional<QString> ask(const QString& title, const QString& filter, const QString& suffix);
+
+    HistoryModel& model_;
+    QTableView* list_ = nullptr;
+    PictureView* screen_ = nullptr;
+    // The entry on the screen, by number, so that a new frame arriving does not change it.
+    std::optional<uint64_t> shown_;
+};
+
+} // namespace orvane

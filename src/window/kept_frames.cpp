@@ -1,0 +1,176 @@
+#include "window/kept_frames.h"
+
+#include "core/frame_decode.h"
+#include "core/frame_samples.h"
+#include "window/orvane_form.h"
+#include "window/stop_when_dialog.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace orvane {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+KeptFrames::KeptFrames(Orvane& window)
+    : QObject(&window), window_(window), model_(new HistoryModel(kDefaultHistoryFrames, this)) {
+    clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    choose_folder = [](QWidget* parent) -> std::optional<QString> {
+        const QString folder = QFileDialog::getExistingDirectory(
+            parent, QStringLiteral("Record to folder"), QDir::currentPath());
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder;
+    };
+    exec_stop_when = [](StopWhenDialog& dialog) { dialog.exec(); };
+}
+
+KeptFrames::~KeptFrames() = default;
+
+void KeptFrames::add_actions(QMenu& menu) {
+    history_action = menu.addAction(QStringLiteral("History"));
+    record_action = menu.addAction(QStringLiteral("Record to folder..."));
+    record_action->setCheckable(true);
+    stop_when_action = menu.addAction(QStringLiteral("Stop when..."));
+    history_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    history_action->setShortcutContext(Qt::WindowShortcut);
+    window_.addAction(history_action);
+    connect(history_action, &QAction::triggered, this, [this] { open_history(); });
+    // The check mark follows recording(), not the click: the click only asks.
+    connect(record_action, &QAction::triggered, this, [this] { record_triggered(); });
+    connect(stop_when_action, &QAction::triggered, this, [this] { stop_when_triggered(); });
+}
+
+void KeptFrames::set_history_frames(std::size_t frames) {
+    if (history_window_) {
+        delete history_window_;
+        history_window_ = nullptr;
+    }
+    delete model_;
+    model_ = new HistoryModel(frames, this);
+}
+
+void KeptFrames::open_history() {
+    if (!history_window_) {
+        history_window_ = new HistoryWindow(*model_, &window_);
+        history_window_->show_message = [this](const QString& title, const QString& text) {
+            window_.show_message(title, text);
+        };
+        history_window_->show_in_main_window = [this](const HistoryEntry& e) {
+            show_entry_in_main_window(e);
+        };
+        history_window_->select_row(0);
+    }
+    history_window_->show();
+    history_window_->raise();
+    history_window_->activateWindow();
+}
+
+std::string KeptFrames::start_recording(const QString& folder) {
+    FrameRecorder recorder(QFileInfo(folder).absoluteFilePath());
+    if (std::string why = recorder.start(); !why.empty())
+        return why;
+    recorder_ = std::move(recorder);
+    if (record_action)
+        record_action->setChecked(true);
+    return {};
+}
+
+void KeptFrames::stop_recording() {
+    recorder_.reset();
+    if (record_action)
+        record_action->setChecked(false);
+}
+
+void KeptFrames::set_stop_conditions(std::vector<StopCondition> conditions) {
+    conditions_ = std::move(conditions);
+}
+
+void KeptFrames::frame_shown() {
+    if (putting_back_)
+        return;
+    const bool from_port = window_.frame_source.isEmpty();
+    const bool keeping = model_->history().capacity() > 0;
+    if (!keeping && !recorder_ && conditions_.empty())
+        return;
+    HistoryEntry entry;
+    entry.arrival_ms = clock();
+    entry.snapshot = window_.waveform_snapshot();
+    const PanelSettings& p = entry.snapshot.panel;
+    if (keeping || !conditions_.empty()) {
+        const FrameSamples f =
+            frame_samples(entry.snapshot.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+        entry.ch1 = measure_channel(f.ch1, f.Tbase_scale);
+        entry.ch2 = measure_channel(f.ch2, f.Tbase_scale);
+    }
+    // A reply cut short or still on the line is drawn, but its measurements describe no signal:
+    // stopping on it would stop on a loose cable.
+    const StopCondition* met = from_port && is_whole_frame(entry.snapshot.Rx_data)
+                                   ? first_condition_met(conditions_, entry.ch1, entry.ch2)
+                                   : nullptr;
+    if (met)
+        entry.stopped_by = met->text;
+
+    if (from_port && recorder_) {
+        const FrameRecorder::Written w = recorder_->record(entry.snapshot, entry.arrival_ms);
+        if (!w.why.empty()) {
+            const QString folder = recorder_->folder();
+            stop_recording();
+            window_.show_message(
+                QStringLiteral("Record to folder"),
+                QStringLiteral("Recording to %1 stopped: could not write %2: %3. Acquisition "
+                               "and the history go on.")
+                    .arg(folder, QFileInfo(w.path).fileName(), qs(w.why)));
+        }
+    }
+    model_->add(std::move(entry));
+    // As a click on SS: the run mode changes and its handler stops the timer, so no further
+    // frame is asked for; in SS already nothing changes.
+    if (met)
+        Orvane::select(window_.One_shoot);
+}
+
+void KeptFrames::record_triggered() {
+    if (recorder_) {
+        stop_recording();
+        return;
+    }
+    record_action->setChecked(false);
+    const std::optional<QString> folder = choose_folder(&window_);
+    if (!folder || folder->isEmpty())
+        return;
+    if (const std::string why = start_recording(*folder); !why.empty())
+        window_.show_message(QStringLiteral("Record to folder"),
+                             QStringLiteral("Could not record to %1: %2")
+                                 .arg(QFileInfo(*folder).absoluteFilePath(), qs(why)));
+}
+
+void KeptFrames::stop_when_triggered() {
+    StopWhenDialog dialog(conditions_, &window_);
+    exec_stop_when(dialog);
+    if (dialog.result() == QDialog::Accepted)
+        set_stop_conditions(dialog.conditions());
+}
+
+void KeptFrames::show_entry_in_main_window(const HistoryEntry& e) {
+    putting_back_ = true;
+    window_.show_waveform(e.snapshot,
+                          QStringLiteral("History: ") +
+                              QDateTime::fromMSecsSinceEpoch(e.arrival_ms, Qt::LocalTime)
+                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                          QString());
+    putting_back_ = false;
+}
+
+} // namespace orvane

@@ -1,0 +1,76 @@
+#pragma once
+// What the window keeps of the frames it shows: the history (and its window), the recording
+// into a folder, and the conditions that stop the acquisition. Each frame drawn comes through
+// frame_shown() once; a frame put back from the history is not kept a second time.
+
+#include "core/frame_recording.h"
+#include "core/stop_condition.h"
+#include "window/history_window.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace orvane {
+
+class Orvane;
+class StopWhenDialog;
+
+class KeptFrames : public QObject {
+    Q_OBJECT
+  public:
+    explicit KeptFrames(Orvane& window);
+    ~KeptFrames() override;
+
+    // Puts "History" (also Ctrl+H on the main window), "Record to folder..." and
+    // "Stop when..." into the screen's menu.
+    void add_actions(QMenu& menu);
+    QAction* history_action = nullptr;
+    QAction* record_action = nullptr; // checked while recording
+    QAction* stop_when_action = nullptr;
+
+    // Keeps the newest `frames` from now on; what was kept goes.
+    void set_history_frames(std::size_t frames);
+    HistoryModel& history() { return *model_; }
+    // Null until first opened.
+    HistoryWindow* history_window() const { return history_window_; }
+    void open_history();
+
+    // Empty when the recording began, else why not (the folder is not one, cannot be made).
+    std::string start_recording(const QString& folder);
+    void stop_recording();
+    bool recording() const { return recorder_.has_value(); }
+
+    void set_stop_conditions(std::vector<StopCondition> conditions);
+    const std::vector<StopCondition>& stop_conditions() const { return conditions_; }
+
+    // After every frame drawn: a cycle, a single sweep, a load.
+    void frame_shown();
+
+    // Tests replace these.
+    std::function<int64_t()> clock;
+    std::function<std::optional<QString>(QWidget* parent)> choose_folder;
+    std::function<void(StopWhenDialog&)> exec_stop_when;
+
+  private:
+    void record_triggered();
+    void stop_when_triggered();
+    void show_entry_in_main_window(const HistoryEntry& entry);
+
+    Orvane& window_;
+    HistoryModel* model_ = nullptr;
+    HistoryWindow* history_window_ = nullptr;
+    std::optional<FrameRecorder> recorder_;
+    std::vector<StopCondition> conditions_;
+    bool putting_back_ = false;
+};
+
+} // namespace orvane

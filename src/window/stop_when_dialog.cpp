@@ -1,0 +1,59 @@
+#include "window/stop_when_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+StopWhenDialog::StopWhenDialog(const std::vector<StopCondition>& armed, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("stop_when"));
+    setWindowTitle(QStringLiteral("Stop when"));
+    auto* intro = new QLabel(
+        QStringLiteral("Acquisition stops, as with SS, at the first new frame that meets any of "
+                       "these conditions, one a line:\n"
+                       "CH1.vpp>2.5    CH2.freq<45    CH1.max>=1.2    CH2.clipped=yes\n"
+                       "Measurements: vpp, max, min, mean, rms, freq, period, duty, clipped; in "
+                       "V, Hz, s, and duty as a fraction.\nLeave it empty to stop on nothing."),
+        this);
+    intro->setWordWrap(true);
+    text = new QPlainTextEdit(this);
+    text->setObjectName(QStringLiteral("conditions"));
+    text->setAccessibleName(QStringLiteral("Stop conditions, one a line"));
+    text->setTabChangesFocus(true);
+    QString shown;
+    for (const StopCondition& c : armed)
+        shown += QString::fromStdString(c.text) + u'\n';
+    text->setPlainText(shown);
+    text->setMinimumSize(420, 110);
+    problem = new QLabel(this);
+    problem->setObjectName(QStringLiteral("problem"));
+    problem->setWordWrap(true);
+    problem->setStyleSheet(QStringLiteral("color: #c00000"));
+    problem->hide();
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addWidget(text);
+    layout->addWidget(problem);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &StopWhenDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &StopWhenDialog::reject);
+}
+
+void StopWhenDialog::accept() {
+    StopConditionList read = read_stop_conditions(text->toPlainText().toStdString());
+    if (!read.why.empty()) {
+        problem->setText(QString::fromStdString(read.why));
+        problem->show();
+        text->setFocus();
+        return;
+    }
+    conditions_ = std::move(read.conditions);
+    QDialog::accept();
+}
+
+} // namespace orvane
