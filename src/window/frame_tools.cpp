@@ -122,7 +122,7 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
         new OpenMark(w, action);
     }
     bring_up(w);
-    frame_shown();
+    follow_frame();
 }
 
 void FrameTools::open_help(bool about_page) {
@@ -141,9 +141,13 @@ void FrameTools::show_menu(QPoint global) {
     exec_menu(*menu_, global);
 }
 
-// Nothing is worked out for a closed window, so the cycle pays only for what is on view.
 void FrameTools::frame_shown() {
     kept_frames->frame_shown();
+    follow_frame();
+}
+
+// Nothing is worked out for a closed window, so the cycle pays only for what is on view.
+void FrameTools::follow_frame() {
     const bool m = measurements_window_ && measurements_window_->isVisible();
     const bool s = spectrum_window_ && spectrum_window_->isVisible();
     const bool x = xy_window_ && xy_window_->isVisible();

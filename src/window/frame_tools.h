@@ -62,6 +62,8 @@ class FrameTools : public QObject {
     HelpWindow* help_window() const { return help_window_; }
 
   private:
+    // The open windows show the frame on the main screen.
+    void follow_frame();
     // What the CSV header names as the frame's origin.
     std::string frame_source() const;
     void copy_picture_triggered();

@@ -1,7 +1,6 @@
 #include "window/kept_frames.h"
 
-#include "core/frame_decode.h"
-#include "core/frame_samples.h"
+#include "core/frame.h"
 #include "window/orvane_form.h"
 #include "window/stop_when_dialog.h"
 
@@ -100,23 +99,22 @@ void KeptFrames::set_stop_conditions(std::vector<StopCondition> conditions) {
 void KeptFrames::frame_shown() {
     if (putting_back_)
         return;
-    const bool from_port = window_.frame_source.isEmpty();
+    const Frame& frame = window_.shown_frame();
+    const bool from_port = frame.source.isEmpty();
     const bool keeping = model_->history().capacity() > 0;
     if (!keeping && !recorder_ && conditions_.empty())
         return;
     HistoryEntry entry;
     entry.arrival_ms = clock();
     entry.snapshot = window_.waveform_snapshot();
-    const PanelSettings& p = entry.snapshot.panel;
     if (keeping || !conditions_.empty()) {
-        const FrameSamples f =
-            frame_samples(entry.snapshot.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+        const FrameSamples f = frame.samples();
         entry.ch1 = measure_channel(f.ch1, f.Tbase_scale);
         entry.ch2 = measure_channel(f.ch2, f.Tbase_scale);
     }
     // A reply cut short or still on the line is drawn, but its measurements describe no signal:
     // stopping on it would stop on a loose cable.
-    const StopCondition* met = from_port && is_whole_frame(entry.snapshot.Rx_data)
+    const StopCondition* met = from_port && frame.raw.whole
                                    ? first_condition_met(conditions_, entry.ch1, entry.ch2)
                                    : nullptr;
     if (met)
