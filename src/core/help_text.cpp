@@ -6,7 +6,7 @@ namespace {
 
 struct Section {
     std::string_view title;
-    std::array<std::string_view, 6> lines; // empty ones end the section
+    std::array<std::string_view, 8> lines; // empty ones end the section
 };
 
 // Everything but the keys, which come from kKeyHelp.
@@ -19,7 +19,7 @@ constexpr std::array<Section, 4> kSections{{
       "Spectrum window: the frequency and level under the mouse are shown under the picture.", ""}},
     {"Menus and windows",
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
-      "Spectrum, XY, Help, About Orvane.",
+      "Spectrum, XY, History, Record to folder..., Stop when..., Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
       "cycle of each channel.",
       "Spectrum: the level of each shown channel against frequency; a linear or logarithmic "
@@ -28,6 +28,11 @@ constexpr std::array<Section, 4> kSections{{
       "Each of these windows follows every new frame while it is open; a right click in it "
       "copies or saves what it shows. Their places, and which were open, are kept for the next "
       "start.",
+      "History: the frames shown, newest first, each drawn as the screen drew it; save one, "
+      "export it, picture it, or show it in the main window as a Load would.",
+      "Record to folder... writes every new frame there as a waveform file named by its "
+      "arrival; Stop when... stops the sweeps (as SS) at a frame that meets a condition such "
+      "as CH1.vpp>2.5.",
       ""}},
     {"Files",
      {"orvane.txt in the working folder: the port number, written by Save in the port dialog.",

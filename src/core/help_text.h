@@ -14,7 +14,7 @@ struct KeyHelp {
     std::string_view does;
 };
 
-inline constexpr std::array<KeyHelp, 13> kKeyHelp{{
+inline constexpr std::array<KeyHelp, 14> kKeyHelp{{
     {"F1", "Help: keys, mouse, menus and windows, files, ports"},
     {"F5", "SNG: take one frame now"},
     {"R", "AR: take frames one after another"},
@@ -24,6 +24,7 @@ inline constexpr std::array<KeyHelp, 13> kKeyHelp{{
     {"Ctrl+M", "Measurements window"},
     {"Ctrl+F", "Spectrum window"},
     {"Ctrl+X", "XY window"},
+    {"Ctrl+H", "History window: the frames kept, newest first"},
     {"Tab, Shift+Tab", "the next or previous control; in an option group, its selected option"},
     {"Arrow keys", "in an option group, select the next option (and send it, as a click does)"},
     {"Right, Down, PageDown / Left, Up, PageUp, Home, End",
