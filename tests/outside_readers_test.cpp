@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/synthetic_frame.h"
+#include "support/waveform_snapshot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,14 +61,9 @@ class ReadBack : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        WaveformSnapshot s;
-        s.options[1] = true; // ALT
-        s.panel.Ch1_vdiv_str = s.panel.Ch2_vdiv_str = "  1 V";
-        s.panel.Ch1_scale = s.panel.Ch2_scale = 0.02f;
-        s.panel.Tbase_str = "10 mS";
-        s.panel.Tbase_scale = 0.0002f;
-        s.Rx_data = frame_text([](int k) { return sine(k, 50.9, 40000); },
-                               [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; });
+        const WaveformSnapshot s = snapshot_at_1v_10ms(
+            frame_text([](int k) { return sine(k, 50.9, 40000); },
+                       [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; }));
         put_file(path("scope.txt"), waveform_file_text(s));
         frame = frame_samples(s.Rx_data, s.panel.Ch1_scale, s.panel.Ch2_scale, s.panel.Tbase_scale);
         const Finished r = run_orvane(
@@ -223,12 +219,7 @@ TEST_F(ReadBack, MeasurementTablesOfAFolderReadInPandasAndJson) {
     QStringList arguments{"--render"};
     std::vector<Measurements> want;
     for (const auto& [name, text] : recorded) {
-        WaveformSnapshot s;
-        s.options[1] = true;
-        s.panel.Ch1_scale = s.panel.Ch2_scale = 0.02f;
-        s.panel.Tbase_scale = 0.0002f;
-        s.Rx_data = text;
-        put_file(path(name), waveform_file_text(s));
+        put_file(path(name), waveform_file_text(snapshot_at_1v_10ms(text)));
         arguments << QLatin1String(name);
         const FrameSamples f = frame_samples(text, 0.02f, 0.02f, 0.0002f);
         want.push_back(measure_channel(f.ch1, f.Tbase_scale));

@@ -10,6 +10,7 @@
 #include "support/row_name.h"
 #include "support/run_program.h"
 #include "support/synthetic_frame.h"
+#include "support/waveform_snapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,15 +184,7 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
     const CommandCase& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    WaveformSnapshot s;
-    s.options[1] = true; // ALT
-    s.panel.Ch1_vdiv_str = s.panel.Ch2_vdiv_str = "  1 V";
-    s.panel.Ch1_scale = s.panel.Ch2_scale = 0.02f;
-    s.panel.Tbase_str = "10 mS";
-    s.panel.Tbase_scale = 0.0002f;
-    s.Vposch1 = s.Vposch2 = 300;
-    s.Rx_data = frame_text([](int k) { return sine(k, 50.9, 16000); },
-                           [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; });
+    const WaveformSnapshot s = snapshot_at_1v_10ms();
     for (const char* name : {"a.txt", "sub/a.txt", "b.txt", "d/w.csv"}) {
         QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
         put_file(dir.filePath(name), waveform_file_text(s));
