@@ -9,12 +9,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 #include <cctype>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +67,62 @@ struct Look {
                                : QRectF();
     }
 };
+
+// The pixels a control's caption adds to it: the control as shown less the same control without
+// its text, at its size grown by `grow` (the text keeps its place to the fraction of a pixel when
+// the growth is even, whatever the alignment). Its height, and its width along the middle third
+// of its rows, which a cut at the top or bottom leaves alone.
+QSize caption_ink(QWidget* w, QSize grow = {}) {
+    const QRect place = w->geometry();
+    w->resize(place.size() + grow);
+    const QImage shown = w->grab().toImage();
+    const QString text = w->property("text").toString();
+    w->setProperty("text", QString());
+    const QImage bare = w->grab().toImage();
+    w->setProperty("text", text);
+    w->setGeometry(place);
+    const auto inked = [&](int x, int y) { return shown.pixel(x, y) != bare.pixel(x, y); };
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (inked(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    if (top < 0)
+        return {};
+    QRect middle;
+    const int third = (bottom - top + 1) / 3;
+    for (int y = top + third; y <= bottom - third; ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (inked(x, y))
+                middle |= QRect(x, y, 1, 1);
+    return {middle.width(), bottom - top + 1};
+}
+
+// A caption is whole when it shows as much ink in its control as in a control grown on every
+// side, where nothing can cut it; a word-wrapped one may grow only downwards, keeping its lines.
+// Glyphs placed a fraction of a pixel apart may differ by a row or column of their edge's
+// shading (a logical pixel's worth of device pixels), so a cut is a loss of more than that.
+bool caption_is_whole(QWidget* w) {
+    const auto* label = qobject_cast<QLabel*>(w);
+    const QSize grow = label && label->wordWrap() ? QSize(0, 40) : QSize(40, 40);
+    const QSize shown = caption_ink(w);
+    const QSize whole = caption_ink(w, grow);
+    const int shading = static_cast<int>(std::ceil(w->devicePixelRatioF()));
+    return whole.width() - shown.width() <= shading && whole.height() - shown.height() <= shading;
+}
+
+// Every control of a window that shows a caption of its own: labels and buttons.
+std::vector<QWidget*> captioned_controls(QWidget* root) {
+    std::vector<QWidget*> found;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if ((qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) &&
+            !w->property("text").toString().isEmpty())
+            found.push_back(w);
+    return found;
+}
 
 // One row a style, each with a window made fresh under it: a style applies to the widgets made
 // after it is set.
@@ -139,18 +197,21 @@ TEST_F(PanelLook, EachCaptionGroupHasOneFontSizeTheLargestAtWhichAllFit) {
     for (const auto& g : groups) {
         SCOPED_TRACE(g.name);
         const int size = g.members.front()->font().pointSize();
-        bool one_fits_no_larger = size == normal;
+        bool one_is_cut_when_larger = size == normal;
         for (QWidget* w : g.members) {
             SCOPED_TRACE(w->objectName().toStdString());
             EXPECT_EQ(w->font().pointSize(), size);
-            EXPECT_LE(caption_width(w), caption_room(w));
-            QFont larger = w->font();
+            EXPECT_TRUE(caption_is_whole(w));
+            const QFont fitted = w->font();
+            QFont larger = fitted;
             larger.setPointSize(size + 1);
-            if (QFontMetrics(larger).horizontalAdvance(w->property("text").toString()) >
-                caption_room(w))
-                one_fits_no_larger = true;
+            w->setFont(larger);
+            if (!caption_is_whole(w) || QFontMetrics(larger).horizontalAdvance(
+                                            w->property("text").toString()) > caption_room(w))
+                one_is_cut_when_larger = true;
+            w->setFont(fitted);
         }
-        EXPECT_TRUE(one_fits_no_larger) << "a size larger than " << size << " fits them all";
+        EXPECT_TRUE(one_is_cut_when_larger) << "every one fits at a size larger than " << size;
     }
     // "50mV" and "13" were the ones cut to a smaller size than their neighbours.
     EXPECT_EQ(labels[1]->font().pointSize(), labels[0]->font().pointSize());
@@ -172,7 +233,8 @@ TEST_F(PanelLook, EveryOptionIndicatorIsWholeInsideItsControl) {
             << indicator.y() << "+" << indicator.height() << " in " << r->height();
         // Drawn whole: nothing of the circle on the control's first or last device row.
         const Look look(r);
-        const QRgb background = look.at(r->width() - 1, r->height() / 2);
+        // Between the indicator and the caption, which may reach the control's far edge.
+        const QRgb background = look.at(indicator.right() + 1, 0);
         const QRectF columns(indicator.left(), 0, indicator.width(), look.one_pixel());
         EXPECT_FALSE(look.ink(columns, background).isValid()) << "cut at the top";
         EXPECT_FALSE(
@@ -181,6 +243,36 @@ TEST_F(PanelLook, EveryOptionIndicatorIsWholeInsideItsControl) {
     }
     // The coupling columns stay alike: the taller options get the same indicator.
     EXPECT_EQ(indicator_of(window->Ch1_dc()).size(), indicator_of(option("Ch1_ac")).size());
+}
+
+TEST_F(PanelLook, EveryCaptionIsWholeInsideItsControl) {
+    start();
+    Com_sel* dialog = nullptr;
+    dialog_script = [&](Com_sel& d) { dialog = &d; };
+    window->Comport_Click();
+    ASSERT_NE(dialog, nullptr);
+    for (QWidget* root : {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(dialog)}) {
+        for (QWidget* w : captioned_controls(root)) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_TRUE(caption_is_whole(w)) << w->property("text").toString().toStdString();
+        }
+    }
+    // The status line: a usual reason whole (smaller if need be), one too long for any size cut
+    // after its last whole line, with the whole text in its tooltip either way.
+    const std::string reason =
+        "COM13 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0):"
+        " Permission denied";
+    std::string endless;
+    for (int i = 0; i < 12; ++i)
+        endless += reason + " ";
+    for (const std::string& text : {reason, endless}) {
+        SCOPED_TRACE(text.size());
+        dialog->set_status(text);
+        EXPECT_TRUE(caption_is_whole(dialog->Status));
+        EXPECT_EQ(dialog->Status->toolTip().toStdString(), text);
+        EXPECT_EQ(dialog->Status->text().toStdString() == text, text == reason);
+    }
+    EXPECT_TRUE(dialog->Status->text().endsWith(QChar(0x2026))) << "an ellipsis shows the cut";
 }
 
 TEST_F(PanelLook, FrameCaptionWordsStandCentredOverTheirOptionsAboveTheBorder) {

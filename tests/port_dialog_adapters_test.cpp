@@ -87,9 +87,13 @@ TEST_F(PortDialogAdapters, TooltipsNameEachDeviceAndWhetherItIsThere) {
 
 TEST_F(PortDialogAdapters, StatusLineNamesTheAdaptersWhenNothingIsMoreUrgent) {
     with_dialog([&](Com_sel& d) {
-        EXPECT_EQ(d.Status->text().toStdString(),
-                  "Found: " + adapter_summary(ftdi) + "; " + adapter_summary(pico));
-        EXPECT_EQ(d.Status->toolTip(), d.Status->text()) << "the whole text, when it is cut";
+        const QString whole = QString::fromStdString("Found: " + adapter_summary(ftdi) + "; " +
+                                                     adapter_summary(pico));
+        EXPECT_EQ(d.Status->toolTip(), whole);
+        // Too long for the line at any size: its beginning, with an ellipsis where it is cut.
+        const QString shown = d.Status->text();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
     });
     // A failed opening is more urgent.
     port->open_failures[1] = "Permission denied";

@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <set>
@@ -27,15 +30,47 @@ QString caption_of(const QWidget* w) {
     return {};
 }
 
+// Whether the caption's ink stays inside its control in `font`: its advance within the room the
+// control gives it, and its glyphs' rows inside the control's height where the control's vertical
+// alignment puts its line. A tall font's line may overhang while its glyphs do not, and where
+// they land depends on the font's hinting, so the rows are found by drawing the caption.
+bool fits(const QWidget* w, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QString text = caption_of(w);
+    const int advance = metrics.horizontalAdvance(text);
+    if (advance > caption_room(w))
+        return false;
+    if (qobject_cast<const QGroupBox*>(w))
+        return true; // the style makes room for its title
+    Qt::Alignment vertical = Qt::AlignVCenter;
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        vertical = label->alignment() & Qt::AlignVertical_Mask;
+    const int h = w->height();
+    const int margin = metrics.height();
+    QImage drawn(advance + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setFont(font);
+    painter.drawText(QRect(margin, margin, advance, h),
+                     static_cast<int>(vertical) | Qt::TextDontClip, text);
+    painter.end();
+    const auto inked = [&](int y) {
+        const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        return std::any_of(row, row + drawn.width(), [](QRgb c) { return qAlpha(c) != 0; });
+    };
+    for (int y = 0; y < drawn.height(); ++y)
+        if ((y < margin || y >= margin + h) && inked(y))
+            return false;
+    return true;
+}
+
 // The largest point size, down from the widget's own, at which its caption fits.
 int fitting_size(const QWidget* w) {
     QFont font = w->font();
     int size = font.pointSize();
     if (size <= 0)
         return size;
-    const QString text = caption_of(w);
-    const int room = caption_room(w);
-    while (size > kSmallestPointSize && QFontMetrics(font).horizontalAdvance(text) > room) {
+    while (size > kSmallestPointSize && !fits(w, font)) {
         --size;
         font.setPointSize(size);
     }
@@ -68,8 +103,42 @@ int caption_room(const QWidget* w) {
     return w->width();
 }
 
-int caption_width(const QWidget* w) {
-    return w->fontMetrics().horizontalAdvance(caption_of(w));
+void fit_wrapped_text(QLabel* label, const QString& text, int points) {
+    const QRect room = label->contentsRect();
+    const int flags = Qt::TextWordWrap | static_cast<int>(label->alignment());
+    const auto height_of = [&](const QFont& font) {
+        return QFontMetrics(font)
+            .boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, text)
+            .height();
+    };
+    QFont font = label->font();
+    int size = points;
+    font.setPointSize(size);
+    while (size > kSmallestPointSize && height_of(font) > room.height()) {
+        --size;
+        font.setPointSize(size);
+    }
+    label->setFont(font);
+    if (height_of(font) <= room.height()) {
+        label->setText(text);
+        return;
+    }
+    const QFontMetrics metrics(font);
+    const int lines = std::max(1, room.height() / metrics.lineSpacing());
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QString shown;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(room.width());
+        shown += i + 1 < lines
+                     ? text.mid(line.textStart(), line.textLength())
+                     : metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, room.width());
+    }
+    layout.endLayout();
+    label->setText(shown);
 }
 
 void fit_captions(QWidget* root, const std::vector<CaptionGroup>& groups) {

@@ -6,11 +6,18 @@
 
 #include <vector>
 
+class QLabel;
+class QString;
 class QWidget;
 
 namespace orvane {
 
 using CaptionGroup = std::vector<QWidget*>;
+
+// Shows `text` on a word-wrapped label at the largest size, from `points` down, at which its lines
+// fit the label's height. Text too long even at the smallest size is cut after the last line that
+// fits, which ends in an ellipsis: the label's tooltip should hold the whole text.
+void fit_wrapped_text(QLabel* label, const QString& text, int points);
 
 // Fits every caption under `root`: those in a group together, every other one on its own.
 void fit_captions(QWidget* root, const std::vector<CaptionGroup>& groups = {});
@@ -18,7 +25,5 @@ void fit_captions(QWidget* root, const std::vector<CaptionGroup>& groups = {});
 // The width a caption has in its control (labels, option buttons and frame titles), or -1 for a
 // widget without a caption.
 int caption_room(const QWidget* w);
-// The caption's text width in the control's current font.
-int caption_width(const QWidget* w);
 
 } // namespace orvane

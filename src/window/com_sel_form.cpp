@@ -64,6 +64,7 @@ Com_sel::Com_sel(Orvane& owner) : QDialog(nullptr), owner_(owner) {
     Status->setGeometry(px(120), px(1380), px(3480 - 120 - 60), px(2025 - 1380 - 30));
     Status->setWordWrap(true);
     Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_points_ = Status->font().pointSize();
     notice_palette_ = Status->palette();
     warn_palette_ = notice_palette_;
     warn_palette_.setColor(QPalette::WindowText, QColor(170, 0, 0));

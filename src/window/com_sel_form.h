@@ -68,6 +68,8 @@ class Com_sel : public QDialog {
     // What is said of the ports folder's com<n> entries that are no links.
     std::vector<std::string> ignored_entries_;
     QMenu* menu_ = nullptr;
+    // The status line's size before any text was fitted to it.
+    int status_points_ = 0;
     QPalette warn_palette_;
     QPalette notice_palette_;
 };

@@ -21,7 +21,7 @@ LiveFrameCheck::LiveFrameCheck(Orvane& window, std::chrono::milliseconds timeout
     // A dialog that waits for an answer nobody gives would hang the script: fail with its reason,
     // and leave it as closing it through its frame does, so that start-up gives up.
     window_.show_modal = [this](Com_sel& dialog) {
-        const QString status = dialog.Status->text();
+        const QString status = dialog.Status->toolTip(); // the whole reason
         finish(1, "the port dialog came up" +
                       (status.isEmpty() ? std::string() : ": " + status.toStdString()));
         dialog.close();

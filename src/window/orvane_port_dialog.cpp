@@ -5,6 +5,8 @@
 #include "platform/port_names.h"
 #include "platform/text_file.h"
 #include "window/com_sel_form.h"
+
+#include "window/caption_fit.h"
 #include "window/orvane_form.h"
 
 #include <QFileInfo>
@@ -67,8 +69,9 @@ void Com_sel::show_status(const std::string& notice) {
     for (const std::string& part : parts)
         if (!part.empty())
             text += (text.empty() ? "" : "; ") + part;
-    Status->setText(QString::fromStdString(text));
-    Status->setToolTip(Status->text());
+    const QString whole = QString::fromStdString(text);
+    fit_wrapped_text(Status, whole, status_points_);
+    Status->setToolTip(whole);
     Status->setPalette(urgent ? warn_palette_ : notice_palette_);
 }
 
