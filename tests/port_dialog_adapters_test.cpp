@@ -187,12 +187,13 @@ TEST_F(PortDialogAdapters, AnEntryThatIsNoLinkIsShownAsIgnored) {
         EXPECT_NE(tip(d, 1).find("\n" + com1), std::string::npos) << tip(d, 1);
         EXPECT_NE(tip(d, 2).find("\n" + com2), std::string::npos) << tip(d, 2);
         EXPECT_EQ(tip(d, 3).find("ignored"), std::string::npos) << tip(d, 3);
-        EXPECT_EQ(d.Status->text().toStdString(), com1 + "; " + com2 +
-                                                      "; Found: " + adapter_summary(ftdi) + "; " +
-                                                      adapter_summary(pico));
+        // The whole text; the line shows as much of it as fits.
+        EXPECT_EQ(d.Status->toolTip().toStdString(), com1 + "; " + com2 +
+                                                         "; Found: " + adapter_summary(ftdi) +
+                                                         "; " + adapter_summary(pico));
         // After the reason of a failed opening, which it may explain.
         d.set_status("COM1 (/dev/ttyS0): Permission denied");
-        EXPECT_EQ(d.Status->text().toStdString(),
+        EXPECT_EQ(d.Status->toolTip().toStdString(),
                   "COM1 (/dev/ttyS0): Permission denied; " + com1 + "; " + com2);
     });
     EXPECT_EQ(device_for_port(1), "/dev/ttyS0");
