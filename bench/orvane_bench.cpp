@@ -156,7 +156,7 @@ void int_Greed_reference(Orvane& w) {
 }
 
 void Plot_data_reference(Orvane& w) {
-    const Frame frame = decoded_frame(w.Rx_data, w.panel, w.screen_traces());
+    const Frame frame = decoded_frame(w.Rx_data, w.panel(), w.screen_traces());
     draw_traces_reference(w.screen, frame.rows, frame.traces);
 }
 
@@ -259,7 +259,7 @@ void spectrum_pass(benchmark::State& state) {
 // also written as the PNG's bytes.
 void render_file(benchmark::State& state) {
     WaveformSnapshot s;
-    s.panel = scope->window->panel;
+    s.panel = scope->window->panel();
     s.options[1] = true; // ALT
     s.Vposch1 = 200;
     s.Vposch2 = 400;

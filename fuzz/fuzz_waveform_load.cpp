@@ -130,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ORVANE_FUZZ_CHECK(window->windowTitle() == QFileInfo(a).absoluteFilePath(), "title");
     ORVANE_FUZZ_CHECK(window->Rx_data == lines[53], "frame of %zu instead of %zu characters",
                       window->Rx_data.size(), lines[53].size());
-    ORVANE_FUZZ_CHECK(window->panel.Tbase_str == lines[46] &&
-                          window->panel.Ch1_vdiv_str == lines[42] &&
-                          window->panel.Ch2_vdiv_str == lines[44],
+    ORVANE_FUZZ_CHECK(window->panel().Tbase_str == lines[46] &&
+                          window->panel().Ch1_vdiv_str == lines[42] &&
+                          window->panel().Ch2_vdiv_str == lines[44],
                       "labels are not the file's");
     for (const QScrollBar* bar : {window->Vposch1, window->Vposch2, window->VScroll1,
                                   window->VScroll2, window->HScroll1, window->HScroll2})

@@ -164,7 +164,7 @@ class HugeWaveformFile : public OrvaneFixture {
                 messages[0].ends_with(". Nothing of it was applied; acquisition is stopped."))
                 << messages[0];
         }
-        EXPECT_EQ(window->panel.Ch1_vdiv_cmd, "B") << "a setting was taken from the refused file";
+        EXPECT_EQ(window->panel().Ch1_vdiv_cmd, "B") << "a setting was taken from the refused file";
         EXPECT_EQ(port->sent, "");
         EXPECT_TRUE(window->One_shoot->isChecked());
         return ms;

@@ -67,7 +67,7 @@ class FrameToolsTest : public OrvaneFixture {
     }
 
     Measurements measured(int channel) const {
-        const PanelSettings& p = window->panel;
+        const PanelSettings& p = window->panel();
         const FrameSamples f =
             frame_samples(window->Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
         return measure_channel(channel == 1 ? f.ch1 : f.ch2, p.Tbase_scale);
@@ -149,7 +149,7 @@ TEST_F(FrameToolsTest, WindowsFollowTheCycleTheSingleSweepAndALoad) {
 
     // A file holding the sine again, at another time base.
     WaveformSnapshot saved{};
-    saved.panel = window->panel;
+    saved.panel = window->panel();
     saved.panel.Tbase_scale = 0.00001f;
     saved.Rx_data = kSineFrame;
     saved.Vposch1 = 200;
@@ -285,7 +285,7 @@ TEST_F(FrameToolsTest, ExportSamplesWritesTheCsvOfTheShownFrame) {
     EXPECT_EQ(requests[0].suffix, "csv");
     EXPECT_TRUE(messages.empty());
 
-    const PanelSettings& p = window->panel;
+    const PanelSettings& p = window->panel();
     const std::string written = read_file("samples.csv");
     // The date line is the moment of the export; the rest is the pure text for this frame.
     const std::size_t date = written.find("# date: ");
@@ -321,7 +321,7 @@ TEST_F(FrameToolsTest, ExportSamplesWritesASigrokSessionForAnSrName) {
         EXPECT_EQ(requests[0].other_filters[0].second, "sr");
         EXPECT_TRUE(messages.empty()) << messages.front();
         const std::string written = read_file(name);
-        const FrameSamples f = window->shown_frame().samples_at(window->panel);
+        const FrameSamples f = window->shown_frame().samples_at(window->panel());
         bool same = false;
         for (std::time_t t = before; t <= after && !same; ++t)
             same = written == sigrok_session(f, t).bytes;
@@ -329,7 +329,17 @@ TEST_F(FrameToolsTest, ExportSamplesWritesASigrokSessionForAnSrName) {
     }
 
     // A time base with no whole sample rate: the reason, and no file.
-    window->panel.Tbase_scale = 0;
+    WaveformSnapshot no_rate{};
+    no_rate.panel = window->panel();
+    no_rate.panel.Tbase_scale = 0;
+    no_rate.options = window->panel_model().options();
+    no_rate.Rx_data = kSineFrame;
+    write_file("norate.txt", waveform_file_text(no_rate));
+    window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(path("norate.txt"));
+    };
+    window->Load_data_Click();
+    ASSERT_TRUE(messages.empty()) << messages.front();
     save_answer = path("norate.sr");
     tools->export_samples->trigger();
     ASSERT_EQ(messages.size(), 1u);

@@ -1,9 +1,14 @@
 // The front-panel handlers: what each option records and what it sends to the instrument.
 
+#include "support/click_table.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
 
 #include <QRadioButton>
+
+#include <map>
+#include <sstream>
+#include <vector>
 
 namespace orvane::testing {
 namespace {
@@ -48,18 +53,18 @@ TEST_F(FrontPanel, EveryVoltsPerDivisionOptionRecordsItsRowAndSendsItsCharacter)
     for (const VdivCase& c : cases) {
         SCOPED_TRACE(c.option);
         const std::string other_str =
-            c.channel == 1 ? window->panel.Ch2_vdiv_str : window->panel.Ch1_vdiv_str;
+            c.channel == 1 ? window->panel().Ch2_vdiv_str : window->panel().Ch1_vdiv_str;
         const std::string other_cmd =
-            c.channel == 1 ? window->panel.Ch2_vdiv_cmd : window->panel.Ch1_vdiv_cmd;
+            c.channel == 1 ? window->panel().Ch2_vdiv_cmd : window->panel().Ch1_vdiv_cmd;
         EXPECT_EQ(click(c.option), c.sent);
         const Orvane& w = *window;
-        EXPECT_EQ(c.channel == 1 ? w.panel.Ch1_vdiv_str : w.panel.Ch2_vdiv_str, c.label);
-        EXPECT_EQ(c.channel == 1 ? w.panel.Ch1_scale : w.panel.Ch2_scale, c.scale);
-        EXPECT_EQ(c.channel == 1 ? w.panel.Ch1_vdiv_cmd : w.panel.Ch2_vdiv_cmd, c.sent);
+        EXPECT_EQ(c.channel == 1 ? w.panel().Ch1_vdiv_str : w.panel().Ch2_vdiv_str, c.label);
+        EXPECT_EQ(c.channel == 1 ? w.panel().Ch1_scale : w.panel().Ch2_scale, c.scale);
+        EXPECT_EQ(c.channel == 1 ? w.panel().Ch1_vdiv_cmd : w.panel().Ch2_vdiv_cmd, c.sent);
         // The other channel keeps what it had.
-        EXPECT_EQ(c.channel == 1 ? w.panel.Ch2_vdiv_str : w.panel.Ch1_vdiv_str, other_str);
-        EXPECT_EQ(c.channel == 1 ? w.panel.Ch2_vdiv_cmd : w.panel.Ch1_vdiv_cmd, other_cmd);
-        EXPECT_EQ(w.panel.Tbase_interval, 1000);
+        EXPECT_EQ(c.channel == 1 ? w.panel().Ch2_vdiv_str : w.panel().Ch1_vdiv_str, other_str);
+        EXPECT_EQ(c.channel == 1 ? w.panel().Ch2_vdiv_cmd : w.panel().Ch1_vdiv_cmd, other_cmd);
+        EXPECT_EQ(w.panel().Tbase_interval, 1000);
     }
 }
 
@@ -72,15 +77,15 @@ TEST_F(FrontPanel, CouplingOptionsSendTheirCharacterAndTouchNothingElse) {
                  {"Ch2_gnd", "w", 2}, {"Ch2_ac", "v", 2}, {"Ch2_dc", "u", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
-        const std::string ch1_before = window->panel.Ch1_inmode_cmd,
-                          ch2_before = window->panel.Ch2_inmode_cmd;
+        const std::string ch1_before = window->panel().Ch1_inmode_cmd,
+                          ch2_before = window->panel().Ch2_inmode_cmd;
         EXPECT_EQ(click(c.option), c.sent);
-        EXPECT_EQ(c.channel == 1 ? window->panel.Ch1_inmode_cmd : window->panel.Ch2_inmode_cmd,
+        EXPECT_EQ(c.channel == 1 ? window->panel().Ch1_inmode_cmd : window->panel().Ch2_inmode_cmd,
                   c.sent);
-        EXPECT_EQ(c.channel == 1 ? window->panel.Ch2_inmode_cmd : window->panel.Ch1_inmode_cmd,
+        EXPECT_EQ(c.channel == 1 ? window->panel().Ch2_inmode_cmd : window->panel().Ch1_inmode_cmd,
                   c.channel == 1 ? ch2_before : ch1_before);
-        EXPECT_EQ(window->panel.Ch1_vdiv_str, "  1 V");
-        EXPECT_EQ(window->panel.Tbase_cmd, "5");
+        EXPECT_EQ(window->panel().Ch1_vdiv_str, "  1 V");
+        EXPECT_EQ(window->panel().Tbase_cmd, "5");
     }
 }
 
@@ -100,10 +105,10 @@ TEST_F(FrontPanel, TimeBaseOptionsSetLabelScaleCommandAndTheTimerInterval) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         EXPECT_EQ(click(c.option), c.sent);
-        EXPECT_EQ(window->panel.Tbase_str, c.label);
-        EXPECT_EQ(window->panel.Tbase_scale, c.scale);
-        EXPECT_EQ(window->panel.Tbase_cmd, c.sent);
-        EXPECT_EQ(window->panel.Tbase_interval, c.interval);
+        EXPECT_EQ(window->panel().Tbase_str, c.label);
+        EXPECT_EQ(window->panel().Tbase_scale, c.scale);
+        EXPECT_EQ(window->panel().Tbase_cmd, c.sent);
+        EXPECT_EQ(window->panel().Tbase_interval, c.interval);
         EXPECT_EQ(window->Timer1.Interval(), c.interval);
         // The time base never starts or stops acquisition.
         EXPECT_TRUE(window->Timer1.Enabled());
@@ -137,8 +142,8 @@ TEST_P(ModeAndFastTimeBase, CouplingSendsExactlyThisInOrder) {
     EXPECT_EQ(click(c.click), c.sent);
     EXPECT_TRUE(option(c.mode_after)->isChecked());
     EXPECT_TRUE(option(c.tbase_after)->isChecked());
-    EXPECT_EQ(window->panel.Disp_cmd, c.disp_cmd);
-    EXPECT_EQ(window->panel.Tbase_cmd, c.tbase_cmd);
+    EXPECT_EQ(window->panel().Disp_cmd, c.disp_cmd);
+    EXPECT_EQ(window->panel().Tbase_cmd, c.tbase_cmd);
     const bool fast = std::string(c.tbase_after) == "Time_0500us";
     const bool alt_1ms = std::string(c.tbase_after) == "Time_0001ms";
     EXPECT_EQ(window->Timer1.Interval(), fast || alt_1ms ? 800 : 1000);
@@ -161,6 +166,70 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 // clang-format on
 
+// The recorded clicks again, through the window: from every selection of the display mode and
+// time base that clicks reach from start-up (reached by clicking, as a user would), each option
+// of the two groups sends and selects what the table says.
+TEST_F(FrontPanel, TheRecordedClicksOfTheCoupledGroupsHoldThroughTheWindow) {
+    const std::vector<ClickRow> table = click_table();
+    const auto coupled = [](const std::string& option) {
+        const auto o = option_named(option);
+        return o && (o->first == PanelGroup::Mode || o->first == PanelGroup::Tbase);
+    };
+    // Each state's outcome per option, and the click path to each state.
+    using State = std::pair<std::string, std::string>;
+    std::map<std::pair<State, std::string>, const ClickRow*> outcome;
+    for (const ClickRow& row : table)
+        if (coupled(row.option))
+            outcome[{{row.mode_before, row.tbase_before}, row.option}] = &row;
+    const auto after = [](const ClickRow& row) {
+        // The mode and time base the click left: fields 2 and 7 after the bytes.
+        std::istringstream in(row.outcome.substr(row.outcome.find(" | ") + 3));
+        std::string names[kPanelGroupCount];
+        for (std::string& n : names)
+            in >> n;
+        return State{names[0], names[5]};
+    };
+    std::map<State, std::vector<std::string>> path{{{"Mode_ALT", "Time_0010ms"}, {}}};
+    std::vector<State> todo{{"Mode_ALT", "Time_0010ms"}};
+    while (!todo.empty()) {
+        const State s = todo.back();
+        todo.pop_back();
+        for (const auto& [key, row] : outcome)
+            if (key.first == s && path.emplace(after(*row), std::vector<std::string>{}).second) {
+                path[after(*row)] = path[s];
+                path[after(*row)].push_back(key.second);
+                todo.push_back(after(*row));
+            }
+    }
+    // Clicks reach every mode at every time base but ALT at 500 us/div.
+    for (const char* mode : {"Mode_CH1", "Mode_ALT", "Mode_CH2"})
+        for (const TbaseRow& t : kTbaseRows)
+            EXPECT_EQ(path.count({mode, std::string(t.name)}),
+                      std::string(mode) == "Mode_ALT" && t.name == "Time_0500us" ? 0u : 1u)
+                << mode << " " << t.name;
+    for (const auto& [state, steps] : path)
+        for (const auto& [key, row] : outcome) {
+            if (key.first != state)
+                continue;
+            SCOPED_TRACE(state.first + " " + state.second + " " + key.second);
+            SetUp();
+            for (const std::string& step : steps)
+                option(step.c_str())->click();
+            const std::string sent = click(key.second.c_str());
+            std::array<std::string, kPanelGroupCount> names;
+            for (std::size_t g = 0; g < kPanelGroupCount; ++g)
+                names[g] = option_name(static_cast<PanelGroup>(g),
+                                       window->panel_model().selected(static_cast<PanelGroup>(g)));
+            for (std::size_t g = 0; g < kPanelGroupCount; ++g)
+                if (names[g] != "none") {
+                    EXPECT_TRUE(option(names[g].c_str())->isChecked()) << names[g];
+                }
+            const std::string want =
+                row->outcome.substr(0, row->outcome.find(" | ", row->outcome.find(" | ") + 3));
+            EXPECT_EQ(sent_and_selected(sent, names), want);
+        }
+}
+
 TEST_F(FrontPanel, ClickingTheSelectedOptionAgainSendsNothing) {
     EXPECT_EQ(click("Ch1_1000mv"), "");
     EXPECT_EQ(click("Time_0010ms"), "");
@@ -172,7 +241,7 @@ TEST_F(FrontPanel, ClearingASelectionLeavesTheGroupEmptyAndRunsNoHandler) {
     EXPECT_EQ(port->sent, "");
     for (QRadioButton* r : window->Ch1_vdiv)
         EXPECT_FALSE(r->isChecked());
-    EXPECT_EQ(window->panel.Ch1_vdiv_str, "  1 V");
+    EXPECT_EQ(window->panel().Ch1_vdiv_str, "  1 V");
     // A later click selects normally and runs its handler.
     EXPECT_EQ(click("Ch1_1000mv"), "G");
     EXPECT_TRUE(window->Ch1_1000mv()->isChecked());

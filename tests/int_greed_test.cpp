@@ -39,12 +39,10 @@ class IntGreed : public OrvaneFixture {
     }
 
     void settings(std::size_t ch1_row, std::size_t ch2_row, std::size_t tbase_row) {
-        window->panel.Ch1_vdiv_str = kVdivRows[ch1_row].label;
-        window->panel.Ch1_scale = kVdivRows[ch1_row].scale;
-        window->panel.Ch2_vdiv_str = kVdivRows[ch2_row].label;
-        window->panel.Ch2_scale = kVdivRows[ch2_row].scale;
-        window->panel.Tbase_str = kTbaseRows[tbase_row].label;
-        window->panel.Tbase_scale = kTbaseRows[tbase_row].scale;
+        // The names are literals, so their views end in a null.
+        option(kVdivRows[ch1_row].ch1_name.data())->click();
+        option(kVdivRows[ch2_row].ch2_name.data())->click();
+        option(kTbaseRows[tbase_row].name.data())->click();
     }
 
     std::vector<std::string> texts() const {

@@ -159,7 +159,7 @@ TEST_P(LoadSelection, TheWindowEndsWhereTheLinesAloneSay) {
 
     // A file of the window's own state, with the row's mode and time-base lines.
     WaveformSnapshot s;
-    s.panel = window->panel;
+    s.panel = window->panel();
     const std::vector<QRadioButton*> options = window->waveform_options();
     for (std::size_t i = 0; i < options.size(); ++i)
         s.options[i] = options[i]->isChecked();

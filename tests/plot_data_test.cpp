@@ -164,7 +164,7 @@ TEST_F(PlotData, KeepsTheFrameItDrewWithWhatItWasDrawnWith) {
     EXPECT_EQ(f.rows.ch1[511], sample_row(511));
     EXPECT_EQ(f.rows.ch2[511], sample_row(0x6666 + 511));
     EXPECT_EQ(f.traces, (ScreenTraces{DisplayMode::Ch2, 300, window->Vposch2->value()}));
-    EXPECT_EQ(f.panel, window->panel);
+    EXPECT_EQ(f.panel, window->panel());
     EXPECT_TRUE(f.source.isEmpty());
 
     // A reply cut short or garbled is drawn all the same, but is no whole frame.

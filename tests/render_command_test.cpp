@@ -35,7 +35,7 @@ namespace {
 // frame a row asks for.
 WaveformSnapshot snapshot_from(Orvane& w) {
     WaveformSnapshot s;
-    s.panel = w.panel;
+    s.panel = w.panel();
     const std::vector<QRadioButton*> options = w.waveform_options();
     for (std::size_t i = 0; i < options.size(); ++i)
         s.options[i] = options[i]->isChecked();

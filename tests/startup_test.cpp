@@ -34,7 +34,7 @@ TEST_F(Startup, SettingsFileOpensItsPortAndSendsTheDefaults) {
     EXPECT_TRUE(window->Timer1.Enabled());
     EXPECT_EQ(window->Timer1.Interval(), 1000);
     EXPECT_EQ(window->windowTitle().toStdString(), long_title());
-    EXPECT_EQ(window->panel.Disp_cmd, "=");
+    EXPECT_EQ(window->panel().Disp_cmd, "=");
 }
 
 } // namespace

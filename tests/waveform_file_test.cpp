@@ -60,7 +60,7 @@ std::set<std::string> selected(const Orvane& w) {
 // The window's state as a file would record it, read independently of the saving code.
 WaveformSnapshot state_of(const Orvane& w) {
     WaveformSnapshot s;
-    s.panel = w.panel;
+    s.panel = w.panel();
     s.panel.Tbase_interval = 0; // not recorded
     s.Vposch1 = static_cast<int16_t>(w.Vposch1->value());
     s.Vposch2 = static_cast<int16_t>(w.Vposch2->value());
@@ -247,9 +247,9 @@ TEST_F(WaveformFile, AHandEditedFileWithLinuxOrOldMacLineEndsLoads) {
         EXPECT_EQ(window->VScroll2->value(), 302); // " 301.5 "
         EXPECT_EQ(window->HScroll1->value(), 42);
         EXPECT_EQ(window->HScroll2->value(), 450);
-        EXPECT_EQ(window->panel.Ch2_vdiv_str, "25 mV");
-        EXPECT_EQ(window->panel.Ch2_scale, 0.0005f);
-        EXPECT_EQ(window->panel.Tbase_scale, 0.004f);
+        EXPECT_EQ(window->panel().Ch2_vdiv_str, "25 mV");
+        EXPECT_EQ(window->panel().Ch2_scale, 0.0005f);
+        EXPECT_EQ(window->panel().Tbase_scale, 0.004f);
         EXPECT_EQ(window->Info_on, kFalse);
         EXPECT_EQ(window->Rx_data.size(), 128u);
         EXPECT_TRUE(messages.empty());
@@ -287,12 +287,12 @@ TEST_P(WaveformLoadCommands, RunsTheHandlersOfWhatBecomesSelectedInFileOrder) {
     load(path("case.txt"));
     EXPECT_EQ(port->sent, c.sent);
     EXPECT_EQ(selected(*window), c.selected);
-    const std::map<std::string, std::string> cmd{{"Tbase_cmd", window->panel.Tbase_cmd},
-                                                 {"Ch1_vdiv_cmd", window->panel.Ch1_vdiv_cmd},
-                                                 {"Ch2_vdiv_cmd", window->panel.Ch2_vdiv_cmd},
-                                                 {"Ch1_inmode_cmd", window->panel.Ch1_inmode_cmd},
-                                                 {"Ch2_inmode_cmd", window->panel.Ch2_inmode_cmd},
-                                                 {"Disp_cmd", window->panel.Disp_cmd}};
+    const std::map<std::string, std::string> cmd{{"Tbase_cmd", window->panel().Tbase_cmd},
+                                                 {"Ch1_vdiv_cmd", window->panel().Ch1_vdiv_cmd},
+                                                 {"Ch2_vdiv_cmd", window->panel().Ch2_vdiv_cmd},
+                                                 {"Ch1_inmode_cmd", window->panel().Ch1_inmode_cmd},
+                                                 {"Ch2_inmode_cmd", window->panel().Ch2_inmode_cmd},
+                                                 {"Disp_cmd", window->panel().Disp_cmd}};
     for (const auto& [name, value] : c.cmd)
         EXPECT_EQ(cmd.at(name), value) << name;
     EXPECT_TRUE(window->One_shoot->isChecked());
@@ -386,9 +386,9 @@ TEST_F(WaveformFile, LabelsScalesAndPositionsComeFromTheFile) {
 
     load(path("case.txt"));
     EXPECT_TRUE(option("Ch1_0025mv")->isChecked());
-    EXPECT_EQ(window->panel.Ch1_vdiv_str, "  7 V");
-    EXPECT_EQ(window->panel.Ch1_scale, 150.0f);
-    EXPECT_EQ(window->panel.Ch1_vdiv_cmd, "B");
+    EXPECT_EQ(window->panel().Ch1_vdiv_str, "  7 V");
+    EXPECT_EQ(window->panel().Ch1_scale, 150.0f);
+    EXPECT_EQ(window->panel().Ch1_vdiv_cmd, "B");
     for (const Position& p : positions)
         EXPECT_EQ((window.get()->*p.bar)->value(), p.value) << "line " << p.line;
 }

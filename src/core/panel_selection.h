@@ -1,7 +1,7 @@
 #pragma once
-// Which display mode and time base stay selected after a waveform file is loaded. The window
-// learns it by running the option handlers one line after the other; a picture of the file made
-// without a window has to reach the same answer from the lines alone.
+// Which display mode and time base stay selected after a waveform file is loaded, for a picture
+// of the file made without a window: the front panel's model (core/panel_model.h) answers it
+// with the same rules the window's Load runs.
 
 #include "core/front_panel.h"
 #include "core/waveform_lines.h"

@@ -59,7 +59,7 @@ QAction* window_key(QWidget& window, QAction* action, const QKeySequence& keys) 
 
 // At the scales the front panel has now, which a click may have changed since the frame came.
 FrameSamples shown_samples(const Orvane& window) {
-    return window.shown_frame().samples_at(window.panel);
+    return window.shown_frame().samples_at(window.panel());
 }
 
 } // namespace
@@ -212,7 +212,7 @@ void FrameTools::export_samples_triggered() {
     const std::optional<QString> path = choose_save(&window_, request);
     if (!path || path->isEmpty())
         return;
-    const PanelSettings& p = window_.panel;
+    const PanelSettings& p = window_.panel();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const ExportHeader header{frame_source(), now.toString(Qt::ISODate).toStdString(),
                               p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};

@@ -120,7 +120,7 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
                         CaptionGroup(tbase_captions.begin(), tbase_captions.end())});
     connect_handlers();
     // What the windows that follow the frame show before the first one comes.
-    frame_ = decoded_frame({}, panel, screen_traces());
+    frame_ = decoded_frame({}, panel(), screen_traces());
     // The tooltips first: the keyboard adds each shortcut to its control's tooltip.
     describe_controls();
     set_up_keyboard();
@@ -283,7 +283,21 @@ void Orvane::place_frame_captions() {
 }
 
 void Orvane::connect_handlers() {
-    on_selected(group_of(this, {Mode_CH1, Mode_ALT, Mode_CH2}), this, [this](int id) {
+    // A front-panel group: a selection runs the option's handler; a selection the program
+    // cleared, leaving the group empty, is cleared in the model. Neither happens while the
+    // controls are being set to show the model.
+    const auto panel_group = [this](PanelGroup g, QButtonGroup* group, auto handler) {
+        connect(group, &QButtonGroup::idToggled, this,
+                [this, g, group, handler](int id, bool checked) {
+                    if (showing_model_)
+                        return;
+                    if (checked)
+                        handler(id);
+                    else if (!group->checkedButton())
+                        model_.clear(g, id);
+                });
+    };
+    panel_group(PanelGroup::Mode, group_of(this, {Mode_CH1, Mode_ALT, Mode_CH2}), [this](int id) {
         if (id == 0)
             Mode_CH1_Click();
         else if (id == 1)
@@ -291,11 +305,15 @@ void Orvane::connect_handlers() {
         else
             Mode_CH2_Click();
     });
-    on_selected(group_of(this, Ch1_vdiv), this, [this](int row) { Vdiv_Click(1, row); });
-    on_selected(group_of(this, Ch2_vdiv), this, [this](int row) { Vdiv_Click(2, row); });
-    on_selected(group_of(this, Ch1_inmode), this, [this](int row) { Inmode_Click(1, row); });
-    on_selected(group_of(this, Ch2_inmode), this, [this](int row) { Inmode_Click(2, row); });
-    on_selected(group_of(this, Tbase), this, [this](int row) {
+    panel_group(PanelGroup::Ch1_vdiv, group_of(this, Ch1_vdiv),
+                [this](int row) { Vdiv_Click(1, row); });
+    panel_group(PanelGroup::Ch2_vdiv, group_of(this, Ch2_vdiv),
+                [this](int row) { Vdiv_Click(2, row); });
+    panel_group(PanelGroup::Ch1_inmode, group_of(this, Ch1_inmode),
+                [this](int row) { Inmode_Click(1, row); });
+    panel_group(PanelGroup::Ch2_inmode, group_of(this, Ch2_inmode),
+                [this](int row) { Inmode_Click(2, row); });
+    panel_group(PanelGroup::Tbase, group_of(this, Tbase), [this](int row) {
         if (row == kTime0500us)
             Time_0500us_Click();
         else

@@ -5,6 +5,7 @@
 // the waveform file.
 
 #include "core/frame.h"
+#include "core/panel_model.h"
 #include "core/panel_settings.h"
 #include "core/readouts.h"
 #include "core/waveform_lines.h"
@@ -172,7 +173,9 @@ class Orvane : public QWidget {
     // The waveform file the shown frame was loaded from; empty for a frame from the port.
     QString frame_source;
     int16_t Info_on = kFalse;
-    PanelSettings panel;
+    // The front panel's settings and selections; the option controls show them.
+    const PanelModel& panel_model() const { return model_; }
+    const PanelSettings& panel() const { return model_.settings(); }
     // Kept between frames like the rest of the form.
     ReadoutState readout;
 
@@ -208,6 +211,16 @@ class Orvane : public QWidget {
     void show_port_state();
     void port_lost(const std::string& reason);
 
+    // The option control of a row of a group.
+    QRadioButton* option_control(PanelGroup group, int row) const;
+    // Sends what a front-panel action sends, sets the timer when the time base's handler ran,
+    // and shows the model's selections on the controls.
+    void act(const PanelEffect& effect);
+    void show_model();
+
+    PanelModel model_;
+    // While the controls are being set to show the model, their toggles are no user's doing.
+    bool showing_model_ = false;
     ScreenRenderer renderer_;
     Frame frame_;
     Com_sel* com_sel_ = nullptr;

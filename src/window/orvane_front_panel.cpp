@@ -1,91 +1,86 @@
-// The front-panel option handlers: each records its setting and tells the instrument.
+// The front-panel option handlers: each hands its selection to the front panel's model, which
+// records the setting, moves any other selection and says what to tell the instrument.
 
 #include "core/front_panel.h"
 #include "window/orvane_form.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QRadioButton>
 
 namespace orvane {
 
 namespace {
-std::string one(char c) {
-    return std::string(1, c);
-}
+constexpr PanelGroup kVdivGroups[] = {PanelGroup::Ch1_vdiv, PanelGroup::Ch2_vdiv};
+constexpr PanelGroup kInmodeGroups[] = {PanelGroup::Ch1_inmode, PanelGroup::Ch2_inmode};
 } // namespace
 
 void Orvane::Vdiv_Click(int channel, int row) {
-    const VdivRow& r = kVdivRows.at(static_cast<size_t>(row));
-    if (channel == 1) {
-        panel.Ch1_vdiv_str = r.label;
-        panel.Ch1_scale = r.scale;
-        panel.Ch1_vdiv_cmd = one(r.ch1_cmd);
-        MSComm1->Output(panel.Ch1_vdiv_cmd);
-    } else {
-        panel.Ch2_vdiv_str = r.label;
-        panel.Ch2_scale = r.scale;
-        panel.Ch2_vdiv_cmd = one(r.ch2_cmd);
-        MSComm1->Output(panel.Ch2_vdiv_cmd);
-    }
+    act(model_.select(kVdivGroups[channel == 1 ? 0 : 1], row));
 }
 
 void Orvane::Inmode_Click(int channel, int row) {
-    const InmodeRow& r = kInmodeRows.at(static_cast<size_t>(row));
-    if (channel == 1) {
-        panel.Ch1_inmode_cmd = one(r.ch1_cmd);
-        MSComm1->Output(panel.Ch1_inmode_cmd);
-    } else {
-        panel.Ch2_inmode_cmd = one(r.ch2_cmd);
-        MSComm1->Output(panel.Ch2_inmode_cmd);
-    }
+    act(model_.select(kInmodeGroups[channel == 1 ? 0 : 1], row));
 }
 
 void Orvane::Tbase_Click(int row) {
-    const TbaseRow& r = kTbaseRows.at(static_cast<size_t>(row));
-    panel.Tbase_str = r.label;
-    panel.Tbase_scale = r.scale;
-    panel.Tbase_cmd = one(r.cmd);
-    MSComm1->Output(panel.Tbase_cmd);
-    panel.Tbase_interval = static_cast<int16_t>(r.interval_ms);
-    Timer1.setInterval(panel.Tbase_interval);
+    act(model_.select(PanelGroup::Tbase, row));
 }
 
-// At 500 us/div the instrument shows one channel, named by the command; ALT gives way to CH1.
 void Orvane::Time_0500us_Click() {
-    const TbaseRow& r = kTbaseRows[kTime0500us];
-    panel.Tbase_str = r.label;
-    panel.Tbase_scale = r.scale;
-    char taken = kFastTbaseCh2;
-    if (Mode_ALT->isChecked() || Mode_CH1->isChecked()) {
-        select(Mode_CH1);
-        taken = kFastTbaseCh1;
-    }
-    panel.Tbase_cmd = one(taken);
-    MSComm1->Output(panel.Tbase_cmd);
-    panel.Tbase_interval = static_cast<int16_t>(r.interval_ms);
-    Timer1.setInterval(panel.Tbase_interval);
+    act(model_.select(PanelGroup::Tbase, kTime0500us));
 }
 
 void Orvane::Mode_CH1_Click() {
-    panel.Disp_cmd = one(kDispCh1);
-    if (Time_0500us()->isChecked())
-        MSComm1->Output(one(kFastTbaseCh1));
+    act(model_.select(PanelGroup::Mode, 0));
+}
+
+void Orvane::Mode_ALT_Click() {
+    act(model_.select(PanelGroup::Mode, 1));
 }
 
 void Orvane::Mode_CH2_Click() {
-    panel.Disp_cmd = one(kDispCh2);
-    if (Time_0500us()->isChecked())
-        MSComm1->Output(one(kFastTbaseCh2));
+    act(model_.select(PanelGroup::Mode, 2));
 }
 
-// Both channels cannot be shown at 500 us/div: ALT moves the time base to 1 ms/div. Selecting
-// it runs its handler a second time, so the instrument gets "2" twice.
-void Orvane::Mode_ALT_Click() {
-    panel.Disp_cmd = one(kDispAlt);
-    if (Time_0500us()->isChecked()) {
-        panel.Disp_cmd = one(kDispCh1);
-        Tbase_Click(kTime0001ms);
-        select(Time_0001ms());
+void Orvane::act(const PanelEffect& effect) {
+    for (const std::string& command : effect.sent)
+        MSComm1->Output(command);
+    if (effect.interval_set)
+        Timer1.setInterval(model_.settings().Tbase_interval);
+    show_model();
+}
+
+void Orvane::show_model() {
+    showing_model_ = true;
+    for (std::size_t g = 0; g < kPanelGroupCount; ++g) {
+        const auto group = static_cast<PanelGroup>(g);
+        if (const std::optional<int> row = model_.selected(group))
+            option_control(group, *row)->setChecked(true);
+        else
+            for (std::size_t r = 0; r < kPanelGroupSizes[g]; ++r)
+                clear_selection(option_control(group, static_cast<int>(r)));
     }
+    showing_model_ = false;
+}
+
+QRadioButton* Orvane::option_control(PanelGroup group, int row) const {
+    const auto r = static_cast<std::size_t>(row);
+    switch (group) {
+    case PanelGroup::Mode:
+        return std::array<QRadioButton*, 3>{Mode_CH1, Mode_ALT, Mode_CH2}.at(r);
+    case PanelGroup::Ch1_vdiv:
+        return Ch1_vdiv.at(r);
+    case PanelGroup::Ch2_vdiv:
+        return Ch2_vdiv.at(r);
+    case PanelGroup::Ch1_inmode:
+        return Ch1_inmode.at(r);
+    case PanelGroup::Ch2_inmode:
+        return Ch2_inmode.at(r);
+    case PanelGroup::Tbase:
+        return Tbase.at(r);
+    }
+    return nullptr;
 }
 
 } // namespace orvane

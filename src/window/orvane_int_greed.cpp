@@ -14,7 +14,7 @@ ScreenLayer Orvane::screen_layer() {
     if (layer.Info_on) {
         layer.cursors = {VScroll1->value(), VScroll2->value(), HScroll1->value(),
                          HScroll2->value()};
-        layer.texts = readout_texts(panel, layer.cursors, readout);
+        layer.texts = readout_texts(panel(), layer.cursors, readout);
         readout.Dash_pos = kDashPosAfterCursors;
     }
     return layer;

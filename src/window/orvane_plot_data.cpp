@@ -21,7 +21,7 @@ ScreenTraces Orvane::screen_traces() const {
 }
 
 void Orvane::Plot_data() {
-    frame_ = decoded_frame(Rx_data, panel, screen_traces(), frame_source);
+    frame_ = decoded_frame(Rx_data, panel(), screen_traces(), frame_source);
     renderer_.draw_traces(screen, frame_.rows, frame_.traces);
     if (frame_tools)
         frame_tools->frame_shown();

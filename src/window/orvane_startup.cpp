@@ -161,8 +161,9 @@ void Orvane::look_for_lost_port() {
     port_lost_ = false;
     show_port_state();
     // The instrument may have been power-cycled and come back in its own defaults.
-    for (const std::string* cmd : {&panel.Ch1_vdiv_cmd, &panel.Ch2_vdiv_cmd, &panel.Ch1_inmode_cmd,
-                                   &panel.Ch2_inmode_cmd, &panel.Tbase_cmd})
+    const PanelSettings& p = panel();
+    for (const std::string* cmd :
+         {&p.Ch1_vdiv_cmd, &p.Ch2_vdiv_cmd, &p.Ch1_inmode_cmd, &p.Ch2_inmode_cmd, &p.Tbase_cmd})
         MSComm1->Output(*cmd);
 }
 

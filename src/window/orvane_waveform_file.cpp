@@ -29,12 +29,10 @@ void set_position(QScrollBar* bar, int16_t position) {
 WaveformSnapshot Orvane::waveform_snapshot() const {
     const Orvane& w = *this;
     WaveformSnapshot s;
-    s.panel = w.panel;
+    s.panel = w.panel();
     s.Vposch1 = position_of(w.Vposch1);
     s.Vposch2 = position_of(w.Vposch2);
-    const std::vector<QRadioButton*> options = w.waveform_options();
-    for (std::size_t i = 0; i < kWaveformOptionCount; ++i)
-        s.options[i] = options[i]->isChecked();
+    s.options = w.panel_model().options();
     s.VScroll1 = position_of(w.VScroll1);
     s.VScroll2 = position_of(w.VScroll2);
     s.HScroll1 = position_of(w.HScroll1);
@@ -101,20 +99,9 @@ void Orvane::Load_data_Click() {
 void Orvane::show_waveform(const WaveformSnapshot& s, const QString& title, const QString& source) {
     Timer1.setEnabled(false);
     setWindowTitle(title);
-    // The file's commands first, then each selection in file order running its handler before
-    // the next line: the display mode acts on the time base shown before the load, as the
-    // instrument saw it then. The file's labels and scales win over what the handlers stored.
-    const int16_t interval = panel.Tbase_interval;
-    panel = s.panel;
-    panel.Tbase_interval = interval;
-    const std::vector<QRadioButton*> options = waveform_options();
-    for (std::size_t i = 0; i < kWaveformOptionCount; ++i) {
-        if (s.options[i])
-            select(options[i]);
-        else
-            clear_selection(options[i]);
-    }
-    take_labels_and_scales(panel, s.panel);
+    // The display mode acts on the time base shown before the load, as the instrument saw it
+    // then; what the selections send goes out as they are made.
+    act(model_.load(s));
     set_position(VScroll1, s.VScroll1);
     set_position(VScroll2, s.VScroll2);
     set_position(HScroll1, s.HScroll1);
