@@ -283,7 +283,7 @@ void render_file(benchmark::State& state) {
 // written as before.
 void png_of_screen(benchmark::State& state) {
     WaveformSnapshot s;
-    s.panel = scope->window->panel;
+    s.panel = scope->window->panel();
     s.Info_on = true;
     s.Rx_data = sim_frames(kFrameChars);
     const QImage image = waveform_picture(s);

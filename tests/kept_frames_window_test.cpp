@@ -74,7 +74,7 @@ class KeptFramesTest : public OrvaneFixture {
     }
 
     Measurements measured(const std::string& text, int channel) const {
-        const PanelSettings& p = window->panel;
+        const PanelSettings& p = window->panel();
         const FrameSamples f = frame_samples(text, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
         return measure_channel(channel == 1 ? f.ch1 : f.ch2, p.Tbase_scale);
     }
