@@ -2,8 +2,10 @@
 // the History window and its screen, what it does with an entry, and the Stop when dialog.
 
 #include "core/frame_samples.h"
+#include "core/measurement_table.h"
 #include "core/measurements.h"
 #include "core/sample_export.h"
+#include "core/sigrok_session.h"
 #include "core/waveform_file.h"
 #include "platform/save_dialog.h"
 #include "support/orvane_fixture.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
@@ -271,6 +274,22 @@ TEST_F(KeptFramesTest, AnEntryIsSavedExportedAndPicturedAsItArrived) {
     EXPECT_THAT(csv, HasSubstr("the frame kept in the history that arrived at "
                                "2026-12-24T19:39:01.123Z"));
 
+    // The sigrok session is offered beside the CSV, and written for a name ending in .sr.
+    ASSERT_EQ(requests.back().other_filters.size(), 1u);
+    EXPECT_EQ(requests.back().other_filters[0].second, "sr");
+    EXPECT_EQ(requests.back().proposed, "20261224-193901.123.csv");
+    answer = path("entry.sr");
+    const std::time_t before = QDateTime::currentSecsSinceEpoch();
+    h->export_samples->click();
+    const std::time_t after = QDateTime::currentSecsSinceEpoch();
+    const std::string session = read_file("entry.sr");
+    const FrameSamples f =
+        frame_samples(s.Rx_data, s.panel.Ch1_scale, s.panel.Ch2_scale, s.panel.Tbase_scale);
+    bool same = false;
+    for (std::time_t t = before; t <= after && !same; ++t)
+        same = session == sigrok_session(f, t).bytes;
+    EXPECT_TRUE(same) << session.size() << " bytes";
+
     answer = path("entry.png");
     h->save_picture->click();
     EXPECT_EQ(QImage(path("entry.png")).convertToFormat(QImage::Format_RGB32),
@@ -418,6 +437,39 @@ TEST_F(KeptFramesTest, AHistoryOfNoFramesKeepsNoneAndStillStops) {
     kept->open_history();
     EXPECT_EQ(kept->history_window()->selected(), nullptr);
     EXPECT_FALSE(kept->history_window()->save_waveform->isEnabled());
+    EXPECT_FALSE(kept->history_window()->export_measurements->isEnabled());
+}
+
+// One row per kept frame, oldest first, with its arrival time and both channels as --measure
+// --format csv has them; no selection needed.
+TEST_F(KeptFramesTest, ExportMeasurementsWritesATableOfEveryKeptFrame) {
+    kept->open_history();
+    HistoryWindow* h = kept->history_window();
+    EXPECT_FALSE(h->export_measurements->isEnabled());
+    const std::string flat = frame_text([](int) { return 34000.0; }, [](int) { return 30000.0; });
+    for (const std::string& text : {sine_frame(16000), flat, sine_frame(4000)})
+        cycle(text);
+    EXPECT_TRUE(h->export_measurements->isEnabled());
+    EXPECT_EQ(h->selected(), nullptr);
+    std::vector<SaveRequest> requests;
+    h->choose_save = [&](QWidget*, const SaveRequest& r) {
+        requests.push_back(r);
+        return std::optional(path("table.csv"));
+    };
+    h->export_measurements->click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Export measurements");
+    EXPECT_EQ(requests[0].proposed, "20261224-193903.123-measurements.csv");
+
+    std::vector<MeasurementRow> rows;
+    int second = 1;
+    for (const std::string& text : {sine_frame(16000), flat, sine_frame(4000)})
+        rows.push_back({"2026-12-24T19:39:0" + std::to_string(second++) + ".123Z",
+                        measured(text, 1), measured(text, 2)});
+    EXPECT_FALSE(rows[1].ch1.frequency); // the flat frame's dashes are in the table
+    EXPECT_EQ(read_file("table.csv"), measurement_table_csv("time", rows));
+    EXPECT_THAT(read_file("table.csv"), HasSubstr("\n2026-12-24T19:39:02.123Z,"));
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

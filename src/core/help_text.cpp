@@ -29,7 +29,8 @@ constexpr std::array<Section, 4> kSections{{
       "copies or saves what it shows. Their places, and which were open, are kept for the next "
       "start.",
       "History: the frames shown, newest first, each drawn as the screen drew it; save one, "
-      "export it, picture it, or show it in the main window as a Load would.",
+      "export it, picture it, or show it in the main window as a Load would. Export "
+      "measurements... writes those of every kept frame as one CSV table.",
       "Record to folder... writes every new frame there as a waveform file named by its "
       "arrival; Stop when... stops the sweeps (as SS) at a frame that meets a condition such "
       "as CH1.vpp>2.5.",
@@ -37,7 +38,8 @@ constexpr std::array<Section, 4> kSections{{
     {"Files",
      {"orvane.txt in the working folder: the port number, written by Save in the port dialog.",
       "Waveform files (Save, Load): 54 lines of text, the settings and the shown frame.",
-      "Pictures (PNG), samples and spectra (CSV): through the screen's and the windows' menus.",
+      "Pictures (PNG), samples (CSV, or a sigrok session .sr that PulseView opens) and spectra "
+      "(CSV): through the screen's and the windows' menus.",
       "$XDG_CONFIG_HOME/orvane/ports/com<n> (by default ~/.config/orvane/ports/): the device of "
       "port n.",
       "$XDG_CONFIG_HOME/orvane/orvane.conf: where the analysis windows were and which were open.",

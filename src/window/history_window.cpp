@@ -2,11 +2,13 @@
 
 #include "core/frame_recording.h"
 #include "core/frame_samples.h"
+#include "core/measurement_table.h"
 #include "core/sample_export.h"
 #include "drawing/waveform_screen.h"
 #include "platform/screen.h"
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
+#include "window/frame_tools.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -53,6 +55,12 @@ QString arrival_text(int64_t utc_ms) {
 
 QString arrival_date_text(int64_t utc_ms) {
     return local_time(utc_ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz t"));
+}
+
+std::string measurement_time_text(int64_t utc_ms) {
+    return QDateTime::fromMSecsSinceEpoch(utc_ms, Qt::UTC)
+        .toString(Qt::ISODateWithMs)
+        .toStdString();
 }
 
 HistoryModel::HistoryModel(std::size_t frames, QObject* parent)
@@ -167,6 +175,7 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     save_picture = button("save_picture", "Save picture...");
     copy_picture = button("copy_picture", "Copy picture");
     show_in_main = button("show_in_main", "Show in main window");
+    export_measurements = button("export_measurements", "Export measurements...");
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {save_waveform, export_samples, save_picture, copy_picture})
@@ -178,6 +187,7 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     auto* main_row = new QHBoxLayout;
     main_row->addWidget(show_in_main);
     main_row->addStretch();
+    main_row->addWidget(export_measurements);
     right->addLayout(main_row);
     right->addStretch();
     auto* layout = new QHBoxLayout(this);
@@ -188,6 +198,13 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
             [this] { selection_changed(); });
     // A row that goes with the oldest frames may take the selection with it.
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { selection_changed(); });
+    const auto any_kept = [this] { export_measurements->setEnabled(model_.rowCount() > 0); };
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, any_kept);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, any_kept);
+    connect(&model_, &QAbstractItemModel::modelReset, this, any_kept);
+    any_kept();
+    connect(export_measurements, &QPushButton::clicked, this,
+            [this] { export_measurements_triggered(); });
     connect(save_waveform, &QPushButton::clicked, this, [this] { save_waveform_triggered(); });
     connect(export_samples, &QPushButton::clicked, this, [this] { export_samples_triggered(); });
     connect(save_picture, &QPushButton::clicked, this, [this] { save_picture_triggered(); });
@@ -236,21 +253,21 @@ void HistoryWindow::selection_changed() {
     screen_->update();
 }
 
-std::optional<QString> HistoryWindow::ask(const QString& title, const QString& filter,
-                                          const QString& suffix) {
+std::optional<QString> HistoryWindow::ask(SaveRequest request) {
     const HistoryEntry* e = selected();
     if (!e)
         return std::nullopt;
-    const QString proposed = QFileInfo(qs(recording_file_name(e->arrival_ms))).completeBaseName();
-    const std::optional<QString> path =
-        choose_save(this, {title, filter, suffix, proposed + u'.' + suffix});
+    request.proposed = QFileInfo(qs(recording_file_name(e->arrival_ms))).completeBaseName() + u'.' +
+                       request.suffix;
+    const std::optional<QString> path = choose_save(this, request);
     if (!path || path->isEmpty())
         return std::nullopt;
     return path;
 }
 
-void HistoryWindow::save(const QString& title, const QString& path, const std::string& bytes) {
-    const std::string why = write_file_replacing(path, bytes);
+void HistoryWindow::save(const QString& title, const QString& path, const std::string& bytes,
+                         const std::string& why_none) {
+    const std::string why = why_none.empty() ? write_file_replacing(path, bytes) : why_none;
     if (!why.empty() && show_message)
         show_message(title, QStringLiteral("Could not save %1: %2")
                                 .arg(QFileInfo(path).absoluteFilePath(), qs(why)));
@@ -259,36 +276,56 @@ void HistoryWindow::save(const QString& title, const QString& path, const std::s
 void HistoryWindow::save_waveform_triggered() {
     const QString title = QStringLiteral("Save as waveform file");
     const std::optional<QString> path =
-        ask(title, QStringLiteral("Waveform file (*.txt)"), QStringLiteral("txt"));
+        ask({title, QStringLiteral("Waveform file (*.txt)"), QStringLiteral("txt"), {}});
     if (const HistoryEntry* e = selected(); path && e)
         save(title, *path, waveform_file_text(e->snapshot));
 }
 
 void HistoryWindow::export_samples_triggered() {
-    const QString title = QStringLiteral("Export samples");
-    const std::optional<QString> path =
-        ask(title, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"));
+    const SaveRequest request = export_samples_request({});
+    const std::optional<QString> path = ask(request);
     const HistoryEntry* e = selected();
     if (!path || !e)
         return;
     const PanelSettings& p = e->snapshot.panel;
     const FrameSamples f =
         frame_samples(e->snapshot.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
-    const std::string arrived = QDateTime::fromMSecsSinceEpoch(e->arrival_ms, Qt::UTC)
-                                    .toString(Qt::ISODateWithMs)
-                                    .toStdString();
-    const ExportHeader header{"the frame kept in the history that arrived at " + arrived,
-                              QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(),
-                              p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
-    save(title, *path, samples_csv(f, header));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const ExportHeader header{
+        "the frame kept in the history that arrived at " + measurement_time_text(e->arrival_ms),
+        now.toString(Qt::ISODate).toStdString(), p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
+    const SampleFile file = sample_file(path->toStdString(), f, header, now.toSecsSinceEpoch());
+    save(request.title, *path, file.bytes, file.why);
 }
 
 void HistoryWindow::save_picture_triggered() {
     const QString title = QStringLiteral("Save picture");
     const std::optional<QString> path =
-        ask(title, QStringLiteral("PNG image (*.png)"), QStringLiteral("png"));
+        ask({title, QStringLiteral("PNG image (*.png)"), QStringLiteral("png"), {}});
     if (path)
         save(title, *path, png_bytes(screen_->image()));
+}
+
+void HistoryWindow::export_measurements_triggered() {
+    const FrameHistory& history = model_.history();
+    if (history.empty())
+        return;
+    const QString title = QStringLiteral("Export measurements");
+    const QString newest =
+        QFileInfo(qs(recording_file_name(history.newest(0).arrival_ms))).completeBaseName();
+    const std::optional<QString> path =
+        choose_save(this, {title, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"),
+                           newest + QStringLiteral("-measurements.csv")});
+    if (!path || path->isEmpty())
+        return;
+    // Oldest first, as a table over time reads.
+    std::vector<MeasurementRow> rows;
+    rows.reserve(history.size());
+    for (std::size_t age = history.size(); age-- > 0;) {
+        const HistoryEntry& e = history.newest(age);
+        rows.push_back({measurement_time_text(e.arrival_ms), e.ch1, e.ch2});
+    }
+    save(title, *path, measurement_table_csv("time", rows));
 }
 
 } // namespace orvane

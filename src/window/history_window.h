@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QPushButton;
 class QTableView;
@@ -48,6 +49,8 @@ class HistoryModel : public QAbstractTableModel {
 // "19:39:00.123" in local time, as the list shows it; the date too for a tooltip.
 QString arrival_text(int64_t utc_ms);
 QString arrival_date_text(int64_t utc_ms);
+// "2026-12-24T19:39:00.123Z": the time column of the measurement table.
+std::string measurement_time_text(int64_t utc_ms);
 
 class HistoryWindow : public QWidget {
     Q_OBJECT
@@ -67,6 +70,8 @@ class HistoryWindow : public QWidget {
     QPushButton* save_picture = nullptr;
     QPushButton* copy_picture = nullptr;
     QPushButton* show_in_main = nullptr;
+    // Every kept frame's measurements as one table, oldest first; needs no selection.
+    QPushButton* export_measurements = nullptr;
 
     // Tests replace these: no dialog comes up.
     SaveChooser choose_save = choose_save_path;
@@ -80,8 +85,11 @@ class HistoryWindow : public QWidget {
     void save_waveform_triggered();
     void export_samples_triggered();
     void save_picture_triggered();
-    void save(const QString& title, const QString& path, const std::string& bytes);
-    std::optional<QString> ask(const QString& title, const QString& filter, const QString& suffix);
+    void export_measurements_triggered();
+    void save(const QString& title, const QString& path, const std::string& bytes,
+              const std::string& why_none = {});
+    // The save dialog for the selected entry, its name proposed after the entry's arrival.
+    std::optional<QString> ask(SaveRequest request);
 
     HistoryModel& model_;
     QTableView* list_ = nullptr;
