@@ -2,6 +2,7 @@
 // told back.
 
 #include "core/file_name_text.h"
+#include "platform/file_names.h"
 #include "support/row_name.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"BeyondUnicode", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
                       NameCase{"Nul", std::string("a\0b", 3), "a\\x00b"}),
     RowName());
+
+// Whatever the bytes, the name carried as text gives them back.
+TEST_P(LineSafeName, TheSystemsBytesSurviveTheTripThroughText) {
+    const std::string& bytes = GetParam().bytes;
+    EXPECT_EQ(file_system_name(name_from_file_system(bytes)).toStdString(), bytes);
+}
+
+// UTF-8 is carried as itself; a byte that is not keeps its own place, where Qt's decoding
+// would put U+FFFD for any such byte alike.
+TEST(FileSystemName, CarriesUtf8AsTextAndOtherBytesAsThemselves) {
+    EXPECT_EQ(name_from_file_system("mesur\xc3\xa9.txt"), QStringLiteral("mesur\u00e9.txt"));
+    const QString latin1 = name_from_file_system("mesure\xe9.txt");
+    EXPECT_EQ(latin1.size(), 11);
+    EXPECT_EQ(latin1[6].unicode(), 0xdce9);
+    EXPECT_NE(latin1, name_from_file_system("mesure\xe8.txt"));
+    EXPECT_EQ(file_system_name(QStringLiteral("k\u00f6ln.txt")), QByteArray("k\xc3\xb6ln.txt"));
+}
 
 } // namespace
 } // namespace orvane::testing

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -465,6 +467,73 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"a.svg"}}),
     RowName());
+
+// --- names that are not UTF-8 ------------------------------------------------------------
+
+// A file at `name`, given as the system's bytes.
+void put_bytes_named(const std::string& name, const std::string& bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f << bytes;
+    ASSERT_TRUE(f.good()) << name;
+}
+std::string bytes_named(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return f ? std::string(std::istreambuf_iterator<char>(f), {}) : std::string("<missing>");
+}
+
+// Names made on a Latin-1 system reach the file system byte for byte, as inputs, outputs and
+// output folders, and are shown with the bytes escaped.
+TEST(RenderNames, ThatAreNotUtf8AreUsedAsTheyAreAndShownEscaped) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string at = dir.path().toStdString() + "/";
+    WaveformSnapshot s;
+    s.options[1] = true;
+    s.Rx_data = frame_text([](int k) { return sine(k, 50.9, 16000); },
+                           [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; });
+    put_bytes_named(at + "mesure\xe9.txt", waveform_file_text(s));
+    put_bytes_named(at + "b.txt", waveform_file_text(s));
+    put_bytes_named(at + "old\xe9.csv", "old");
+
+    // The bytes go through a shell: QProcess would pass its arguments as UTF-8.
+    const auto run = [&](const std::string& arguments) {
+        QProcess sh;
+        sh.setWorkingDirectory(dir.path());
+        end_with_this_process(sh);
+        sh.start("/bin/sh", {"-c", QString::fromStdString("exec \"$0\" " + arguments),
+                             QStringLiteral(ORVANE_PROGRAM_PATH)});
+        EXPECT_TRUE(sh.waitForFinished(20000));
+        Finished r;
+        r.exit_code = sh.exitStatus() == QProcess::NormalExit ? sh.exitCode() : -1;
+        r.out = sh.readAllStandardOutput().toStdString();
+        r.err = sh.readAllStandardError().toStdString();
+        return r;
+    };
+    const std::string e = "\"$(printf 'mesure\\351.txt')\"";
+    Finished r = run("--render " + e + " --measure --png \"$(printf 'pic\\351.png')\" --csv " +
+                     "\"$(printf 'old\\351.csv')\"");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("CH1 vpp=", 0), 0u) << r.out;
+    EXPECT_EQ(bytes_named(at + "pic\xe9.png").substr(1, 3), "PNG");
+    const std::string csv = bytes_named(at + "old\xe9.csv");
+    EXPECT_NE(csv.find("# source: waveform file " + at + "mesure\\xe9.txt\r\n"), std::string::npos)
+        << csv.substr(0, 200);
+    EXPECT_EQ(entries(dir.path()).filter(".part").size(), 0) << "no stand-in left behind";
+
+    r = run("--render " + e + " b.txt --measure --png \"$(printf 'out\\351')\"");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("mesure\\xe9.txt: CH1 vpp=", 0), 0u) << r.out;
+    EXPECT_EQ(bytes_named(at + "out\xe9/mesure\xe9.png").substr(1, 3), "PNG");
+    EXPECT_EQ(bytes_named(at + "out\xe9/b.png").substr(1, 3), "PNG");
+
+    r = run("--render \"$(printf 'gone\\351.txt')\" --measure");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("orvane: Could not load " + at +
+                         "gone\\xe9.txt: No such file or "
+                         "directory.\n"),
+              std::string::npos)
+        << r.err << "|" << at;
+}
 
 // --- a batch stopped by a signal ----------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "core/help_text.h"
+#include "platform/file_names.h"
 #include "platform/port_names.h"
 
 #include <QCommandLineParser>
@@ -110,7 +111,11 @@ CommandLine read_command_line(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("With --render: the waveform files to read."),
                                  QStringLiteral("[WAVEFORM.txt...]"));
-    if (!parser.parse(QCoreApplication::arguments()))
+    // Qt's own list would have each byte of a name that is not UTF-8 replaced.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << name_from_file_system(argv[i]);
+    if (!parser.parse(arguments))
         return usage_error(parser.errorText());
     const bool rendering = parser.isSet(options.render);
     if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {

@@ -9,6 +9,7 @@
 #include "core/waveform_file.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
+#include "platform/file_names.h"
 #include "platform/screen.h"
 #include "platform/text_file.h"
 
@@ -36,7 +37,7 @@ QString output_path(const QString& asked, const QString& input, const QString& s
 
 // A name as a line of output may hold it.
 std::string shown(const QString& name) {
-    return line_safe_name(name.toStdString());
+    return line_safe_name(file_system_name(name).toStdString());
 }
 
 // What the command writes for each input: the name or folder asked for, and the suffix.
@@ -71,7 +72,7 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
                const std::function<bool()>& file_done) {
     const bool several = r.inputs.size() > 1;
     const auto output = [several](const QString& asked, const char* suffix) {
-        return Output{asked, QString::fromLatin1(suffix), several || QFileInfo(asked).isDir()};
+        return Output{asked, QString::fromLatin1(suffix), several || is_folder(asked)};
     };
     const Output png = output(r.png, "png");
     const Output csv = output(r.csv, "csv");
@@ -83,7 +84,7 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
         for (const Output* o : {&png, &csv, &sr}) {
             if (o->asked.isEmpty())
                 continue;
-            const QString to = QFileInfo(o->path(input)).absoluteFilePath();
+            const QString to = absolute_name(o->path(input));
             if (const auto it = taken.find(to); it != taken.end()) {
                 err += "orvane: " + shown(it->second) + " and " + shown(input) +
                        " would both write " + shown(to) + "\n";
@@ -109,8 +110,7 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
 
     int status = 0;
     const auto fail = [&](const QString& path, const std::string& why) {
-        err += "orvane: Could not save " + shown(QFileInfo(path).absoluteFilePath()) + ": " + why +
-               "\n";
+        err += "orvane: Could not save " + shown(absolute_name(path)) + ": " + why + "\n";
         status = kRefused;
     };
     const auto save = [&](const QString& path, const std::string& bytes) {
@@ -125,7 +125,7 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
     ScreenRenderer renderer;
 
     for (const QString& input : r.inputs) {
-        const QString path = QFileInfo(input).absoluteFilePath();
+        const QString path = absolute_name(input);
         const WaveformRead read = read_waveform_file(input);
         if (!read.snapshot) {
             err += "orvane: Could not load " + shown(path) + ": " + read.why + ".\n";

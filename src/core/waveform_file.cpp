@@ -20,8 +20,8 @@ WaveformRead read_waveform_file(const QString& path) {
     // nothing to make), and reading stops at that size too, so a file that another program
     // keeps growing cannot hold the reader either.
     constexpr std::size_t kBound = line_bytes_bound(kWaveformLineCount, kMaxWaveformLineBytes);
-    const QFileInfo info(path);
-    const bool too_large = info.isFile() && static_cast<std::size_t>(info.size()) > kBound;
+    const std::optional<qint64> size = regular_file_size(path);
+    const bool too_large = size && static_cast<std::size_t>(*size) > kBound;
     const ReadLines read =
         too_large ? ReadLines{} : read_lines(path, kWaveformLineCount, kMaxWaveformLineBytes);
     WaveformRead r;

@@ -1,7 +1,11 @@
 #include "platform/text_file.h"
 
+#include "platform/file_names.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -9,11 +13,48 @@
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace orvane {
+
+constexpr const char* kIsAFolder = "Is a directory";
+
+namespace {
+
+// Why `path` (its final target, when it is a link) is something other than a regular file,
+// or empty when it is one or does not exist yet.
+std::string not_regular_reason(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(file_system_name(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return kIsAFolder;
+    if (S_ISFIFO(st.st_mode))
+        return "it is a named pipe, not a regular file; it was left as it was";
+    if (S_ISCHR(st.st_mode))
+        return "it is a character device, not a regular file; it was left as it was";
+    if (S_ISBLK(st.st_mode))
+        return "it is a block device, not a regular file; it was left as it was";
+    if (S_ISSOCK(st.st_mode))
+        return "it is a socket, not a regular file; it was left as it was";
+#else
+    const QFileInfo info(path);
+    if (info.isDir())
+        return kIsAFolder;
+    if (!info.exists() || info.isFile())
+        return {};
+#endif
+    return "it is not a regular file; it was left as it was";
+}
+
+} // namespace
 
 void append_line(std::string& out, std::string_view line) {
     out.append(line);
@@ -22,21 +63,28 @@ void append_line(std::string& out, std::string_view line) {
 
 ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max_line_bytes) {
     ReadLines result;
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        result.error = "Is a directory";
-        return result;
-    }
     // A FIFO would wait for a writer and /dev/zero never ends a line: either hangs the window.
-    if (info.exists() && !info.isFile()) {
-        result.error = "Not a regular file";
+    if (const std::string why = not_regular_reason(path); !why.empty()) {
+        result.error = why == kIsAFolder ? why : std::string("Not a regular file");
         return result;
     }
-    QFile file(path);
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Opened by its bytes: QFile would open the name's UTF-8, another file when it is not UTF-8.
+    const int fd = ::open(file_system_name(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        result.error = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return result;
+    }
+#else
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString().toStdString();
         return result;
     }
+#endif
     const std::size_t bound = line_bytes_bound(max_lines, max_line_bytes);
     std::size_t consumed = 0;
     std::string line;
@@ -89,36 +137,12 @@ ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max
 
 namespace {
 
-// Why `path` (its final target, when it is a link) is something other than a regular file,
-// or empty when it is one or does not exist yet.
-std::string not_regular_reason(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return "Is a directory";
-    if (!info.exists() || info.isFile())
-        return {};
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        if (S_ISFIFO(st.st_mode))
-            return "it is a named pipe, not a regular file; it was left as it was";
-        if (S_ISCHR(st.st_mode))
-            return "it is a character device, not a regular file; it was left as it was";
-        if (S_ISBLK(st.st_mode))
-            return "it is a block device, not a regular file; it was left as it was";
-        if (S_ISSOCK(st.st_mode))
-            return "it is a socket, not a regular file; it was left as it was";
-    }
-#endif
-    return "it is not a regular file; it was left as it was";
-}
-
 // The replacement is a new file of this process; where the process may (root saving over a
 // user's file), it goes back to the old file's owner and group, else at least to its group.
 void keep_owner(const QString& path, QSaveFile& replacement) {
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(file_system_name(path).constData(), &st) != 0)
         return;
     const int fd = replacement.handle();
     if (fd < 0 || ::fchown(fd, st.st_uid, st.st_gid) == 0)
@@ -134,22 +158,81 @@ void keep_owner(const QString& path, QSaveFile& replacement) {
 
 std::string make_folders(const QString& path) {
     std::error_code why;
-    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), why);
+    std::filesystem::create_directories(file_system_name(path).toStdString(), why);
     return why ? why.message() : std::string();
 }
 
 bool is_same_file(const QString& a, const QString& b) {
     std::error_code why;
-    return std::filesystem::equivalent(QFile::encodeName(a).toStdString(),
-                                       QFile::encodeName(b).toStdString(), why) &&
+    return std::filesystem::equivalent(file_system_name(a).toStdString(),
+                                       file_system_name(b).toStdString(), why) &&
            !why;
 }
+
+bool is_folder(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return ::stat(file_system_name(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+#else
+    return QFileInfo(path).isDir();
+#endif
+}
+
+std::optional<qint64> regular_file_size(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(file_system_name(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<qint64>(st.st_size);
+#else
+    const QFileInfo info(path);
+    return info.isFile() ? std::optional<qint64>(info.size()) : std::nullopt;
+#endif
+}
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// QSaveFile can only name a file by UTF-8. A name that is not goes through a stand-in of ours
+// in the same folder, reached by the folder's descriptor, which is written and replaced as any
+// other; the stand-in is then renamed to the real name in one step, so that the old file is
+// still replaced whole or not at all.
+std::string write_through_stand_in(const QByteArray& name, const std::string& content) {
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : name.left(slash);
+    const QByteArray base = name.mid(slash + 1);
+    const int dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return std::strerror(errno);
+    const QByteArray stand_in =
+        QStringLiteral(".orvane-%1-%2.part")
+            .arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+            .toUtf8();
+    std::string why = write_file_replacing(
+        QStringLiteral("/proc/self/fd/%1/").arg(dir) + QString::fromUtf8(stand_in), content);
+    if (why.empty() && ::renameat(dir, stand_in.constData(), dir, base.constData()) != 0) {
+        why = std::strerror(errno);
+        ::unlinkat(dir, stand_in.constData(), 0);
+    }
+    ::close(dir);
+    return why;
+}
+#endif
+
+} // namespace
 
 std::string write_file_replacing(const QString& path, const std::string& content) {
     // The replace renames a new file over the old name: a named pipe or a device (as root even
     // /dev/null or a serial port) would be deleted and a regular file put in its place.
     if (const std::string why = not_regular_reason(path); !why.empty())
         return why;
+#ifdef Q_OS_UNIX
+    if (const QByteArray name = file_system_name(path); name != path.toUtf8())
+        return write_through_stand_in(name, content);
+#endif
     QSaveFile file(path);
     // Unbuffered: each write meets the disk at once, so a file that only half fits comes back
     // short from write() below, whose loop then brings out the system's reason; through Qt's

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max
 // goes to a temporary file in the same folder, which then replaces the target in one rename.
 // Returns an empty string on success, else the system's reason.
 std::string write_file_replacing(const QString& path, const std::string& content);
+
+// Whether `path` is a folder (or a link to one).
+bool is_folder(const QString& path);
+
+// The size of `path` when it is a regular file (or a link to one), else nothing.
+std::optional<qint64> regular_file_size(const QString& path);
 
 // Makes the folder `path` and the folders above it that are missing. Returns an empty string
 // when it is there afterwards, else the system's reason ("Not a directory").
