@@ -9,6 +9,8 @@
 #include "support/unprivileged.h"
 #include "window/orvane_form.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -321,6 +323,53 @@ TEST_F(PtyReconnect, ADeviceBackWithoutPermissionIsShownAndTriedAgain) {
     ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }));
     EXPECT_TRUE(second->received_text().starts_with("GgUu5S")) << second->received_text();
     QFile::remove(link);
+}
+
+int open_descriptors() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+long resident_kib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Cycles of loss and return (a new simulator behind the link each time), each with the port
+// dialog shown through Com: nothing the cycles open is left behind. ORVANE_CHURN_CYCLES sets
+// how many (10 by default; the figures in the notes are from 100).
+TEST_F(PtyReconnect, LossReturnAndPortDialogCyclesLeaveNoDescriptorBehind) {
+    const int n = qEnvironmentVariableIsSet("ORVANE_CHURN_CYCLES")
+                      ? std::max(3, qEnvironmentVariableIntValue("ORVANE_CHURN_CYCLES"))
+                      : 10;
+    start();
+    window->show_modal = [](Com_sel& d) { d.Com_exit->click(); };
+    std::vector<int> fds;
+    std::vector<long> rss;
+    for (int i = 0; i < n; ++i) {
+        vanish();
+        second.reset();
+        second = start_sim(1);
+        ASSERT_TRUE(back()) << "cycle " << i << ": " << window->Comport->toolTip().toStdString();
+        window->Comport_Click();
+        ASSERT_FALSE(shows_lost(*window)) << "cycle " << i;
+        ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }))
+            << "cycle " << i << ": no live frame";
+        std::swap(first, second);
+        fds.push_back(open_descriptors());
+        rss.push_back(resident_kib());
+    }
+    std::printf("[ figure   ] %d cycles of loss, return and port dialog: descriptors %d after the "
+                "first, %d after the last; resident memory %ld KiB after the first, %ld KiB "
+                "after the last\n",
+                n, fds.front(), fds.back(), rss.front(), rss.back());
+    EXPECT_EQ(fds.back(), fds.front()) << "descriptors left behind by the cycles";
 }
 
 double cpu_seconds() {
