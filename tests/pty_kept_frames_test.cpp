@@ -1,0 +1,121 @@
+// Kept frames against the simulated instrument on a pseudo-terminal: a recording byte-equal to
+// Save frame by frame, read back by Load and by --render; a stop condition that holds the first
+// whole frame meeting it and asks for no other; the History window's screen against the main
+// screen.
+
+#include "core/waveform_file.h"
+#include "support/files.h"
+#include "support/pty_window_fixture.h"
+#include "window/frame_tools.h"
+#include "window/history_window.h"
+#include "window/kept_frames.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace orvane::testing {
+namespace {
+
+class PtyKeptFrames : public PtyWindowFixture {
+  protected:
+    void SetUp() override {
+        PtyWindowFixture::SetUp();
+        make_window();
+        kept = window->frame_tools->kept_frames;
+    }
+
+    std::string saved_now() {
+        chosen_file = dir.filePath("saved_now.txt");
+        window->Save_data_Click();
+        return file_bytes(*chosen_file);
+    }
+
+    static long requests(const std::string& received) {
+        return std::count(received.begin(), received.end(), 'S');
+    }
+
+    KeptFrames* kept = nullptr;
+};
+
+TEST_F(PtyKeptFrames, ARecordingHoldsEachFrameAsSaveThenWouldAndReadsBack) {
+    auto sim = start_sim(1);
+    const QString rec = dir.filePath("rec");
+    ASSERT_EQ(kept->start_recording(rec), "");
+    ASSERT_TRUE(window->Form_Load());
+
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(run_events(5000, [&] { return entries(rec).size() >= n; })) << n;
+        ASSERT_EQ(entries(rec).size(), n);
+        // Nothing has run since the cycle that wrote it: a Save now is a Save at that moment.
+        EXPECT_EQ(file_bytes(rec + "/" + entries(rec).back()), saved_now()) << n;
+        if (n == 2)
+            window->Ch2_vdiv[3]->click(); // the next file holds the new setting
+    }
+    window->One_shoot->click();
+    const QStringList names = entries(rec);
+    EXPECT_EQ(names, QStringList(names).filter(
+                         QRegularExpression(R"(^\d{8}-\d{6}\.\d{3}(_\d{3})?\.txt$)")));
+
+    // The last one loads back into the window as it was recorded.
+    const std::string last = file_bytes(rec + "/" + names.back());
+    chosen_file = rec + "/" + names.back();
+    window->Load_data_Click();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(saved_now(), last);
+
+    // And without a window: every file of the recording pictured and measured.
+    QProcess render;
+    end_with_this_process(render);
+    QStringList arguments{"--render", "--measure", "--png", dir.filePath("pictures")};
+    for (const QString& name : names)
+        arguments << rec + "/" + name;
+    render.start(QStringLiteral(ORVANE_PROGRAM_PATH), arguments);
+    ASSERT_TRUE(render.waitForFinished(20000));
+    EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromUtf8(render.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 2 * names.size());
+    EXPECT_EQ(entries(dir.filePath("pictures")).size(), names.size());
+}
+
+TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
+    auto sim = start_sim(1);
+    kept->set_stop_conditions({*parse_stop_condition("CH2.freq<0.001").condition,
+                               *parse_stop_condition("CH1.vpp>0.1").condition});
+    ASSERT_TRUE(window->Form_Load());
+    ASSERT_TRUE(run_events(6000, [&] { return window->One_shoot->isChecked(); }));
+    const long asked = requests(sim->received_text().substr(5)); // after the start-up's "GgUu5"
+    const std::string held = window->Rx_data;
+    EXPECT_EQ(held.size(), 4096u);
+    // Three more intervals: nothing more is asked for, and the frame stays.
+    run_events(3500);
+    EXPECT_EQ(requests(sim->received_text().substr(5)), asked);
+    EXPECT_EQ(window->Rx_data, held);
+    EXPECT_FALSE(window->Timer1.Enabled());
+
+    const HistoryModel& model = kept->history();
+    ASSERT_GE(model.rowCount(), 1);
+    EXPECT_EQ(model.entry(0)->stopped_by, "CH1.vpp>0.1");
+    for (int row = 1; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.entry(row)->stopped_by, "") << "the earlier reads were not whole frames";
+
+    // The History window draws the held frame as the main screen does.
+    kept->open_history();
+    EXPECT_EQ(kept->history_window()->selected_row(), 0);
+    EXPECT_EQ(kept->history_window()->image(), window->screen.image());
+
+    // AR asks again, with the condition still armed: the next whole frame stops it once more.
+    window->Auto_run->click();
+    ASSERT_TRUE(run_events(3000, [&] { return window->One_shoot->isChecked(); }));
+    EXPECT_EQ(requests(sim->received_text().substr(5)), asked + 1);
+}
+
+} // namespace
+} // namespace orvane::testing
