@@ -173,6 +173,19 @@ render_verdict=$(verdict "$render_ratio" 4.0001)
 echo "--render of 100 waveform files, median of $render_runs runs:"
 echo "  --png $render_png ms, --csv $render_csv ms: $render_ratio x   budget 4 x: $render_verdict"
 
+# --- the history: resident memory after 1000 frames kept against none --------------------
+history_tool=$build/bench/orvane_history_memory
+if [ -x "$history_tool" ]; then
+    field() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" "$2"; }
+    for kept in 1000 0; do
+        "$history_tool" --history "$kept" --cycles 1000 >"$work/history_$kept" 2>/dev/null
+    done
+    grow_kept=$(($(field rss_end_kb "$work/history_1000") - $(field rss_start_kb "$work/history_1000")))
+    grow_none=$(($(field rss_end_kb "$work/history_0") - $(field rss_start_kb "$work/history_0")))
+    echo "History: resident memory grown over 1000 cycles (frames of the simulator, offscreen):"
+    echo "  keeping 1000 frames $(awk -v k="$grow_kept" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB ($(((grow_kept - grow_none) / 1000)) kB a frame); keeping none $(awk -v k="$grow_none" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB"
+fi
+
 # --- continuous acquisition at 10 ms/div (the start-up time base) ------------------------
 if [ "$seconds" -gt 0 ]; then
     "$orvane" &

@@ -224,6 +224,15 @@ TEST_F(KeptFramesTest, TheHistoryListsNewestFirstAndDrawsEachAsTheMainScreenDid)
     QTest::keyClick(h->list(), Qt::Key_Up);
     EXPECT_EQ(h->selected_row(), 1);
 
+    // A right click on another row leaves a row selected and on the screen, never a selection
+    // without a picture.
+    QTest::mouseClick(h->list()->viewport(), Qt::RightButton, {},
+                      h->list()->visualRect(model.index(2, 0)).center());
+    ASSERT_GE(h->selected_row(), 0);
+    EXPECT_EQ(h->image(), main_screens[2 - static_cast<std::size_t>(h->selected_row())]);
+    EXPECT_TRUE(h->save_waveform->isEnabled());
+    h->select_row(1);
+
     // Browsing leaves the main window and the acquisition alone.
     EXPECT_EQ(port->sent, "");
     EXPECT_EQ(window->Rx_data, frames[2]);

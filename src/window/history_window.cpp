@@ -13,13 +13,17 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -157,7 +161,20 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
     list_->horizontalHeader()->setStretchLastSection(true);
-    list_->setMinimumWidth(470);
+    // Wide enough for the longest text of each column, so that no figure is cut.
+    const QFontMetrics m = list_->fontMetrics();
+    const int pad = 3 * m.horizontalAdvance(u' ');
+    const int time_width = m.horizontalAdvance(QStringLiteral("00:00:00.000")) + pad;
+    const int value_width = std::max(m.horizontalAdvance(QStringLiteral("-999.9 mV")),
+                                     m.horizontalAdvance(QStringLiteral("999.9 kHz"))) +
+                            pad;
+    list_->horizontalHeader()->resizeSection(HistoryModel::Arrived, time_width);
+    for (int c = HistoryModel::Ch1Vpp; c <= HistoryModel::Ch2Freq; ++c)
+        list_->horizontalHeader()->resizeSection(c, value_width);
+    const int stop_width = m.horizontalAdvance(QStringLiteral("CH1.vpp>2.500")) + pad;
+    list_->setMinimumWidth(time_width + 4 * value_width + stop_width +
+                           list_->verticalScrollBar()->sizeHint().width() +
+                           2 * list_->frameWidth());
     list_->setAccessibleName(QStringLiteral("Kept frames, newest first"));
 
     screen_ = new PictureView(QSize(Screen::kWidth, Screen::kHeight), this);
@@ -194,7 +211,7 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     layout->addWidget(list_, 1);
     layout->addLayout(right);
 
-    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selection_changed(); });
     // A row that goes with the oldest frames may take the selection with it.
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { selection_changed(); });
@@ -223,9 +240,10 @@ void HistoryWindow::select_row(int row) {
     list_->setCurrentIndex(model_.index(row, 0));
 }
 
+// The selected row, not the current one: a right click moves the current index alone.
 int HistoryWindow::selected_row() const {
-    const QModelIndex at = list_->currentIndex();
-    return at.isValid() && list_->selectionModel()->isRowSelected(at.row(), {}) ? at.row() : -1;
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 const HistoryEntry* HistoryWindow::selected() const {

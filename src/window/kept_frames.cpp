@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace orvane {
 
@@ -70,6 +71,12 @@ void KeptFrames::open_history() {
             show_entry_in_main_window(e);
         };
         history_window_->select_row(0);
+        // Beside the main window where the screen has room, so that both stay in view.
+        history_window_->adjustSize();
+        const QRect main = window_.frameGeometry();
+        const QRect room = window_.QWidget::screen()->availableGeometry();
+        if (main.right() + history_window_->width() < room.right())
+            history_window_->move(main.right() + 1, main.top());
     }
     history_window_->show();
     history_window_->raise();
