@@ -91,16 +91,17 @@ TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
                                *parse_stop_condition("CH1.vpp>0.1").condition});
     ASSERT_TRUE(window->Form_Load());
     ASSERT_TRUE(run_events(6000, [&] { return window->One_shoot->isChecked(); }));
-    const long asked = requests(sim->received_text().substr(5)); // after the start-up's "GgUu5"
+    const HistoryModel& model = kept->history();
+    // One request for each cycle, the stopping one included, and none after it: three more
+    // intervals later the instrument has seen no other (the start-up sent "GgUu5" first).
+    const long cycles = model.rowCount();
     const std::string held = window->Rx_data;
     EXPECT_EQ(held.size(), 4096u);
-    // Three more intervals: nothing more is asked for, and the frame stays.
     run_events(3500);
-    EXPECT_EQ(requests(sim->received_text().substr(5)), asked);
+    EXPECT_EQ(requests(sim->received_text().substr(5)), cycles);
     EXPECT_EQ(window->Rx_data, held);
     EXPECT_FALSE(window->Timer1.Enabled());
 
-    const HistoryModel& model = kept->history();
     ASSERT_GE(model.rowCount(), 1);
     EXPECT_EQ(model.entry(0)->stopped_by, "CH1.vpp>0.1");
     for (int row = 1; row < model.rowCount(); ++row)
@@ -114,7 +115,10 @@ TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
     // AR asks again, with the condition still armed: the next whole frame stops it once more.
     window->Auto_run->click();
     ASSERT_TRUE(run_events(3000, [&] { return window->One_shoot->isChecked(); }));
-    EXPECT_EQ(requests(sim->received_text().substr(5)), asked + 1);
+    EXPECT_EQ(model.rowCount(), cycles + 1);
+    EXPECT_EQ(model.entry(0)->stopped_by, "CH1.vpp>0.1");
+    run_events(1500);
+    EXPECT_EQ(requests(sim->received_text().substr(5)), cycles + 1);
 }
 
 } // namespace
