@@ -7,6 +7,7 @@
 #include "core/frame.h"
 #include "core/front_panel.h"
 #include "core/measurements.h"
+#include "core/sample_export.h"
 #include "core/spectrum.h"
 #include "drawing/reference_drawing.h"
 #include "drawing/screen_renderer.h"
@@ -242,6 +243,19 @@ void measurement_pass(benchmark::State& state) {
         Measurements m2 = measure_channel(f.ch2, f.Tbase_scale);
         benchmark::DoNotOptimize(m1);
         benchmark::DoNotOptimize(m2);
+    }
+}
+
+// The bytes Export samples writes for one frame: the CSV (state.range(0) 0) or the sigrok
+// session, deflated by libzip (1).
+void export_samples(benchmark::State& state) {
+    const FrameSamples f = frame_samples(sim_frames(kFrameChars), 0.02f, 0.02f, 0.0002f);
+    const ExportHeader header{"COM1 (/dev/ttyUSB0)", "2026-12-24T19:39:00Z", "  1 V", "  1 V",
+                              "10 mS"};
+    const char* name = state.range(0) ? "scope.sr" : "scope.csv";
+    for (auto _ : state) {
+        SampleFile file = sample_file(name, f, header, 1'798'141'140);
+        benchmark::DoNotOptimize(file);
     }
 }
 
@@ -516,6 +530,11 @@ int main(int argc, char** argv) {
         ->Unit(us);
     benchmark::RegisterBenchmark("measure/both_channels", measurement_pass)->Unit(us);
     benchmark::RegisterBenchmark("spectrum/one_channel", spectrum_pass)->Unit(us);
+    benchmark::RegisterBenchmark("export/samples", export_samples)
+        ->ArgName("sr")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(us);
     benchmark::RegisterBenchmark("render/waveform_file", render_file)
         ->ArgName("png")
         ->Arg(0)
