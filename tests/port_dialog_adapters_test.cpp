@@ -157,8 +157,8 @@ TEST_F(PortDialogAdapters, ANumberThatIsAFileIsNotLinkedAndTheStatusSaysWhy) {
     with_dialog([&](Com_sel& d) {
         d.adapter_menu(6)->actions()[0]->trigger();
         EXPECT_EQ(d.Status->text(), "Port 6 was not linked: " + ports +
-                                        "/com6 is not a link; it is left as it is; " + ports +
-                                        "/com6 is not a link (a regular file) and is ignored");
+                                        "/com6 is not a link; it is left as it is; com6 is not "
+                                        "a link (a regular file) and is ignored");
         EXPECT_EQ(d.Status->palette().color(QPalette::WindowText), QColor(170, 0, 0));
     });
     EXPECT_EQ(file_bytes(ports + "/com6"), "mine");
@@ -181,11 +181,11 @@ TEST_F(PortDialogAdapters, AnEntryThatIsNoLinkIsShownAsIgnored) {
     put_file(ports + "/com2", "");
     with_dialog([&](Com_sel& d) {
         const std::string folder = ports.toStdString();
-        const std::string com1 = folder + "/com1 is not a link (a folder) and is ignored";
-        const std::string com2 = folder + "/com2 is not a link (a regular file) and is ignored";
+        const std::string com1 = "com1 is not a link (a folder) and is ignored";
+        const std::string com2 = "com2 is not a link (a regular file) and is ignored";
         EXPECT_EQ(tip(d, 1).rfind("Port 1 opens /dev/ttyS0 (", 0), 0u) << tip(d, 1);
-        EXPECT_NE(tip(d, 1).find("\n" + com1), std::string::npos) << tip(d, 1);
-        EXPECT_NE(tip(d, 2).find("\n" + com2), std::string::npos) << tip(d, 2);
+        EXPECT_NE(tip(d, 1).find("\n" + folder + "/" + com1), std::string::npos) << tip(d, 1);
+        EXPECT_NE(tip(d, 2).find("\n" + folder + "/" + com2), std::string::npos) << tip(d, 2);
         EXPECT_EQ(tip(d, 3).find("ignored"), std::string::npos) << tip(d, 3);
         // The whole text; the line shows as much of it as fits.
         EXPECT_EQ(d.Status->toolTip().toStdString(), com1 + "; " + com2 +

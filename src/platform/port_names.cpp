@@ -42,14 +42,13 @@ std::string device_for_port(int n, const std::string& links_folder) {
 }
 
 std::string ignored_port_entry(int n, const std::string& links_folder) {
-    const std::string path = port_link_path(n, links_folder);
-    const QFileInfo entry(QString::fromStdString(path));
+    const QFileInfo entry(QString::fromStdString(port_link_path(n, links_folder)));
     if (entry.isSymLink() || !entry.exists())
         return {};
     const char* kind = entry.isDir()    ? "a folder"
                        : entry.isFile() ? "a regular file"
                                         : "a device or other special file";
-    return path + " is not a link (" + kind + ") and is ignored";
+    return kind;
 }
 
 std::string link_port(int n, const std::string& target, const std::string& links_folder) {

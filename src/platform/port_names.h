@@ -28,9 +28,9 @@ inline std::string device_for_port(int n) {
     return device_for_port(n, port_links_folder());
 }
 
-// What the dialog says when com<n> in `links_folder` is there but is no link (a folder, a
-// regular file): it is not followed, and port n opens /dev/ttyS<n-1> as without it. Empty
-// otherwise.
+// What com<n> in `links_folder` is when it is there but is no link ("a folder", "a regular
+// file"): it is not followed, and port n opens /dev/ttyS<n-1> as without it. Empty when it is a
+// link or is not there.
 std::string ignored_port_entry(int n, const std::string& links_folder);
 inline std::string ignored_port_entry(int n) {
     return ignored_port_entry(n, port_links_folder());

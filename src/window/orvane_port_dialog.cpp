@@ -48,9 +48,11 @@ void Com_sel::refresh_device_tips() {
         const bool present = QFileInfo::exists(QString::fromStdString(device));
         std::string tip =
             port_tip_text(n, device, present, adapter_for(devices_, canonical_device(device)));
-        if (const std::string ignored = ignored_port_entry(n); !ignored.empty()) {
-            tip += "\n" + ignored;
-            ignored_entries_.push_back(ignored);
+        // The tooltip names the entry in full; the status line, short of room, by its name.
+        if (const std::string kind = ignored_port_entry(n); !kind.empty()) {
+            const std::string what = " is not a link (" + kind + ") and is ignored";
+            tip += "\n" + port_link_path(n) + what;
+            ignored_entries_.push_back("com" + std::to_string(n) + what);
         }
         Option[static_cast<size_t>(n - 1)]->setToolTip(QString::fromStdString(tip));
     }
