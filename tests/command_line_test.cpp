@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -89,6 +90,9 @@ const std::string kUsage =
     "Usage: orvane [options] [WAVEFORM.txt...]\nThe front panel of a two-channel digital";
 const std::string kVersion = "orvane " ORVANE_VERSION "\n";
 const std::string kTryHelp = "\nTry 'orvane --help' for more information.\n";
+// A waveform file saved right after start-up, without a frame.
+const QString kSavedFile = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+                           "/fixtures/waveform/startup_no_frame.txt";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineRun,
@@ -163,13 +167,24 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "",
                 "orvane: Unknown option 'x'." + kTryHelp},
-        RunCase{"StrayArgument",
-                {"3"},
+        // A file given loads as Load loads it, acquisition stopped: no live frame follows.
+        RunCase{"FileAtStart",
+                {"--port", "3", kSavedFile},
+                true,
+                true,
+                1,
+                "",
+                "orvane: no live frame with both traces within 10000 ms: the acquisition never "
+                "ran"},
+        RunCase{"TwoFilesWithoutRender",
+                {"a.txt", "b.txt"},
                 false,
                 false,
                 2,
                 "",
-                "orvane: unexpected argument '3'" + kTryHelp},
+                "orvane: the window opens one waveform file, not also 'b.txt' (--render reads "
+                "several)" +
+                    kTryHelp},
         RunCase{"StopWhenMalformed",
                 {"--stop-when", "CH1.vpp>2.5", "--stop-when", "CH3.freq<45"},
                 true,
@@ -230,8 +245,13 @@ TEST(CommandLineHelp, NamesEachArgumentWholeBesideItsDescription) {
     const auto arguments = lines.indexOf(QStringLiteral("Arguments:"));
     ASSERT_GE(arguments, 0) << out.toStdString();
     ASSERT_LT(arguments + 1, lines.size());
-    const QString entry = lines[arguments + 1].simplified();
-    EXPECT_EQ(entry, QStringLiteral("files With --render: the waveform files to read."))
+    // The entry runs on to the blank line that ends the list.
+    QString entry;
+    for (auto i = arguments + 1; i < lines.size() && !lines[i].isEmpty(); ++i)
+        entry += lines[i] + ' ';
+    EXPECT_EQ(entry.simplified(),
+              QStringLiteral("files With --render: the waveform files to read. Without it: one "
+                             "waveform file for the window to load at start, as Load would."))
         << out.toStdString();
 }
 

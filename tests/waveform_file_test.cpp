@@ -228,6 +228,38 @@ TEST_F(WaveformFile, SaveThenLoadRestoresEverythingAndReplaysTheFrame) {
     EXPECT_EQ(read_file("again.txt"), read_file("wave.txt"));
 }
 
+// What `orvane FILE` does at start: Load's work without its dialog, refusals included.
+TEST_F(WaveformFile, LoadingAFileByNameDoesWhatLoadDoesWithoutTheDialog) {
+    select_in_order({"Ch1_5000mv", "Ch2_gnd", "Time_0200ms"});
+    cycle(frame_of(ramp, flat));
+    save(path("wave.txt"));
+    const auto elsewhere = [&] {
+        select_in_order({"Ch1_1000mv", "Ch2_dc", "Time_0010ms"});
+        Orvane::select(window->Auto_run);
+        port->sent.clear();
+    };
+    elsewhere();
+    load(path("wave.txt"));
+    const WaveformSnapshot by_dialog = state_of(*window);
+    const std::string sent_by_dialog = port->sent;
+    elsewhere();
+    filters.clear();
+    window->load_waveform_file(path("wave.txt"));
+    EXPECT_TRUE(filters.empty()) << "no dialog";
+    EXPECT_TRUE(state_of(*window) == by_dialog);
+    EXPECT_EQ(port->sent, sent_by_dialog);
+    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_EQ(window->windowTitle(), path("wave.txt"));
+    EXPECT_TRUE(messages.empty());
+
+    elsewhere();
+    window->load_waveform_file(path("missing.txt"));
+    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->One_shoot->isChecked());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(messages[0], HasSubstr("Could not load " + path("missing.txt").toStdString()));
+}
+
 TEST_F(WaveformFile, AHandEditedFileWithLinuxOrOldMacLineEndsLoads) {
     const std::string lf = file_bytes(fixture("hand_edited_lf.txt"));
     std::string cr = lf;

@@ -108,9 +108,11 @@ CommandLine read_command_line(int argc, char** argv) {
                        options.stop_when, options.render, options.png, options.csv, options.sr,
                        options.measure, options.format});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
-    parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("With --render: the waveform files to read."),
-                                 QStringLiteral("[WAVEFORM.txt...]"));
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("With --render: the waveform files to read. Without it: one waveform "
+                       "file for the window to load at start, as Load would."),
+        QStringLiteral("[WAVEFORM.txt...]"));
     // Qt's own list would have each byte of a name that is not UTF-8 replaced.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -125,9 +127,10 @@ CommandLine read_command_line(int argc, char** argv) {
                 return usage_error(
                     QStringLiteral("--%1 goes only with --render").arg(o->names().first()));
     }
-    if (!rendering && !parser.positionalArguments().isEmpty())
-        return usage_error(
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (!rendering && parser.positionalArguments().size() > 1)
+        return usage_error(QStringLiteral("the window opens one waveform file, not also '%1' "
+                                          "(--render reads several)")
+                               .arg(parser.positionalArguments()[1]));
 
     CommandLine line;
     if (parser.isSet(options.help) || parser.isSet(options.version)) {
@@ -172,6 +175,8 @@ CommandLine read_command_line(int argc, char** argv) {
                                    .arg(text, QString::fromStdString(parsed.why)));
         line.stop_when.push_back(std::move(*parsed.condition));
     }
+    if (!rendering && !parser.positionalArguments().isEmpty())
+        line.open_file = parser.positionalArguments().first();
     if (rendering) {
         for (const QCommandLineOption* o : {&options.history, &options.record, &options.stop_when})
             if (parser.isSet(*o))

@@ -37,6 +37,8 @@ struct CommandLine {
 
     // --port N: open port N for this run; the settings file is neither read nor written.
     std::optional<int> port;
+    // FILE without --render: the waveform file the window loads at start, as Load would.
+    QString open_file;
 
     // What the window keeps of the frames it shows: --history N (0 keeps none), --record DIR,
     // --stop-when EXPR as often as given.

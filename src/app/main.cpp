@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -160,5 +161,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
         window.screen_view->installEventFilter(&quit_after_first_paint);
     window.show();
+    // As a Load would, once the window is up: a refusal's message stands over it.
+    if (!command_line.open_file.isEmpty())
+        QTimer::singleShot(0, &window, [&window, file = command_line.open_file] {
+            window.load_waveform_file(file);
+        });
     return app.exec();
 }

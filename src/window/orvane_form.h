@@ -95,6 +95,9 @@ class Orvane : public QWidget {
     // --- waveform files -------------------------------------------------------------------
     void Save_data_Click();
     void Load_data_Click();
+    // What Load does with the file chosen in its dialog: the same checks, the same message when
+    // the file is refused, and acquisition stopped either way. `orvane FILE` starts with it.
+    void load_waveform_file(const QString& chosen);
     // What a waveform file saved at this moment would hold.
     WaveformSnapshot waveform_snapshot() const;
     // What loading a file that holds `snapshot` does once it is read: acquisition stops, the

@@ -78,8 +78,11 @@ void Orvane::Save_data_Click() {
 void Orvane::Load_data_Click() {
     CommonDialog1.ShowOpen();
     const QString chosen = CommonDialog1.FileName;
-    if (chosen.isEmpty())
-        return;
+    if (!chosen.isEmpty())
+        load_waveform_file(chosen);
+}
+
+void Orvane::load_waveform_file(const QString& chosen) {
     Timer1.setEnabled(false);
     const QString path = full_path(chosen);
 
