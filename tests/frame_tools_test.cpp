@@ -212,6 +212,71 @@ TEST_F(FrameToolsTest, ClosedWindowsCostNothingAndShowTheFrameWhenOpened) {
     EXPECT_EQ(tools->measurements_window()->value(1, 7).toStdString(), "25.0 %");
 }
 
+// Counts the paint events of the pictures of the spectrum and XY windows.
+class PicturePaints : public QObject {
+  public:
+    void watch(QWidget* window) {
+        for (QWidget* picture : window->findChildren<PictureView*>())
+            picture->installEventFilter(this);
+    }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The open windows redraw when their frame or its settings changed, and only then: a cycle that
+// brings the same frame again, or a closed window, costs no drawing.
+TEST_F(FrameToolsTest, WindowsRedrawOnlyWhenTheirFrameOrSettingsChanged) {
+    window->show();
+    tools->spectrum->trigger();
+    tools->xy->trigger();
+    PicturePaints paints;
+    paints.watch(tools->spectrum_window());
+    paints.watch(tools->xy_window());
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        int repaints; // of the two pictures
+    } steps[] = {
+        {"a frame", [this] { cycle(kSineFrame); }, 2},
+        {"the same frame", [this] { cycle(kSineFrame); }, 0},
+        {"another frame", [this] { cycle(kSquareFrame); }, 2},
+        {"it again", [this] { cycle(kSquareFrame); }, 0},
+        {"CH2 moved",
+         [this] {
+             window->Vposch2->setValue(window->Vposch2->value() + 20);
+             cycle(kSquareFrame);
+         },
+         1}, // the XY picture; the spectrum does not depend on it
+        {"spectrum closed, a new frame",
+         [this] {
+             tools->spectrum_window()->close();
+             cycle(kSineFrame);
+         },
+         1},
+    };
+    settle();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        paints.count = 0;
+        step.step();
+        settle();
+        EXPECT_EQ(paints.count, step.repaints);
+    }
+    // Opened again, it shows the frame it missed.
+    const QImage missed = tools->spectrum_window()->image().copy();
+    tools->spectrum->trigger();
+    EXPECT_FALSE(tools->spectrum_window()->image() == missed);
+}
+
 // Each window's key opens it and, pressed again, closes it; the menu's mark follows it however
 // it was closed.
 TEST_F(FrameToolsTest, EachWindowHasItsKeyAndTheMenuMarksWhichAreOpen) {

@@ -21,6 +21,12 @@
 #include <tuple>
 #include <vector>
 
+// Rectangles in failure messages as a reader wants them; found next to QRect itself.
+void PrintTo(const QRect& r, std::ostream* os);
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
 namespace orvane::testing {
 namespace {
 
@@ -414,6 +420,92 @@ TEST_P(ExtraTrace, IsThePaintersLinesAndGoesWithTheNextLayer) {
     Screen without(r);
     draw_reference(without, kReadouts, sim_frame(2), kAlt);
     expect_same_screen(got, without);
+}
+
+// --- what changed ------------------------------------------------------------------------------
+
+// The bounding box of the pixels that differ.
+QRect changed_box(const QImage& a, const QImage& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+struct Cycle {
+    const char* name;
+    ScreenLayer layer;
+    std::string text;
+    ScreenTraces traces;
+};
+
+class ScreenDamage : public ::testing::TestWithParam<Ratio> {};
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ScreenDamage, ::testing::ValuesIn(kRatios), RowName());
+
+// Cycle after cycle, what the surface says changed since the view last took it is exactly the
+// box of the pixels that differ from what the view then had: nothing for a screen that is the
+// same again, however it was drawn. A change of the layer repaints it whole.
+TEST_P(ScreenDamage, IsExactlyTheBoxOfThePixelsThatChanged) {
+    const qreal r = GetParam().ratio;
+    const std::string sim = sim_frame(3);
+    const std::string other = sim_frame(4);
+    // Samples that put both traces below the screen, wherever the frame has them.
+    const std::string below = std::string(kFrameChars, '0');
+    const std::string also_below = frame_of([](int k) { return k % 7; }, [](int) { return 1; });
+    const ScreenTraces low{DisplayMode::Alt, 500, 500};
+    const Cycle cycles[] = {
+        {"the same frame", kReadouts, sim, kAlt},
+        {"the next frame", kReadouts, other, kAlt},
+        {"the same again", kReadouts, other, kAlt},
+        {"CH1 alone", kReadouts, other, {DisplayMode::Ch1, 200, 400}},
+        {"CH2 moved", kReadouts, other, {DisplayMode::Alt, 200, 300}},
+        {"no traces", kReadouts, other, {DisplayMode::None, 200, 300}},
+        {"no traces, another frame", kReadouts, sim, {DisplayMode::None, 200, 300}},
+        {"both traces back", kReadouts, sim, kAlt},
+        {"traces off the bottom", kReadouts, below, low},
+        {"other samples, still off the bottom", kReadouts, also_below, low},
+        {"no frame", kReadouts, "", kAlt},
+        {"no frame again", kReadouts, "", kAlt},
+    };
+    ScreenRenderer renderer;
+    Screen screen(r);
+    // The first layer is drawn by the painter: all of it.
+    renderer.draw_layer(screen, kReadouts);
+    renderer.draw_traces(screen, decode_frame(sim), kAlt);
+    EXPECT_EQ(screen.take_damage(), screen.image().rect());
+    QImage shown = screen.image().copy();
+    for (const Cycle& c : cycles) {
+        SCOPED_TRACE(c.name);
+        renderer.draw_layer(screen, c.layer);
+        renderer.draw_traces(screen, decode_frame(c.text), c.traces);
+        const QImage now = screen.image().copy();
+        EXPECT_EQ(screen.take_damage(), changed_box(shown, now));
+        shown = now;
+    }
+    // A new layer (a cursor moved): all of it.
+    renderer.draw_layer(screen, layer_for(true, {10, 400, 0, 500}));
+    renderer.draw_traces(screen, decode_frame(sim), kAlt);
+    EXPECT_EQ(screen.take_damage(), screen.image().rect());
+}
+
+// The view took the damage between the layer and the traces (a repaint came between them): what
+// it has not yet shown is still all told.
+TEST(ScreenDamageTakenMidCycle, StillCoversWhatChangedSinceTheTake) {
+    ScreenRenderer renderer;
+    Screen screen;
+    renderer.draw_layer(screen, kReadouts);
+    renderer.draw_traces(screen, decode_frame(sim_frame(3)), kAlt);
+    (void)screen.take_damage();
+    renderer.draw_layer(screen, kReadouts);
+    const QImage erased = screen.image().copy();
+    (void)screen.take_damage();
+    renderer.draw_traces(screen, decode_frame(sim_frame(4)), kAlt);
+    const QRect box = changed_box(erased, screen.image());
+    EXPECT_FALSE(box.isEmpty());
+    EXPECT_TRUE(screen.take_damage().contains(box));
 }
 
 // --- pictures of their own --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QPaintEvent>
 #include <QPixmap>
 
 #include <cmath>
@@ -228,6 +229,66 @@ TEST_F(WindowAtItsRatio, DrawsTheScreenAtTheWindowsRatioAndFitsASmallMonitor) {
     if (r <= 1.5) {
         EXPECT_LE(device_size.width() + 16, 1280);
         EXPECT_LE(device_size.height() + 64, 1024);
+    }
+}
+
+// The paint events of a widget and what each repainted.
+class PaintLog : public QObject {
+  public:
+    explicit PaintLog(QWidget* w) { w->installEventFilter(this); }
+    std::vector<QRegion> regions;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// The cycle runs every tick, but the screen is repainted only when its pixels changed, only
+// inside its border, and then shows exactly the picture drawn.
+TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
+    start();
+    window->show();
+    settle();
+    PaintLog log(window->screen_view);
+    const QRect inside = window->screen_view->contentsRect();
+    const struct {
+        const char* name;
+        std::string frame;
+        bool changes;
+    } ticks[] = {
+        {"a frame", test_frame(), true},
+        {"the same frame", test_frame(), false},
+        {"another frame", flat_frame(0x4000), true},
+        {"it again", flat_frame(0x4000), false},
+        {"nothing on the line", "", true},
+        {"nothing again (a port that is gone)", "", false},
+        {"nothing again", "", false},
+    };
+    for (const auto& t : ticks) {
+        SCOPED_TRACE(t.name);
+        log.regions.clear();
+        port->received = t.frame;
+        window->Timer1_Timer();
+        settle();
+        ASSERT_EQ(log.regions.size(), t.changes ? 1u : 0u);
+        if (t.changes) {
+            EXPECT_TRUE(QRegion(inside).contains(log.regions[0].boundingRect()))
+                << "the border was repainted with the traces";
+            const qreal r = window->devicePixelRatioF();
+            const QImage shown = window->screen_view->grab().toImage();
+            const QRect device_inside(qRound(inside.x() * r), qRound(inside.y() * r),
+                                      window->screen.image().width(),
+                                      window->screen.image().height());
+            EXPECT_TRUE(rgb32(shown.copy(device_inside)) == rgb32(window->screen.image()));
+        }
     }
 }
 

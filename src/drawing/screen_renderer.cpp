@@ -53,13 +53,19 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     }
     const ScreenLayer key = key_of(layer);
     const qreal ratio = screen.image().devicePixelRatio();
+    cycle_.open = false;
     if (!layer_ || layer_->key != key || layer_->ratio != ratio) {
         // Drawn where it is shown, so that no second picture of the screen is ever held.
         draw_layer_reference(screen, key);
         keep_layer(screen, key);
         ++layer_draws_;
-    } else if (!put_back_under_traces(screen)) {
+    } else if (put_back_under_traces(screen)) {
+        cycle_.open = true;
+        cycle_.takes = screen.damage_takes();
+        cycle_.old = known_.traces;
+    } else {
         put_back_layer(screen);
+        screen.add_damage(screen.image().rect());
     }
     known_.valid = true;
     known_.version = screen.version();
@@ -113,57 +119,143 @@ void ScreenRenderer::put_back_layer(Screen& screen) const {
     screen.set_text_state(layer_->text);
 }
 
-bool ScreenRenderer::put_back_under_traces(Screen& screen) const {
+template <typename Visit>
+void ScreenRenderer::for_each_layer_pixel(int column, int top, int bottom, Visit visit) const {
+    const auto* rows = layer_->row.data();
+    const int16_t* begin = rows + layer_->first[static_cast<size_t>(column)];
+    const int16_t* end = rows + layer_->first[static_cast<size_t>(column) + 1];
+    const int16_t* lit = std::lower_bound(begin, end, top);
+    for (int y = top; y <= bottom; ++y) {
+        QRgb colour = kBlank;
+        if (lit != end && *lit == y)
+            colour = layer_->colour[static_cast<size_t>(lit++ - rows)];
+        visit(y, colour);
+    }
+}
+
+bool ScreenRenderer::put_back_under_traces(Screen& screen) {
     if (!known_.valid || screen.version() != known_.version)
         return false;
-    const Pixels to = Pixels::of(screen.pixels());
     long covered = 0;
     for (const Rows& trace : known_.traces)
         for (size_t x = 0; x < trace.top.size(); ++x)
             covered += std::max(0, trace.bottom[x] - trace.top[x] + 1);
+    const QImage& image = screen.image();
     // Column by column the writes are strided; past a quarter of the screen clearing it whole
     // is faster.
-    if (covered > static_cast<long>(to.width) * to.height / 4)
+    if (covered > static_cast<long>(image.width()) * image.height() / 4)
         return false;
-    const auto* rows = layer_->row.data();
+    const Pixels to = Pixels::of(screen.pixels());
+    // What is there now goes aside first, all of it (the traces' rows may overlap), so that the
+    // end of the cycle can tell which pixels it really changed.
+    cycle_.before.clear();
+    for (const Rows& trace : known_.traces)
+        for (size_t column = 0; column < trace.top.size(); ++column)
+            for (int y = trace.top[column]; y <= trace.bottom[column]; ++y)
+                cycle_.before.push_back(to.at(static_cast<int>(column), y));
+    QRect changed;
     for (const Rows& trace : known_.traces)
         for (size_t column = 0; column < trace.top.size(); ++column) {
+            const int x = static_cast<int>(column);
             const int top = trace.top[column];
             const int bottom = trace.bottom[column];
             if (top > bottom)
                 continue;
-            const auto x = static_cast<qsizetype>(column);
-            for (qsizetype y = top; y <= bottom; ++y)
-                to.bits[y * to.stride + x] = kBlank;
-            // The lit pixels of the column in those rows.
-            const int16_t* begin = rows + layer_->first[column];
-            const int16_t* end = rows + layer_->first[column + 1];
-            for (const int16_t* r = std::lower_bound(begin, end, top); r != end && *r <= bottom;
-                 ++r)
-                to.bits[*r * to.stride + x] = layer_->colour[static_cast<size_t>(r - rows)];
+            int first = -1, last = -1;
+            for_each_layer_pixel(x, top, bottom, [&](int y, QRgb colour) {
+                QRgb& pixel = to.at(x, y);
+                if (pixel != colour) {
+                    pixel = colour;
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            });
+            if (first >= 0)
+                changed |= QRect(x, first, 1, last - first + 1);
         }
+    // Until the traces are drawn again, the traces' pixels put back are the change.
+    screen.set_provisional_damage(changed);
     screen.set_text_state(layer_->text);
     return true;
+}
+
+QRect ScreenRenderer::cycle_damage(const Pixels& to) const {
+    QRect changed;
+    const auto extend = [&changed](int x, int first, int last) {
+        if (first >= 0)
+            changed |= QRect(x, first, 1, last - first + 1);
+    };
+    // Where the last traces were: against what was there before the cycle.
+    size_t i = 0;
+    for (const Rows& trace : cycle_.old)
+        for (size_t column = 0; column < trace.top.size(); ++column) {
+            const int x = static_cast<int>(column);
+            int first = -1, last = -1;
+            for (int y = trace.top[column]; y <= trace.bottom[column]; ++y)
+                if (to.at(x, y) != cycle_.before[i++]) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            extend(x, first, last);
+        }
+    // Where only the new ones are: against the layer, which was there.
+    const auto in_old = [this](size_t column, int y) {
+        for (const Rows& trace : cycle_.old)
+            if (y >= trace.top[column] && y <= trace.bottom[column])
+                return true;
+        return false;
+    };
+    for (const Rows& trace : known_.traces)
+        for (size_t column = 0; column < trace.top.size(); ++column) {
+            const int x = static_cast<int>(column);
+            if (trace.top[column] > trace.bottom[column])
+                continue;
+            int first = -1, last = -1;
+            for_each_layer_pixel(x, trace.top[column], trace.bottom[column],
+                                 [&](int y, QRgb colour) {
+                                     if (to.at(x, y) != colour && !in_old(column, y)) {
+                                         first = first < 0 ? y : first;
+                                         last = y;
+                                     }
+                                 });
+            extend(x, first, last);
+        }
+    return changed;
 }
 
 bool ScreenRenderer::begin_traces(Screen& screen) {
     if (!is_fast_surface(screen.image())) {
         known_.valid = false;
+        cycle_.open = false;
         return false;
     }
     if (!known_.valid || screen.version() != known_.version) {
         // Nothing is known of this surface: what is noted from here on is of no use, but it
         // must fit the picture.
         known_.valid = false;
+        cycle_.open = false;
         const QImage& image = screen.image();
         for (Rows& trace : known_.traces)
             trace.clear(image.width(), image.height());
     }
+    drawn_ = QRect();
     return true;
 }
 
-void ScreenRenderer::end_traces(Screen& screen) {
+void ScreenRenderer::end_traces(Screen& screen, const Pixels& pixels) {
+    if (cycle_.open && screen.damage_takes() == cycle_.takes)
+        // The whole cycle's change, worked out anew after each trace: the pixels that differ
+        // from what the view showed before the layer went back.
+        screen.set_provisional_damage(cycle_damage(pixels));
+    else
+        screen.add_damage(drawn_);
     known_.version = screen.version();
+}
+
+void ScreenRenderer::note(Rows& trace, const PixelBox& box) {
+    trace.note(box);
+    if (box.left <= box.right)
+        drawn_ |= QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom));
 }
 
 void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
@@ -185,11 +277,11 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
     for (int k = 4; k < kFramePairs; ++k) {
         const auto i = static_cast<size_t>(k);
         if (ch1)
-            ch1_rows.note(raster_step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i],
-                                      kCh1Colour));
+            note(ch1_rows, raster_step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i],
+                                       kCh1Colour));
         if (ch2)
-            ch2_rows.note(raster_step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i],
-                                      kCh2Colour));
+            note(ch2_rows, raster_step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i],
+                                       kCh2Colour));
     }
     if (screen.line_log) {
         for (int k = 4; k < kFramePairs; ++k) {
@@ -204,7 +296,7 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
     }
     // The colour the reference leaves set.
     screen.setForeColor(kCh2Colour);
-    end_traces(screen);
+    end_traces(screen, pixels);
 }
 
 void ScreenRenderer::draw_trace(Screen& screen, std::span<const int32_t> rows, int offset,
@@ -221,13 +313,13 @@ void ScreenRenderer::draw_trace(Screen& screen, std::span<const int32_t> rows, i
     const qreal ratio = screen.image().devicePixelRatio();
     for (size_t k = begin; k < rows.size(); ++k) {
         const int x = static_cast<int>(k) - 1;
-        known_.traces[2].note(
-            raster_step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour));
+        note(known_.traces[2],
+             raster_step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour));
         if (screen.line_log)
             screen.line_log->push_back({x, offset + rows[k - 1], x + 1, offset + rows[k], colour});
     }
     screen.setForeColor(colour);
-    end_traces(screen);
+    end_traces(screen, pixels);
 }
 
 QImage ScreenRenderer::render(const ScreenLayer& layer, std::string_view frame,

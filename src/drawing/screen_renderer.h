@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,7 @@
 namespace orvane {
 
 struct PixelBox;
+struct Pixels;
 
 class ScreenRenderer {
   public:
@@ -68,7 +70,10 @@ class ScreenRenderer {
     void put_back_layer(Screen& screen) const;
     // Puts it back only under the traces drawn since it was last whole: far fewer pixels, while
     // the traces cover little of the screen. False when that is not known or not worth it.
-    bool put_back_under_traces(Screen& screen) const;
+    bool put_back_under_traces(Screen& screen);
+    // Calls visit(y, colour) for rows top to bottom of the layer's device column.
+    template <typename Visit>
+    void for_each_layer_pixel(int column, int top, int bottom, Visit visit) const;
 
     // What is known of the surface last drawn on while it stays at `version`: the layer, and over
     // it the traces, each within device rows `top` to `bottom` of each device column (none where
@@ -85,11 +90,27 @@ class ScreenRenderer {
     };
     // Starts drawing traces on `screen`: whether the fast path applies.
     bool begin_traces(Screen& screen);
-    void end_traces(Screen& screen);
+    // Tells the surface what changed.
+    void end_traces(Screen& screen, const Pixels& pixels);
+    void note(Rows& trace, const PixelBox& box);
+
+    // A cycle in progress: the layer put back under the last traces (`old`), which covered the
+    // pixels `before`, in the order of old's rows, with the view's takes of damage at `takes`.
+    // Its change is known exactly: the pixels that end up other than they were.
+    struct Cycle {
+        bool open = false;
+        uint64_t takes = 0;
+        std::array<Rows, 3> old;
+        std::vector<QRgb> before;
+    };
+    QRect cycle_damage(const Pixels& to) const;
 
     std::optional<Layer> layer_;
     int layer_draws_ = 0;
     Known known_;
+    Cycle cycle_;
+    // What the traces drawn by the current call may have set.
+    QRect drawn_;
     std::unique_ptr<Screen> picture_;
 };
 

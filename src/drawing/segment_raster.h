@@ -16,6 +16,7 @@ struct Pixels {
     int height = 0;
 
     static Pixels of(QImage& image);
+    QRgb& at(int x, int y) const { return bits[static_cast<qsizetype>(y) * stride + x]; }
 };
 
 // Where a line may have set pixels, inside the image; empty when left > right.

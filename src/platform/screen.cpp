@@ -60,6 +60,7 @@ void Screen::set_device_pixel_ratio(qreal device_pixel_ratio) {
     p.end();
     image_ = std::move(finer);
     ++version_;
+    add_damage(image_.rect());
 }
 
 Screen::~Screen() {
@@ -86,24 +87,42 @@ QPainter& Screen::painter() {
 
 void Screen::changed() {
     ++version_;
-    if (dirty_)
+    add_damage(image_.rect());
+}
+
+void Screen::add_damage(const QRect& device) {
+    if (device.isEmpty() || damage_.contains(device))
         return;
-    dirty_ = true;
-    if (on_change)
+    const bool first = !has_damage();
+    damage_ |= device;
+    if (first && on_change)
         on_change();
+}
+
+void Screen::set_provisional_damage(const QRect& device) {
+    const bool first = !has_damage();
+    provisional_ = device;
+    if (first && has_damage() && on_change)
+        on_change();
+}
+
+QRect Screen::take_damage() {
+    const QRect taken = (damage_ | provisional_) & image_.rect();
+    damage_ = provisional_ = QRect();
+    ++damage_takes_;
+    return taken;
 }
 
 const QImage& Screen::image() {
     if (painter_.isActive())
         painter_.end();
-    dirty_ = false;
     return image_;
 }
 
 QImage& Screen::pixels() {
     if (painter_.isActive())
         painter_.end();
-    changed();
+    ++version_;
     return image_;
 }
 

@@ -63,9 +63,21 @@ class Screen {
 
     // The picture as drawn so far (finishes any drawing in progress).
     const QImage& image();
-    // The picture for drawing that bypasses the painter: finishes any drawing in progress and
-    // counts as a change. Stays valid until the next call of any other member.
+    // The picture for drawing that bypasses the painter: finishes any drawing in progress. Such a
+    // drawing says what it changed through add_damage. Stays valid until the next call of any
+    // other member.
     QImage& pixels();
+
+    // What changed in the picture since the view last took it, in device pixels: the view
+    // repaints that and nothing else. The painter's drawing counts as the whole picture.
+    void add_damage(const QRect& device);
+    // A change a drawing in progress may still narrow, counted as damage until it is replaced by
+    // the next call (an empty rectangle withdraws it) or taken.
+    void set_provisional_damage(const QRect& device);
+    QRect take_damage();
+    // Counts the takes: a drawing that set provisional damage knows from it whether the view has
+    // shown that state meanwhile.
+    uint64_t damage_takes() const { return damage_takes_; }
     // Everything but the picture that a drawing leaves behind: the text position, the colour
     // and the text log. A caller that puts a picture back through pixels() puts this back too.
     struct TextState {
@@ -82,19 +94,23 @@ class Screen {
     uint64_t version() const { return version_; }
     const QFont& font() const { return font_; }
 
-    // Told when the picture changes after the last image() call: the view schedules one repaint
+    // Told when there is damage again after the last take: the view schedules one repaint
     // however many lines a redraw draws.
     std::function<void()> on_change;
 
   private:
     QPainter& painter();
+    // The painter drew: the whole picture is damage.
     void changed();
+    bool has_damage() const { return !damage_.isEmpty() || !provisional_.isEmpty(); }
 
     QImage image_;
     QPainter painter_;
     QFont font_;
     int line_spacing_ = 0;
-    bool dirty_ = false;
+    QRect damage_;
+    QRect provisional_;
+    uint64_t damage_takes_ = 0;
     uint64_t version_ = 0;
     QRgb fore_color_ = qRgb(0, 0, 0);
     std::vector<PrintedText> printed_;

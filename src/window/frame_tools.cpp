@@ -146,15 +146,32 @@ void FrameTools::frame_shown() {
     follow_frame();
 }
 
-// Nothing is worked out for a closed window, so the cycle pays only for what is on view.
+// Nothing is worked out for a closed window, nor for one that shows this frame with these
+// settings already, so the cycle pays only for what changed on view.
 void FrameTools::follow_frame() {
-    const bool m = measurements_window_ && measurements_window_->isVisible();
-    const bool s = spectrum_window_ && spectrum_window_->isVisible();
-    const bool x = xy_window_ && xy_window_->isVisible();
+    bool m = measurements_window_ && measurements_window_->isVisible();
+    bool s = spectrum_window_ && spectrum_window_->isVisible();
+    bool x = xy_window_ && xy_window_->isVisible();
     if (!m && !s && !x)
         return;
     // The trace settings as they stand, as for the frame's samples.
     const ScreenTraces traces = window_.screen_traces();
+    // Each window by what it reads: the measurements both channels at the panel's scales, the
+    // spectrum the channels the mode shows, XY the rows at their positions.
+    const std::string& text = window_.shown_frame().Rx_data;
+    ScreenTraces mode_only;
+    mode_only.mode = traces.mode;
+    ScreenTraces positions_only = traces;
+    positions_only.mode = DisplayMode::Alt;
+    const auto follows = [](bool visible, std::optional<ShownWith>& shown, ShownWith now) {
+        if (!visible || shown == now)
+            return false;
+        shown = std::move(now);
+        return true;
+    };
+    m = follows(m, measurements_shown_, {text, window_.panel(), {}});
+    s = follows(s, spectrum_shown_, {text, window_.panel(), mode_only});
+    x = follows(x, xy_shown_, {text, {}, positions_only});
     if (m || s) {
         const FrameSamples f = shown_samples(window_);
         if (m)

@@ -3,12 +3,15 @@
 // picture and the samples saved or copied, and the measurement, spectrum and XY windows that
 // follow every new frame.
 
+#include "core/panel_settings.h"
+#include "core/screen_traces.h"
 #include "platform/save_dialog.h"
 
 #include <QObject>
 #include <QPoint>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -77,6 +80,17 @@ class FrameTools : public QObject {
     // nothing to write and `why` says so.
     void save(const QString& what, const QString& path, const std::string& bytes,
               const std::string& why = {});
+
+    // What an analysis window was last brought up to date with: the frame's text and those of
+    // the panel's settings and the traces' mode and positions it reads. The same again needs no
+    // work.
+    struct ShownWith {
+        std::string Rx_data;
+        PanelSettings panel;
+        ScreenTraces traces;
+        bool operator==(const ShownWith&) const = default;
+    };
+    std::optional<ShownWith> measurements_shown_, spectrum_shown_, xy_shown_;
 
     Orvane& window_;
     QMenu* menu_ = nullptr;

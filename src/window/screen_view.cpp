@@ -2,7 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace orvane {
 
@@ -11,23 +14,57 @@ ScreenView::ScreenView(Screen& screen, QWidget* parent) : QFrame(parent), screen
     setLineWidth(2);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    screen_.on_change = [this] { update(); };
+    // Once the drawing of a cycle is done (it runs without a return to the event loop), the
+    // view repaints what changed: nothing when nothing did.
+    screen_.on_change = [this] {
+        if (!repaint_queued_) {
+            repaint_queued_ = true;
+            QMetaObject::invokeMethod(this, &ScreenView::repaint_damage, Qt::QueuedConnection);
+        }
+    };
     // Drawn at the device pixel ratio of the window, so that lines and text stay sharp at any
     // scale; the screen it opens on is known already.
     screen_.set_device_pixel_ratio(devicePixelRatioF());
 }
 
+QRect ScreenView::logical_rect(const QRect& device, qreal ratio, QPoint origin) {
+    if (device.isEmpty())
+        return {};
+    const int left = static_cast<int>(std::floor(device.left() / ratio));
+    const int top = static_cast<int>(std::floor(device.top() / ratio));
+    const int right = static_cast<int>(std::ceil((device.right() + 1) / ratio));
+    const int bottom = static_cast<int>(std::ceil((device.bottom() + 1) / ratio));
+    // A logical pixel more on each side: at a fractional ratio the window system rounds the
+    // rectangle back to device pixels its own way.
+    return QRect(left, top, right - left, bottom - top).adjusted(-1, -1, 1, 1).translated(origin);
+}
+
+void ScreenView::repaint_damage() {
+    repaint_queued_ = false;
+    const QRect device = screen_.take_damage();
+    if (device.isEmpty())
+        return;
+    update(logical_rect(device, screen_.image().devicePixelRatio(), contentsRect().topLeft()) &
+           contentsRect());
+    ++repaints_asked_;
+}
+
 void ScreenView::paintEvent(QPaintEvent* event) {
     // The window may have moved to a screen of another ratio since the last redraw.
     screen_.set_device_pixel_ratio(devicePixelRatioF());
-    QFrame::paintEvent(event);
+    QRegion border(frameRect());
+    border -= QRegion(contentsRect());
+    // A new frame repaints inside the border alone; the border is drawn when it is uncovered
+    // or the focus comes or goes.
+    const bool with_border = event->region().intersects(border);
+    if (with_border)
+        QFrame::paintEvent(event);
     QPainter p(this);
+    // Clipped to what is repainted, so only those pixels are copied.
     p.drawImage(contentsRect().topLeft(), screen_.image());
     // With the focus the border takes the highlight colour; the picture inside stays as it is.
-    if (hasFocus()) {
-        QRegion border(frameRect());
-        border -= QRegion(contentsRect());
-        p.setClipRegion(border);
+    if (with_border && hasFocus()) {
+        p.setClipRegion(border & event->region());
         p.fillRect(frameRect(), palette().color(QPalette::Highlight));
     }
 }

@@ -17,6 +17,12 @@ class ScreenView : public QFrame {
   public:
     ScreenView(Screen& screen, QWidget* parent);
 
+    // The widget's rectangle covering a rectangle of device pixels of a picture of `ratio`
+    // placed at `origin`.
+    static QRect logical_rect(const QRect& device, qreal ratio, QPoint origin);
+    // How often a change of the picture asked for a repaint, for the tests.
+    int repaints_asked() const { return repaints_asked_; }
+
     std::function<void()> on_click;
     // A right click (or the menu key): where the menu goes, in global coordinates.
     std::function<void(QPoint global)> on_context_menu;
@@ -28,8 +34,12 @@ class ScreenView : public QFrame {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void repaint_damage();
+
     Screen& screen_;
     bool pressed_ = false;
+    bool repaint_queued_ = false;
+    int repaints_asked_ = 0;
 };
 
 } // namespace orvane
