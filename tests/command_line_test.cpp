@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace orvane::testing {
 namespace {
@@ -230,6 +232,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "orvane: Could not record to " + dir_marker + "/orvane.txt: it is not a folder"}),
     RowName());
+
+// --record and --stop-when reach the window: each cycle's frame is in the folder, and the run
+// stops at the first whole frame that meets the condition.
+TEST(CommandLineKeptFrames, RecordsEachFrameAndStopsAtTheCondition) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SimProcess sim(3, QStringList{}, dir.filePath("sim.log"));
+    ASSERT_TRUE(sim.ready());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ORVANE_QUIT_AFTER_LIVE_FRAME", "10");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    end_with_this_process(program);
+    program.start(QStringLiteral(ORVANE_PROGRAM_PATH),
+                  {"--port", "3", "--record", "rec", "--stop-when", "CH1.vpp>0.1"});
+    ASSERT_TRUE(program.waitForFinished(20000)) << "still running";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QStringList files = entries(dir.filePath("rec"));
+    ASSERT_FALSE(files.isEmpty());
+    // One file per request, the last the whole frame that stopped it. The simulator's log may
+    // trail the program's end by a moment.
+    const auto requests = [&] {
+        const std::string text = sim.received_text();
+        return std::count(text.begin(), text.end(), 'S');
+    };
+    run_events(2000, [&] { return requests() >= files.size(); });
+    const std::string asked = sim.received_text();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 'S'), files.size()) << asked;
+    const std::vector<std::string> last =
+        crlf_lines(file_bytes(dir.filePath("rec/") + files.back()));
+    ASSERT_EQ(last.size(), 54u);
+    EXPECT_EQ(last[53].size(), 4096u);
+}
 
 // Qt wraps a long argument name inside its own column ("[WAVEFORM.txt." above "..]").
 TEST(CommandLineHelp, NamesEachArgumentWholeBesideItsDescription) {
