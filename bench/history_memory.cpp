@@ -7,7 +7,7 @@
 //
 // Prints "cycles=C history=N kept=K rss_start_kb=S rss_end_kb=E".
 
-#include "core/frame_decode.h"
+#include "bench_port.h"
 #include "instrument.h"
 #include "window/com_sel_form.h"
 #include "window/frame_tools.h"
@@ -28,32 +28,6 @@
 namespace {
 
 using namespace orvane;
-
-class FramePort final : public MSComm {
-  public:
-    PortStatus setCommPort(int n) override {
-        port_ = n;
-        return {};
-    }
-    int CommPort() const override { return port_; }
-    PortStatus setPortOpen(bool open) override {
-        open_ = open;
-        return {};
-    }
-    bool PortOpen() const override { return open_; }
-    void setInputLen(int) override {}
-    void Output(std::string_view) override {}
-    // A new frame each read, as the instrument's signals move on.
-    std::string Input() override {
-        return open_ ? sim::make_frame(sim::InstrumentState{}, frame_no_++) : std::string();
-    }
-    std::string DeviceName() const override { return "bench"; }
-
-  private:
-    int port_ = 1;
-    bool open_ = false;
-    uint64_t frame_no_ = 0;
-};
 
 long resident_kb() {
     std::ifstream status("/proc/self/status");
@@ -81,7 +55,11 @@ int main(int argc, char** argv) {
     if (!settings.open(QIODevice::WriteOnly) || settings.write(" 1 \r\n") != 5)
         return 1;
     settings.close();
-    Orvane window(std::make_unique<FramePort>());
+    auto port = std::make_unique<bench::BenchPort>();
+    // A new frame each read, as the instrument's signals move on.
+    uint64_t frame_no = 0;
+    port->next_reply = [&frame_no] { return sim::make_frame(sim::InstrumentState{}, frame_no++); };
+    Orvane window(std::move(port));
     window.settings_path = settings.fileName();
     window.show_modal = [](Com_sel&) { std::abort(); };
     window.show_message = [](const QString&, const QString&) {};

@@ -4,6 +4,7 @@
 // the straightforward reference drawing does it, which the tests hold the program's pixels to.
 // The summary at the end holds the medians side by side, with their ratio, against the budget.
 
+#include "bench_port.h"
 #include "core/frame.h"
 #include "core/front_panel.h"
 #include "core/measurements.h"
@@ -42,32 +43,7 @@ using namespace orvane;
 // 4096 characters of ten bits each at 115200 bit/s.
 constexpr double kFrameLineSeconds = kFrameChars * 10 / 115200.0;
 
-// The instrument as a port that always holds a reply ready.
-class BenchPort final : public MSComm {
-  public:
-    PortStatus setCommPort(int n) override {
-        port_ = n;
-        return {};
-    }
-    int CommPort() const override { return port_; }
-    PortStatus setPortOpen(bool open) override {
-        open_ = open;
-        return {};
-    }
-    bool PortOpen() const override { return open_; }
-    void setInputLen(int) override {}
-    void Output(std::string_view s) override { sent += s.size(); }
-    // A copy every time, as the real port copies what it takes out of its buffer.
-    std::string Input() override { return open_ ? reply : std::string(); }
-    std::string DeviceName() const override { return "bench"; }
-
-    std::string reply;
-    size_t sent = 0;
-
-  private:
-    int port_ = 1;
-    bool open_ = false;
-};
+using bench::BenchPort;
 
 // The frames the simulated instrument sends at the program's start-up settings (1 V/div, DC,
 // 10 ms/div), back to back and cut at `chars`, as a flood would leave them in the port.

@@ -36,6 +36,23 @@ void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Starts the program in `folder` with Qt's offscreen platform, or with no display at all.
+// Whatever window opens ends by itself: at the first live frame, or at a port dialog.
+void run_program(QProcess& program, const QString& folder, const QStringList& arguments,
+                 bool display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (display)
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ORVANE_QUIT_AFTER_LIVE_FRAME", "10");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder);
+    end_with_this_process(program);
+    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), arguments);
+}
+
 class CommandLineRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(CommandLineRun, PrintsAndEndsWithItsStatus) {
@@ -54,19 +71,8 @@ TEST_P(CommandLineRun, PrintsAndEndsWithItsStatus) {
         ASSERT_TRUE(sim->ready());
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    if (c.display)
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-    // Whatever window opens ends by itself: at the first live frame, or at a port dialog.
-    env.insert("ORVANE_QUIT_AFTER_LIVE_FRAME", "10");
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir.path());
-    end_with_this_process(program);
-    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), c.arguments);
+    run_program(program, dir.path(), c.arguments, c.display);
     ASSERT_TRUE(program.waitForFinished(20000)) << "still running";
     const std::string out = program.readAllStandardOutput().toStdString();
     const std::string err = program.readAllStandardError().toStdString();
@@ -240,15 +246,9 @@ TEST(CommandLineKeptFrames, RecordsEachFrameAndStopsAtTheCondition) {
     ASSERT_TRUE(dir.isValid());
     SimProcess sim(3, QStringList{}, dir.filePath("sim.log"));
     ASSERT_TRUE(sim.ready());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ORVANE_QUIT_AFTER_LIVE_FRAME", "10");
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir.path());
-    end_with_this_process(program);
-    program.start(QStringLiteral(ORVANE_PROGRAM_PATH),
-                  {"--port", "3", "--record", "rec", "--stop-when", "CH1.vpp>0.1"});
+    run_program(program, dir.path(),
+                {"--port", "3", "--record", "rec", "--stop-when", "CH1.vpp>0.1"}, true);
     ASSERT_TRUE(program.waitForFinished(20000)) << "still running";
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     const QStringList files = entries(dir.filePath("rec"));
