@@ -175,6 +175,31 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "",
                 "orvane: Unknown option 'x'." + kTryHelp},
+        RunCase{"AverageOfOneFrame",
+                {"--average", "1"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: --average needs a number of frames from 2 to 256, not '1'" + kTryHelp},
+        RunCase{"PersistenceNotANumber",
+                {"--persistence", "forever"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: --persistence needs a number of frames from 1 to 256, or inf, not "
+                "'forever'" +
+                    kTryHelp},
+        RunCase{"MathOfNoKnownTrace",
+                {"--math", "ch1*ch2"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: --math needs one of ch1+ch2, ch1-ch2, ch2-ch1, -ch1 or -ch2, not "
+                "'ch1*ch2'" +
+                    kTryHelp},
         // A file given loads as Load loads it, acquisition stopped: no live frame follows.
         RunCase{"FileAtStart",
                 {"--port", "3", kSavedFile},

@@ -4,6 +4,7 @@
 
 #include "drawing/screen_renderer.h"
 #include "support/orvane_fixture.h"
+#include "support/saved_pictures.h"
 #include "window/screen_view.h"
 
 #include <QApplication>
@@ -18,24 +19,6 @@
 namespace orvane::testing {
 namespace {
 
-QString fixture(const char* name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/fixtures/screen/" + name;
-}
-
-// Samples from whole-number rules only, so that the frame is the same on every machine: a
-// triangle on CH1 and a square wave on CH2, both crossing the graticule and each other.
-std::string test_frame() {
-    std::string text;
-    char group[9];
-    for (int k = 0; k < kFramePairs; ++k) {
-        const int ch1 = 0x8000 + (std::abs(k % 100 - 50) - 25) * 260;
-        const int ch2 = 0x8000 + ((k / 64) % 2 == 0 ? 5000 : -5000);
-        std::snprintf(group, sizeof group, "%04X%04X", ch1, ch2);
-        text += group;
-    }
-    return text;
-}
-
 // CH1 flat at one value all along.
 std::string flat_frame(int value) {
     std::string text;
@@ -45,15 +28,6 @@ std::string flat_frame(int value) {
         text += group;
     }
     return text;
-}
-
-ScreenLayer readouts_layer() {
-    ScreenLayer layer;
-    layer.Info_on = true;
-    layer.cursors = {130, 270, 120, 380};
-    layer.texts = {"CH1:   1 V   CH2:   1 V", "H: 10 mS",      "dV1= 4 V", "dV2= 4 V",
-                   "dT= 0.052 S    ",         "F= 19.23077 Hz"};
-    return layer;
 }
 
 ScreenTraces both_traces() {
@@ -76,7 +50,7 @@ TEST(ScreenAtRatioOne, EveryPixelIsAsBefore) {
         bool needs_screen_font;
     } cases[] = {
         {"graticule and traces", "ratio1_traces.png", ScreenLayer{}, false},
-        {"with cursors and readouts", "ratio1_readouts.png", readouts_layer(), true},
+        {"with cursors and readouts", "ratio1_readouts.png", saved_pictures_layer(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,8 +59,8 @@ TEST(ScreenAtRatioOne, EveryPixelIsAsBefore) {
             continue;
         }
         ScreenRenderer renderer;
-        const QImage got = renderer.render(c.layer, test_frame(), both_traces(), 1);
-        const QImage want(fixture(c.picture));
+        const QImage got = renderer.render(c.layer, saved_pictures_frame(), both_traces(), 1);
+        const QImage want(saved_picture(c.picture));
         ASSERT_FALSE(want.isNull()) << c.picture;
         EXPECT_EQ(got.devicePixelRatio(), 1.0);
         EXPECT_TRUE(rgb32(got) == rgb32(want));
@@ -161,7 +135,8 @@ TEST_P(ScreenAtRatio, LinesAreOneDevicePixelWideAtTheirScaledPlace) {
 TEST_P(ScreenAtRatio, TextIsDrawnAtTheDeviceResolution) {
     const qreal r = GetParam().ratio;
     ScreenRenderer renderer;
-    const QImage image = renderer.render(readouts_layer(), test_frame(), both_traces(), r);
+    const QImage image =
+        renderer.render(saved_pictures_layer(), saved_pictures_frame(), both_traces(), r);
     // The settings readout, top left: its ink is finer than a logical pixel wherever r > 1.
     const QRect text(qRound(10 * r), qRound(10 * r), qRound(200 * r), qRound(18 * r));
     int ink = 0, split_blocks = 0;
@@ -176,7 +151,7 @@ TEST_P(ScreenAtRatio, TextIsDrawnAtTheDeviceResolution) {
         // An enlarged logical picture would be made of whole 2 x 2 blocks.
         EXPECT_GT(split_blocks, 20);
         const QImage enlarged =
-            renderer.render(readouts_layer(), test_frame(), both_traces(), 1)
+            renderer.render(saved_pictures_layer(), saved_pictures_frame(), both_traces(), 1)
                 .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         EXPECT_FALSE(rgb32(enlarged) == rgb32(image));
     }
@@ -208,7 +183,7 @@ TEST_F(WindowAtItsRatio, DrawsTheScreenAtTheWindowsRatioAndFitsASmallMonitor) {
     window->show();
     QApplication::processEvents();
     const qreal r = window->devicePixelRatioF();
-    port->received = test_frame();
+    port->received = saved_pictures_frame();
     window->Single_swp_Click();
     QApplication::processEvents();
 
@@ -264,8 +239,8 @@ TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
         std::string frame;
         bool changes;
     } ticks[] = {
-        {"a frame", test_frame(), true},
-        {"the same frame", test_frame(), false},
+        {"a frame", saved_pictures_frame(), true},
+        {"the same frame", saved_pictures_frame(), false},
         {"another frame", flat_frame(0x4000), true},
         {"it again", flat_frame(0x4000), false},
         {"nothing on the line", "", true},

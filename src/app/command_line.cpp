@@ -49,12 +49,28 @@ struct Options {
         "With --render: the samples as a sigrok session; with several files, a folder for them.",
         "out");
     QCommandLineOption measure = QCommandLineOption(
-        "measure", "With --render: the measurements on standard output, one line per channel.");
+        "measure", "With --render: the measurements on standard output, one line per channel "
+                   "(and one for --math).");
     QCommandLineOption format = QCommandLineOption(
         "format",
         "With --measure: text (the default), csv (a header, then a row per file) or json (an "
         "object per file, one a line).",
         "format");
+    QCommandLineOption reference = QCommandLineOption(
+        "reference", "Draw the traces of waveform file <file> under the live ones, in dim colours.",
+        "file");
+    QCommandLineOption math = QCommandLineOption(
+        "math",
+        "Draw a math trace at CH1's volts/div and position: ch1+ch2, ch1-ch2, ch2-ch1, "
+        "-ch1 or -ch2.",
+        "trace");
+    QCommandLineOption average = QCommandLineOption(
+        "average", "Show the mean of the last <n> frames (2 to 256); not with --render.", "n");
+    QCommandLineOption persistence = QCommandLineOption(
+        "persistence",
+        "Draw the last <n> frames (1 to 256, or inf) under the newest, older ones "
+        "dimmer; not with --render.",
+        "n");
 };
 
 QString help_text(const QCommandLineParser& parser) {
@@ -105,7 +121,8 @@ CommandLine read_command_line(int argc, char** argv) {
                        "line (115200 bit/s, 8N1)."));
     const Options options;
     parser.addOptions({options.help, options.version, options.port, options.history, options.record,
-                       options.stop_when, options.render, options.png, options.csv, options.sr,
+                       options.stop_when, options.reference, options.math, options.average,
+                       options.persistence, options.render, options.png, options.csv, options.sr,
                        options.measure, options.format});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
@@ -175,10 +192,45 @@ CommandLine read_command_line(int argc, char** argv) {
                                    .arg(text, QString::fromStdString(parsed.why)));
         line.stop_when.push_back(std::move(*parsed.condition));
     }
+    if (parser.isSet(options.reference)) {
+        line.display.reference = parser.value(options.reference);
+        if (line.display.reference.isEmpty())
+            return usage_error(QStringLiteral("--reference needs a waveform file"));
+    }
+    if (parser.isSet(options.math)) {
+        const QString text = parser.value(options.math);
+        line.display.math = math_op_named(text.toStdString());
+        if (!line.display.math)
+            return usage_error(QStringLiteral("--math needs one of ch1+ch2, ch1-ch2, ch2-ch1, "
+                                              "-ch1 or -ch2, not '%1'")
+                                   .arg(text));
+    }
+    if (parser.isSet(options.average)) {
+        const QString text = parser.value(options.average);
+        const std::optional<int> n = average_depth_named(text.toStdString());
+        if (!n)
+            return usage_error(QStringLiteral("--average needs a number of frames from %1 to %2, "
+                                              "not '%3'")
+                                   .arg(kFewestAveraged)
+                                   .arg(kMostAveraged)
+                                   .arg(text));
+        line.display.average = *n;
+    }
+    if (parser.isSet(options.persistence)) {
+        const QString text = parser.value(options.persistence);
+        line.display.persistence = persistence_depth_named(text.toStdString());
+        if (!line.display.persistence)
+            return usage_error(QStringLiteral("--persistence needs a number of frames from 1 to "
+                                              "%1, or inf, not '%2'")
+                                   .arg(kMostPersisted)
+                                   .arg(text));
+    }
     if (!rendering && !parser.positionalArguments().isEmpty())
         line.open_file = parser.positionalArguments().first();
     if (rendering) {
-        for (const QCommandLineOption* o : {&options.history, &options.record, &options.stop_when})
+        // One file is one frame: nothing to average, nothing shown before it.
+        for (const QCommandLineOption* o : {&options.history, &options.record, &options.stop_when,
+                                            &options.average, &options.persistence})
             if (parser.isSet(*o))
                 return usage_error(QStringLiteral("--%1 goes with the window, not with --render")
                                        .arg(o->names().first()));

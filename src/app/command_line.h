@@ -2,6 +2,7 @@
 // The command line, read before any window system is touched: --help and --version must work
 // on a machine without a display, and a mistake must end the program before a window opens.
 
+#include "core/display_choices.h"
 #include "core/frame_history.h"
 #include "core/stop_condition.h"
 
@@ -47,6 +48,10 @@ struct CommandLine {
     std::vector<StopCondition> stop_when;
 
     RenderRequest render;
+
+    // --reference, --math, --average, --persistence: for the window; --reference and --math
+    // also for --render.
+    DisplayChoices display;
 };
 
 // Exit codes: 0 for --help and --version, 2 for a command line that cannot be used.

@@ -112,11 +112,12 @@ int main(int argc, char** argv) {
             out.clear();
             err.clear();
         };
-        const int status = orvane::run_render(command_line.render, out, err, [&] {
-            print();
-            progress.show(++done, total);
-            return quit.signal() == 0;
-        });
+        const int status =
+            orvane::run_render(command_line.render, command_line.display, out, err, [&] {
+                print();
+                progress.show(++done, total);
+                return quit.signal() == 0;
+            });
         print();
         progress.end();
         // The shell's status for a run ended by a signal.
@@ -142,6 +143,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (const std::string why = window.overlays.choose(command_line.display); !why.empty()) {
+        std::fprintf(stderr, "orvane: Could not load the reference %s: %s.\n",
+                     qPrintable(QFileInfo(command_line.display.reference).absoluteFilePath()),
+                     why.c_str());
+        return 1;
+    }
+    window.describe_screen();
     // SIGTERM, SIGINT and SIGHUP end the program as closing the window does: the port's lock
     // file goes with it.
     orvane::QuitSignals quit_signals([&window] { window.quit_program(); });

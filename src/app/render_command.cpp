@@ -7,6 +7,7 @@
 #include "core/sample_export.h"
 #include "core/sigrok_session.h"
 #include "core/waveform_file.h"
+#include "drawing/overlay_drawing.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
 #include "platform/file_names.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <optional>
 
 namespace orvane {
 
@@ -50,7 +52,8 @@ struct Output {
 };
 
 // The measurements of one file in the form asked for.
-std::string measured_text(const RenderRequest& r, const QString& input, const FrameSamples& f) {
+std::string measured_text(const RenderRequest& r, const QString& input, const FrameSamples& f,
+                          const std::optional<MathOp>& math) {
     const MeasurementRow row{shown(input), measure_channel(f.ch1, f.Tbase_scale),
                              measure_channel(f.ch2, f.Tbase_scale)};
     switch (r.format) {
@@ -62,14 +65,21 @@ std::string measured_text(const RenderRequest& r, const QString& input, const Fr
         break;
     }
     const std::string prefix = r.inputs.size() > 1 ? row.label + ": " : std::string();
-    return prefix + measurement_line(1, row.ch1) + "\n" + prefix + measurement_line(2, row.ch2) +
-           "\n";
+    std::string text =
+        prefix + measurement_line(1, row.ch1) + "\n" + prefix + measurement_line(2, row.ch2) + "\n";
+    if (math) {
+        const MathSamples m = math_samples(f, *math);
+        text += prefix +
+                measurement_line("MATH", measure_volts(m.drawn_volts(), f.Tbase_scale, m.clipped)) +
+                "\n";
+    }
+    return text;
 }
 
 } // namespace
 
-int run_render(const RenderRequest& r, std::string& out, std::string& err,
-               const std::function<bool()>& file_done) {
+int run_render(const RenderRequest& r, const DisplayChoices& display, std::string& out,
+               std::string& err, const std::function<bool()>& file_done) {
     const bool several = r.inputs.size() > 1;
     const auto output = [several](const QString& asked, const char* suffix) {
         return Output{asked, QString::fromLatin1(suffix), several || is_folder(asked)};
@@ -108,6 +118,19 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
                 return kRefused;
             }
 
+    std::optional<ReferenceTraces> reference;
+    if (!display.reference.isEmpty()) {
+        const WaveformRead read = read_waveform_file(display.reference);
+        if (!read.snapshot) {
+            err += "orvane: Could not load the reference " +
+                   shown(QFileInfo(display.reference).absoluteFilePath()) + ": " + read.why + ".\n";
+            return kRefused;
+        }
+        reference = reference_traces(*read.snapshot);
+    }
+    const PictureOverlays overlays{reference ? &*reference : nullptr, display.math};
+    const bool overlaid = overlays.reference || overlays.math;
+
     int status = 0;
     const auto fail = [&](const QString& path, const std::string& why) {
         err += "orvane: Could not save " + shown(absolute_name(path)) + ": " + why + "\n";
@@ -136,13 +159,16 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
         }
         const WaveformSnapshot& s = *read.snapshot;
         if (!png.asked.isEmpty())
-            save(png.path(input), png_bytes(waveform_picture(renderer, s)));
+            save(png.path(input), png_bytes(overlaid ? overlaid_picture(renderer, s, overlays)
+                                                     : waveform_picture(renderer, s)));
         const FrameSamples f =
             frame_samples(s.Rx_data, s.panel.Ch1_scale, s.panel.Ch2_scale, s.panel.Tbase_scale);
         if (!csv.asked.isEmpty())
             save(csv.path(input),
-                 samples_csv(f, {"waveform file " + shown(path), date, s.panel.Ch1_vdiv_str,
-                                 s.panel.Ch2_vdiv_str, s.panel.Tbase_str}));
+                 samples_csv(f,
+                             {"waveform file " + shown(path), date, s.panel.Ch1_vdiv_str,
+                              s.panel.Ch2_vdiv_str, s.panel.Tbase_str},
+                             display.math));
         if (!sr.asked.isEmpty()) {
             const ZipBytes session = sigrok_session(f, now.toSecsSinceEpoch());
             if (session.why.empty())
@@ -151,7 +177,7 @@ int run_render(const RenderRequest& r, std::string& out, std::string& err,
                 fail(sr.path(input), session.why);
         }
         if (r.measure)
-            out += measured_text(r, input, f);
+            out += measured_text(r, input, f, display.math);
         if (file_done && !file_done())
             break;
     }

@@ -25,6 +25,7 @@ struct FrameCounts {
     std::array<uint16_t, kFramePairs> ch1;
     std::array<uint16_t, kFramePairs> ch2;
     bool whole;
+    bool operator==(const FrameCounts&) const = default;
 };
 FrameCounts decode_counts(std::string_view text);
 

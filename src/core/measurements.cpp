@@ -60,9 +60,13 @@ double share_after(const std::vector<double>& starts, const std::vector<double>&
 } // namespace
 
 Measurements measure_channel(const ChannelSamples& channel, float Tbase_scale) {
-    const std::span<const double> x = channel.drawn_volts();
     const std::span<const uint16_t> raw =
         std::span<const uint16_t>(channel.raw).subspan(kFirstDrawnSample);
+    return measure_volts(channel.drawn_volts(), Tbase_scale,
+                         std::any_of(raw.begin(), raw.end(), is_clipped_raw));
+}
+
+Measurements measure_volts(std::span<const double> x, float Tbase_scale, bool clipped) {
     Measurements m;
     const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
     m.minimum = *lo;
@@ -76,8 +80,7 @@ Measurements measure_channel(const ChannelSamples& channel, float Tbase_scale) {
     for (double v : x)
         squares += (v - m.mean) * (v - m.mean);
     m.ac_rms = std::sqrt(squares / static_cast<double>(x.size()));
-    m.clipped =
-        std::any_of(raw.begin(), raw.end(), [](uint16_t r) { return r == 0 || r == 0xFFFF; });
+    m.clipped = clipped;
 
     if (!(m.peak_to_peak > 0))
         return m;
@@ -178,7 +181,11 @@ std::string duty_text(std::optional<double> duty) {
 }
 
 std::string measurement_line(int channel, const Measurements& m) {
-    std::string s = "CH" + std::to_string(channel);
+    return measurement_line("CH" + std::to_string(channel), m);
+}
+
+std::string measurement_line(std::string_view trace, const Measurements& m) {
+    std::string s(trace);
     const auto add = [&s](std::string_view name, const std::string& value) {
         s += ' ';
         s += name;

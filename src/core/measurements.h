@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,14 @@ struct Measurements {
 // the first to the last crossing of each direction.
 // Over the drawn samples of the channel.
 Measurements measure_channel(const ChannelSamples& channel, float Tbase_scale);
+// A sample at either end of its range: the input went beyond the screen.
+inline bool is_clipped_raw(uint16_t raw) {
+    return raw == 0 || raw == 0xFFFF;
+}
+
+// Over volts that are not one channel's, such as the math trace's; `clipped` says whether they
+// were made from a cut signal.
+Measurements measure_volts(std::span<const double> volts, float Tbase_scale, bool clipped);
 
 // For reading: four significant digits in the unit that suits the size ("12.34 mV", "1.000 kHz",
 // "250.0 us"); a dash for a value that is not there.
@@ -53,5 +62,7 @@ extern const std::array<MeasurementField, 8> kMeasurementFields;
 // seconds and hertz with a point for decimals, "-" for a value that is not there. The names
 // and their order stay as they are.
 std::string measurement_line(int channel, const Measurements& m);
+// The same line for another trace: "MATH vpp=...".
+std::string measurement_line(std::string_view trace, const Measurements& m);
 
 } // namespace orvane

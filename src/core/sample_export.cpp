@@ -23,7 +23,10 @@ std::string vdiv_line(int channel, std::string_view label, float scale) {
 
 } // namespace
 
-std::string samples_csv(const FrameSamples& f, const ExportHeader& h) {
+std::string samples_csv(const FrameSamples& f, const ExportHeader& h,
+                        const std::optional<MathOp>& math) {
+    const std::optional<MathSamples> m =
+        math ? std::optional<MathSamples>(math_samples(f, *math)) : std::nullopt;
     std::string out;
     out.reserve(64 * kDrawnSampleCount + 1024);
     append_line(out, "# Orvane samples");
@@ -37,7 +40,11 @@ std::string samples_csv(const FrameSamples& f, const ExportHeader& h) {
                      "does not send its zero level, so volts are relative to mid-scale");
     append_line(out, "# samples " + std::to_string(kFirstDrawnSample) + " to " +
                          std::to_string(kLastDrawnSample) + ", the ones drawn on the screen");
-    append_line(out, "index,time_s,ch1_raw,ch2_raw,ch1_v,ch2_v");
+    if (math)
+        append_line(out, "# math: " + std::string(math_choice(*math).label) +
+                             ", in volts from each channel's own volts/div");
+    append_line(out, m ? "index,time_s,ch1_raw,ch2_raw,ch1_v,ch2_v,math_v"
+                       : "index,time_s,ch1_raw,ch2_raw,ch1_v,ch2_v");
     std::string row;
     for (int k = kFirstDrawnSample; k <= kLastDrawnSample; ++k) {
         const auto i = static_cast<std::size_t>(k);
@@ -52,6 +59,10 @@ std::string samples_csv(const FrameSamples& f, const ExportHeader& h) {
         row += decimal_text(f.ch1.volts[i], 7);
         row += ',';
         row += decimal_text(f.ch2.volts[i], 7);
+        if (m) {
+            row += ',';
+            row += decimal_text(m->volts[i], 7);
+        }
         append_line(out, row);
     }
     return out;

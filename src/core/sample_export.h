@@ -2,6 +2,9 @@
 // The shown frame as CSV for a spreadsheet or a plot script.
 
 #include "core/frame_samples.h"
+#include "core/math_trace.h"
+
+#include <optional>
 
 #include <ctime>
 #include <string>
@@ -21,7 +24,9 @@ struct ExportHeader {
 // which samples are included), a line of column names, then one row per drawn sample: index,
 // time in seconds, raw CH1, raw CH2, CH1 volts, CH2 volts. Lines end in CR LF; numbers have a
 // point for decimals whatever the locale.
-std::string samples_csv(const FrameSamples& frame, const ExportHeader& header);
+// With a math trace, a comment naming it and a last column of its volts, math_v.
+std::string samples_csv(const FrameSamples& frame, const ExportHeader& header,
+                        const std::optional<MathOp>& math = std::nullopt);
 
 // "Export samples..." offers the CSV and the sigrok session; the name's suffix says which.
 bool is_sigrok_session_name(std::string_view file_name);

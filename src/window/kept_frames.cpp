@@ -114,8 +114,14 @@ void KeptFrames::frame_shown() {
     HistoryEntry entry;
     entry.arrival_ms = clock();
     entry.snapshot = window_.waveform_snapshot();
+    // Averaging shows a mean; what is kept and recorded is the frame as the instrument sent it.
+    const bool averaged = from_port && window_.Rx_received != window_.Rx_data;
+    if (averaged)
+        entry.snapshot.Rx_data = window_.Rx_received;
     if (keeping || !conditions_.empty()) {
-        const FrameSamples f = frame.samples();
+        const FrameSamples f =
+            averaged ? decoded_frame(window_.Rx_received, frame.panel, frame.traces).samples()
+                     : frame.samples();
         entry.ch1 = measure_channel(f.ch1, f.Tbase_scale);
         entry.ch2 = measure_channel(f.ch2, f.Tbase_scale);
     }

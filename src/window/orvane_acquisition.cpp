@@ -28,7 +28,9 @@ void Orvane::Single_swp_Click() {
 void Orvane::Timer1_Timer() {
     MSComm1->Output(std::string_view(&kFrameRequest, 1));
     int_Greed();
-    Rx_data = MSComm1->Input();
+    Rx_received = MSComm1->Input();
+    Rx_data =
+        overlays.averaging() ? overlays.shown_frame(Rx_received, acquisition_key()) : Rx_received;
     frame_source.clear();
     Plot_data();
 }

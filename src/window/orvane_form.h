@@ -15,6 +15,7 @@
 #include "platform/serial_devices.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
+#include "window/screen_overlays.h"
 
 #include <QWidget>
 
@@ -91,6 +92,10 @@ class Orvane : public QWidget {
     ScreenTraces screen_traces() const;
     // The frame Plot_data drew last, decoded once for everything that reads it.
     const Frame& shown_frame() const { return frame_; }
+    // What a frame's samples depend on, and what persisted frames must share with the newest.
+    AcquisitionKey acquisition_key() const;
+    // The screen's tooltip, naming what is drawn besides the live frame.
+    void describe_screen();
 
     // --- waveform files -------------------------------------------------------------------
     void Save_data_Click();
@@ -173,6 +178,9 @@ class Orvane : public QWidget {
 
     // --- form-level state -----------------------------------------------------------------
     std::string Rx_data;
+    // What the port gave last, as it came: Rx_data unless averaging shows a mean instead. The
+    // history and a recording keep this.
+    std::string Rx_received;
     // The waveform file the shown frame was loaded from; empty for a frame from the port.
     QString frame_source;
     int16_t Info_on = kFalse;
@@ -188,6 +196,8 @@ class Orvane : public QWidget {
 
     // The screen's context menu and the windows that follow the frame.
     FrameTools* frame_tools = nullptr;
+    // Reference, math trace, averaging and persistence; all off until chosen.
+    ScreenOverlays overlays;
     // Shows the dialog modally; tests replace it with a script that clicks its controls.
     std::function<void(Com_sel&)> show_modal;
     // Tells the user something went wrong; tests record it instead of showing a message box.

@@ -20,9 +20,23 @@ ScreenTraces Orvane::screen_traces() const {
     return traces;
 }
 
+AcquisitionKey Orvane::acquisition_key() const {
+    return {panel(), screen_traces().mode};
+}
+
 void Orvane::Plot_data() {
     frame_ = decoded_frame(Rx_data, panel(), screen_traces(), frame_source);
-    renderer_.draw_traces(screen, frame_.rows, frame_.traces);
+    const ScreenTraces& traces = frame_.traces;
+    const bool overlaid = overlays.any();
+    if (overlaid)
+        overlays.draw_under(renderer_, screen, traces,
+                            {acquisition_key(), traces.Vposch1, traces.Vposch2});
+    renderer_.draw_traces(screen, frame_.rows, traces);
+    if (overlaid) {
+        overlays.draw_over(renderer_, screen, frame_);
+        if (overlays.choices().average > 0)
+            describe_screen(); // the number of frames averaged grows
+    }
     if (frame_tools)
         frame_tools->frame_shown();
 }

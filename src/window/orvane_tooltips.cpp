@@ -27,10 +27,8 @@ QString qs(std::string_view s) {
 } // namespace
 
 void Orvane::describe_controls() {
-    describe(
-        screen_view, QStringLiteral("Screen"),
-        QStringLiteral("Screen: click to show or hide the cursors and their readouts; right-click "
-                       "for pictures, samples, measurements, spectrum and XY"));
+    screen_view->setAccessibleName(QStringLiteral("Screen"));
+    describe_screen();
 
     describe(Mode_CH1, QStringLiteral("Display CH1"), QStringLiteral("Display CH1 only"));
     describe(Mode_ALT, QStringLiteral("Display ALT"),
@@ -84,6 +82,17 @@ void Orvane::describe_controls() {
              QStringLiteral("AR: take frames one after another"));
     describe(Single_swp, QStringLiteral("Single sweep (SNG)"),
              QStringLiteral("SNG: take one frame now"));
+}
+
+// So that a picture of an averaged or overlaid screen is never taken for a raw one.
+void Orvane::describe_screen() {
+    QString tip =
+        QStringLiteral("Screen: click to show or hide the cursors and their readouts; right-click "
+                       "for pictures, samples, measurements, spectrum, XY and the display");
+    if (const std::string on = overlays.text(); !on.empty())
+        tip += QStringLiteral("\n\nShown besides the live frame:\n") + QString::fromStdString(on);
+    if (tip != screen_view->toolTip())
+        screen_view->setToolTip(tip);
 }
 
 } // namespace orvane

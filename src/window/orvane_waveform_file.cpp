@@ -117,6 +117,8 @@ void Orvane::show_waveform(const WaveformSnapshot& s, const QString& title, cons
 
     clear_selection(Auto_run);
     select(One_shoot);
+    // The file's frame is shown as it was saved, over nothing averaged or persisted before.
+    overlays.start_again();
     int_Greed();
     Plot_data();
 }

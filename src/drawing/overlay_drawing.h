@@ -1,0 +1,95 @@
+#pragma once
+// What the screen can show besides the live frame: a reference frame, the math trace and the
+// frames shown last (persistence). Each is drawn by the screen's renderer as one more trace, with
+// the same segments as the live traces, so that a line of the reference lies on exactly the
+// pixels its own file lights, and is put back at the next layer as the live traces are.
+
+#include "core/frame_decode.h"
+#include "core/math_trace.h"
+#include "core/persistence.h"
+#include "core/waveform_lines.h"
+#include "drawing/screen_inputs.h"
+#include "drawing/screen_renderer.h"
+#include "platform/screen.h"
+
+#include <QImage>
+#include <QRgb>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+// Dimmer than the live traces, so that the live ones stand out wherever they cross.
+inline constexpr QRgb kCh1ReferenceColour = qRgb(0, 128, 0);
+inline constexpr QRgb kCh2ReferenceColour = qRgb(128, 0, 0);
+// Of its own: no channel, the graticule, the cursors or the text uses it.
+inline constexpr QRgb kMathColour = qRgb(255, 0, 255);
+
+// Each component times `share` (0 to 1), to the nearest.
+QRgb faded(QRgb colour, double share);
+// A persisted frame of `age` (1 for the frame before the newest) in a depth of `frames`: from
+// 45 % of the channel's colour for the youngest down to 10 % for the oldest. Kept for ever, every
+// frame is drawn at 25 %.
+QRgb persisted_colour(QRgb colour, int age, PersistenceDepth depth);
+
+// The two traces of a frame in the colours given, only those the traces' display mode shows:
+// CH1's first, then CH2's over it.
+void draw_trace_pair(ScreenRenderer& renderer, Screen& screen, const FrameRows& rows,
+                     const ScreenTraces& traces, QRgb ch1_colour, QRgb ch2_colour);
+
+// A waveform file's frame, as its own file draws it: its display mode and trace positions.
+struct ReferenceTraces {
+    FrameRows rows;
+    ScreenTraces traces;
+};
+ReferenceTraces reference_traces(const WaveformSnapshot& snapshot);
+void draw_reference(ScreenRenderer& renderer, Screen& screen, const ReferenceTraces& reference);
+
+// The math trace of a frame text, its channels read at their own volts/div and drawn at CH1's
+// volts/div and position. Nothing is drawn where CH1's volts/div gives no rows.
+void draw_math(ScreenRenderer& renderer, Screen& screen, const FrameCounts& counts,
+               const PanelSettings& panel, MathOp op, int Vposch1);
+
+// The frames shown before the newest, drawn under it: the oldest first and dimmest, so that
+// where they overlap the younger one shows.
+class PersistenceTraces {
+  public:
+    explicit PersistenceTraces(PersistenceDepth depth);
+    PersistenceDepth depth() const { return depth_; }
+
+    // Drops the kept frames when they were shown under another key.
+    void set_key(const PersistenceKey& key);
+    void clear();
+    // Frames kept now; kept for ever, frames taken in since the last clear.
+    int frames() const;
+
+    // The kept frames, under the newest one.
+    void draw(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces);
+    // The newest frame, once drawn, joins them.
+    void add(const FrameRows& rows, const ScreenTraces& traces);
+
+  private:
+    PersistenceDepth depth_;
+    PersistedFrames kept_;
+    // Kept for ever: every frame already drawn into a picture of its own, at the ratio of the
+    // screen it was drawn for, black where nothing was drawn.
+    std::unique_ptr<Screen> phosphor_;
+    ScreenRenderer phosphor_renderer_;
+    qreal ratio_ = 1; // of the screen drawn on last
+    int taken_in_ = 0;
+};
+
+// The screen of a waveform file (the layer and its traces, as waveform_picture draws them) with
+// a reference under its traces and a math trace over them.
+struct PictureOverlays {
+    const ReferenceTraces* reference = nullptr;
+    std::optional<MathOp> math;
+};
+QImage overlaid_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,
+                        const PictureOverlays& overlays);
+
+} // namespace orvane

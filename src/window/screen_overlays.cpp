@@ -1,0 +1,110 @@
+#include "window/screen_overlays.h"
+
+#include "core/waveform_file.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace orvane {
+
+bool ScreenOverlays::any() const {
+    return reference_ || choices_.math || averager_ || persistence_;
+}
+
+std::string ScreenOverlays::choose(const DisplayChoices& c) {
+    if (!c.reference.isEmpty()) {
+        if (std::string why = load_reference(c.reference); !why.empty())
+            return why;
+    } else {
+        clear_reference();
+    }
+    set_math(c.math);
+    set_average(c.average);
+    set_persistence(c.persistence);
+    return {};
+}
+
+std::string ScreenOverlays::load_reference(const QString& path) {
+    const WaveformRead read = read_waveform_file(path);
+    if (!read.snapshot)
+        return read.why;
+    set_reference(*read.snapshot, QFileInfo(path).fileName());
+    choices_.reference = QFileInfo(path).absoluteFilePath();
+    return {};
+}
+
+void ScreenOverlays::set_reference(const WaveformSnapshot& snapshot, const QString& name) {
+    reference_ = reference_traces(snapshot);
+    reference_name_ = name;
+    choices_.reference = name;
+}
+
+void ScreenOverlays::clear_reference() {
+    reference_.reset();
+    reference_name_.clear();
+    choices_.reference.clear();
+}
+
+void ScreenOverlays::set_math(std::optional<MathOp> op) {
+    choices_.math = op;
+}
+
+void ScreenOverlays::set_average(int frames) {
+    choices_.average = frames > 0 ? std::clamp(frames, kFewestAveraged, kMostAveraged) : 0;
+    if (choices_.average > 0)
+        averager_.emplace(choices_.average);
+    else
+        averager_.reset();
+}
+
+void ScreenOverlays::set_persistence(std::optional<PersistenceDepth> depth) {
+    choices_.persistence = depth;
+    if (depth)
+        persistence_.emplace(*depth);
+    else
+        persistence_.reset();
+}
+
+void ScreenOverlays::clear_persistence() {
+    if (persistence_)
+        persistence_->clear();
+}
+
+std::string ScreenOverlays::shown_frame(const std::string& received, const AcquisitionKey& key) {
+    if (!averager_)
+        return received;
+    const FrameCounts counts = decode_counts(received);
+    if (!counts.whole)
+        return received;
+    return frame_text(averager_->add(counts, key));
+}
+
+void ScreenOverlays::start_again() {
+    if (averager_)
+        averager_->restart();
+    clear_persistence();
+}
+
+void ScreenOverlays::draw_under(ScreenRenderer& renderer, Screen& screen,
+                                const ScreenTraces& traces, const PersistenceKey& key) {
+    if (persistence_) {
+        persistence_->set_key(key);
+        persistence_->draw(renderer, screen, traces);
+    }
+    if (reference_)
+        draw_reference(renderer, screen, *reference_);
+}
+
+void ScreenOverlays::draw_over(ScreenRenderer& renderer, Screen& screen, const Frame& frame) {
+    if (choices_.math)
+        draw_math(renderer, screen, frame.raw, frame.panel, *choices_.math, frame.traces.Vposch1);
+    if (persistence_)
+        persistence_->add(frame.rows, frame.traces);
+}
+
+std::string ScreenOverlays::text() const {
+    return overlays_text(choices_, reference_name_.toStdString(), averaged());
+}
+
+} // namespace orvane

@@ -1,0 +1,70 @@
+#pragma once
+// What the window's screen shows besides the live frame, chosen on the command line or in the
+// screen's menu: the reference frame, the math trace, averaging and persistence. The window
+// hands each cycle's frame through here; with nothing chosen, nothing here draws or changes.
+
+#include "core/display_choices.h"
+#include "core/frame.h"
+#include "core/frame_average.h"
+#include "core/waveform_lines.h"
+#include "drawing/overlay_drawing.h"
+#include "platform/screen.h"
+
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+class ScreenOverlays {
+  public:
+    const DisplayChoices& choices() const { return choices_; }
+    // All of them at once, as the command line gives them: empty when done, else why the
+    // reference could not be read (and nothing is changed).
+    std::string choose(const DisplayChoices& choices);
+    bool any() const;
+
+    // The reference from a waveform file: empty when it was read, else why not. Nothing changes
+    // when it cannot be read.
+    std::string load_reference(const QString& path);
+    // The shown frame as the reference, as if saved to a file and loaded from it.
+    void set_reference(const WaveformSnapshot& snapshot, const QString& name);
+    void clear_reference();
+    const std::optional<ReferenceTraces>& reference() const { return reference_; }
+
+    void set_math(std::optional<MathOp> op);
+    // 0 for none.
+    void set_average(int frames);
+    void set_persistence(std::optional<PersistenceDepth> depth);
+    void clear_persistence();
+    // Frames kept for persistence now.
+    int persisted() const { return persistence_ ? persistence_->frames() : 0; }
+
+    // The frame text to show for one the port gave: with averaging on, the mean of the last
+    // frames as a whole frame text. A reply that is not a whole frame is shown as it came and
+    // left out of the mean, so that a garbled line is seen as it is.
+    std::string shown_frame(const std::string& received, const AcquisitionKey& key);
+    bool averaging() const { return averager_.has_value(); }
+    // A frame from elsewhere (a waveform file): the mean and the persisted frames belong to
+    // what the port gave before it, and go.
+    void start_again();
+    // How many frames the mean shown last is of.
+    int averaged() const { return averager_ ? averager_->count() : 0; }
+
+    // Around the live traces of a frame: under them the persisted frames and the reference,
+    // over them the math trace; then the frame joins the persisted ones.
+    void draw_under(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces,
+                    const PersistenceKey& key);
+    void draw_over(ScreenRenderer& renderer, Screen& screen, const Frame& frame);
+
+    // For the tooltip and the menu: what is on, one line each.
+    std::string text() const;
+
+  private:
+    DisplayChoices choices_;
+    QString reference_name_;
+    std::optional<ReferenceTraces> reference_;
+    std::optional<FrameAverager> averager_;
+    std::optional<PersistenceTraces> persistence_;
+};
+
+} // namespace orvane
