@@ -29,7 +29,7 @@ struct RunCase {
     bool sim_on_port_3; // the simulated instrument linked as port 3
     int exit_code;
     std::string out; // standard output starts with this ...
-    std::string err; // ... and standard error contains this (or is empty)
+    std::string err; // ... and standard error contains this (or is empty, as it must be)
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) {
@@ -44,6 +44,8 @@ void run_program(QProcess& program, const QString& folder, const QStringList& ar
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    // As from cron, ssh or CI: no session has set a runtime folder.
+    env.remove("XDG_RUNTIME_DIR");
     if (display)
         env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ORVANE_QUIT_AFTER_LIVE_FRAME", "10");
@@ -84,7 +86,7 @@ TEST_P(CommandLineRun, PrintsAndEndsWithItsStatus) {
     if (const auto at = expected_err.find(dir_marker); at != std::string::npos)
         expected_err.replace(at, dir_marker.size(), dir.path().toStdString());
     if (c.err.empty())
-        EXPECT_EQ(err.find("orvane:"), std::string::npos) << err;
+        EXPECT_EQ(err, "") << "a run that goes well says nothing on standard error";
     else
         EXPECT_NE(err.find(expected_err), std::string::npos) << err;
     EXPECT_EQ(file_bytes(dir.filePath("orvane.txt")), " 1 \r\n")
@@ -209,6 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "orvane: no live frame with both traces within 10000 ms: the acquisition never "
                 "ran"},
+        RunCase{"RenderWithoutDisplay",
+                {"--render", "--measure", kSavedFile},
+                false,
+                false,
+                0,
+                "CH1 vpp=0 ",
+                ""},
         RunCase{"TwoFilesWithoutRender",
                 {"a.txt", "b.txt"},
                 false,

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/render_command.h"
 #include "core/batch_progress.h"
+#include "platform/qt_remarks.h"
 #include "platform/quit_signals.h"
 #include "window/frame_tools.h"
 #include "window/kept_frames.h"
@@ -85,6 +86,7 @@ class TerminalProgress {
 } // namespace
 
 int main(int argc, char** argv) {
+    orvane::drop_idle_qt_remarks();
     const orvane::CommandLine command_line = orvane::read_command_line(argc, argv);
     if (command_line.action == orvane::CommandLine::Action::Exit) {
         std::fputs(command_line.output.c_str(), stdout);
