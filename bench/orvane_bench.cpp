@@ -20,6 +20,7 @@
 #include "window/screen_view.h"
 
 #include <QApplication>
+#include <QRadioButton>
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -146,7 +147,7 @@ void Timer1_Timer_reference(Orvane& w) {
 
 void plot_alt(benchmark::State& state, bool reference) {
     Orvane& w = *scope->window;
-    Orvane::select(w.Mode_ALT);
+    Orvane::select(w.control<QRadioButton>("Mode_ALT"));
     w.Rx_data = sim_frames(kFrameChars);
     w.int_Greed();
     for (auto _ : state) {
@@ -206,7 +207,7 @@ void cycle_and_repaint(benchmark::State& state) {
     scope->port->reply = sim_frames(kFrameChars);
     for (auto _ : state) {
         w.Timer1_Timer();
-        w.screen_view->repaint();
+        w.control<ScreenView>("screen")->repaint();
     }
 }
 
@@ -293,7 +294,7 @@ void png_of_screen(benchmark::State& state) {
 // The measurement, spectrum and XY windows open, following every frame.
 FrameTools& open_windows() {
     Orvane& w = *scope->window;
-    Orvane::select(w.Mode_ALT);
+    Orvane::select(w.control<QRadioButton>("Mode_ALT"));
     scope->port->reply = sim_frames(kFrameChars);
     FrameTools& tools = *w.frame_tools;
     tools.measurements->trigger();

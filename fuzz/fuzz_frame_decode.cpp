@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     window->show_message = [](const QString&, const QString&) {};
     if (!window->Form_Load())
         std::abort();
-    window->One_shoot->click(); // the event loop never runs here, but say what is meant
+    window->control<QRadioButton>("One_shoot")
+        ->click(); // the event loop never runs here, but say what is meant
     window->screen.line_log = &drawn;
     return 0;
 }
@@ -86,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           "pos %zu", pos);
 
     // Plot_data draws exactly the segments the rule gives, from the window's own text.
-    window->Vposch1->setValue(100 + static_cast<int>(size % 401));
-    window->Vposch2->setValue(500 - static_cast<int>(size % 401));
-    const int v1 = window->Vposch1->value();
-    const int v2 = window->Vposch2->value();
+    window->control<QScrollBar>("Vposch1")->setValue(100 + static_cast<int>(size % 401));
+    window->control<QScrollBar>("Vposch2")->setValue(500 - static_cast<int>(size % 401));
+    const int v1 = window->control<QScrollBar>("Vposch1")->value();
+    const int v2 = window->control<QScrollBar>("Vposch2")->value();
     window->Rx_data = text;
     drawn.clear();
     window->Plot_data();

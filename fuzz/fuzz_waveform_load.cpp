@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const orvane::PanelSelection before = orvane::testing::shown_selection(*window);
     load(a);
     ORVANE_FUZZ_CHECK(!window->Timer1.Enabled(), "acquisition still runs after a load");
-    ORVANE_FUZZ_CHECK(window->One_shoot->isChecked() && !window->Auto_run->isChecked(),
+    ORVANE_FUZZ_CHECK(window->control<QRadioButton>("One_shoot")->isChecked() &&
+                          !window->control<QRadioButton>("Auto_run")->isChecked(),
                       "not in one-shot after a load");
     ORVANE_FUZZ_CHECK(orvane::fuzz::file_bytes(a) == bytes, "loading changed the file");
     const std::vector<std::string> lines = lines_of(bytes);
@@ -134,8 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           window->panel().Ch1_vdiv_str == lines[42] &&
                           window->panel().Ch2_vdiv_str == lines[44],
                       "labels are not the file's");
-    for (const QScrollBar* bar : {window->Vposch1, window->Vposch2, window->VScroll1,
-                                  window->VScroll2, window->HScroll1, window->HScroll2})
+    for (const QScrollBar* bar :
+         {window->control<QScrollBar>("Vposch1"), window->control<QScrollBar>("Vposch2"),
+          window->control<QScrollBar>("VScroll1"), window->control<QScrollBar>("VScroll2"),
+          window->control<QScrollBar>("HScroll1"), window->control<QScrollBar>("HScroll2")})
         ORVANE_FUZZ_CHECK(bar->value() >= bar->minimum() && bar->value() <= bar->maximum(),
                           "%s at %d", qPrintable(bar->objectName()), bar->value());
     check_groups();

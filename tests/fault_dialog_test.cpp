@@ -114,7 +114,7 @@ TEST_P(FaultDialog, ReachesThePortDialogWithTheReasonAndWritesOnlyOnSave) {
     EXPECT_NE(status[0].find(reason), std::string::npos) << status[0];
     EXPECT_EQ(file_while_shown[0], before) << "written before the dialog was left";
     EXPECT_EQ(settings_bytes(), c.save ? " 3 \r\n" : before);
-    EXPECT_EQ(window.Comport->text().toStdString(), "3");
+    EXPECT_EQ(window.control<QPushButton>("Comport")->text().toStdString(), "3");
     ASSERT_TRUE(run_events(3000, [&] { return sim.received_text().size() >= 5; }));
     EXPECT_EQ(sim.received_text().substr(0, 5), "GgUu5");
     if (locked) {

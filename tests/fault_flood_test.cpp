@@ -161,7 +161,7 @@ TEST(PtyFlood, FiveMegabytesKeepMemoryBoundedAndTheWindowResponsive) {
     EXPECT_LT(longest_gap, kInterval + 500) << "a tick came late";
     EXPECT_LT(after_flood, kInterval + 500) << "the first tick after the flood came late";
     EXPECT_TRUE(window.Timer1.Enabled());
-    EXPECT_FALSE(window.Comport->toolTip().contains("No connection"));
+    EXPECT_FALSE(window.control<QPushButton>("Comport")->toolTip().contains("No connection"));
     EXPECT_LE(window.Rx_data.size(), kReceiveCap);
 }
 

@@ -91,7 +91,7 @@ class PtyFault : public PtyWindowFixture {
         ASSERT_TRUE(sim->ready());
         make_window();
         ASSERT_TRUE(window->Form_Load());
-        window->One_shoot->click();
+        window->control<QRadioButton>("One_shoot")->click();
     }
 
     // One cycle (request, redraw, read, plot); returns what it drew. Then waits until the
@@ -103,14 +103,14 @@ class PtyFault : public PtyWindowFixture {
         const long before = requests();
         hold_simulator(true);
         window->screen.line_log = &lines;
-        window->Single_swp->click();
+        window->control<QPushButton>("Single_swp")->click();
         window->screen.line_log = nullptr;
         hold_simulator(false);
         EXPECT_TRUE(run_events(5000, [&] { return requests() > before; }));
         run_events(ms);
         int segments = 0;
-        const Traces t =
-            drawn(lines, window->Vposch1->value(), window->Vposch2->value(), &segments);
+        const Traces t = drawn(lines, window->control<QScrollBar>("Vposch1")->value(),
+                               window->control<QScrollBar>("Vposch2")->value(), &segments);
         EXPECT_EQ(segments, 2 * 508) << "both traces are drawn whatever the text";
         return t;
     }
@@ -164,7 +164,7 @@ TEST_P(PtyGarbage, IsReadAsSentAndDrawnAsDecoded) {
     EXPECT_TRUE(window->Rx_data == want) << "the bytes were changed on the way";
     const Traces expected = c.expected();
     EXPECT_EQ(got, expected) << first_difference(got, expected);
-    EXPECT_FALSE(window->Comport->toolTip().contains("No connection"));
+    EXPECT_FALSE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -137,7 +137,7 @@ class HugeWaveformFile : public OrvaneFixture {
             return path("wave.txt");
         };
         start();
-        window->Ch1_vdiv[0]->click();
+        window->options(PanelGroup::Ch1_vdiv)[0]->click();
         port->sent.clear();
     }
 
@@ -166,7 +166,7 @@ class HugeWaveformFile : public OrvaneFixture {
         }
         EXPECT_EQ(window->panel().Ch1_vdiv_cmd, "B") << "a setting was taken from the refused file";
         EXPECT_EQ(port->sent, "");
-        EXPECT_TRUE(window->One_shoot->isChecked());
+        EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
         return ms;
     }
 };

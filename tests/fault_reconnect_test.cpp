@@ -34,7 +34,7 @@ namespace {
 const QColor kLostColour(200, 0, 0);
 
 bool shows_lost(const Orvane& w) {
-    return w.Comport->toolTip().contains("No connection");
+    return w.control<QPushButton>("Comport")->toolTip().contains("No connection");
 }
 
 // On the fake port: the search itself, step by step.
@@ -42,8 +42,8 @@ using PortSearch = OrvaneFixture;
 
 TEST_F(PortSearch, RetriesWhileLostShowsWhyItWillNotOpenAndResendsTheSettingsWhenBack) {
     start();
-    window->Ch2_vdiv[1]->click();   // 'c'
-    window->Ch1_inmode[2]->click(); // 'V'
+    window->options(PanelGroup::Ch2_vdiv)[1]->click();   // 'c'
+    window->options(PanelGroup::Ch1_inmode)[2]->click(); // 'V'
     port->sent.clear();
     EXPECT_FALSE(window->port_search.Enabled());
     port->vanish();
@@ -54,9 +54,10 @@ TEST_F(PortSearch, RetriesWhileLostShowsWhyItWillNotOpenAndResendsTheSettingsWhe
     port->open_failures[1] = "Permission denied";
     window->look_for_lost_port();
     EXPECT_TRUE(shows_lost(*window));
-    EXPECT_TRUE(window->Comport->toolTip().contains("Permission denied"))
-        << window->Comport->toolTip().toStdString();
-    EXPECT_EQ(window->Comport->palette().color(QPalette::ButtonText), kLostColour);
+    EXPECT_TRUE(window->control<QPushButton>("Comport")->toolTip().contains("Permission denied"))
+        << window->control<QPushButton>("Comport")->toolTip().toStdString();
+    EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
+              kLostColour);
     EXPECT_TRUE(window->port_search.Enabled());
     EXPECT_EQ(port->sent, "");
 
@@ -64,10 +65,11 @@ TEST_F(PortSearch, RetriesWhileLostShowsWhyItWillNotOpenAndResendsTheSettingsWhe
     window->look_for_lost_port();
     EXPECT_TRUE(port->is_open);
     EXPECT_FALSE(shows_lost(*window));
-    EXPECT_NE(window->Comport->palette().color(QPalette::ButtonText), kLostColour);
+    EXPECT_NE(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
+              kLostColour);
     EXPECT_FALSE(window->port_search.Enabled());
     EXPECT_EQ(port->sent, "GcVu5");
-    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_TRUE(window->Timer1.Enabled());
     EXPECT_EQ(dialog_showings, 0) << "a lost port is looked for, never asked for";
 }
@@ -241,7 +243,7 @@ class PtyReconnect : public PtyWindowFixture {
         ASSERT_TRUE(first->ready());
         make_window();
         ASSERT_TRUE(window->Form_Load());
-        normal = window->Comport->palette().color(QPalette::ButtonText);
+        normal = window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText);
         ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }));
     }
 
@@ -249,7 +251,8 @@ class PtyReconnect : public PtyWindowFixture {
         ASSERT_EQ(::kill(static_cast<pid_t>(first->pid()), SIGUSR1), 0);
         ASSERT_TRUE(run_events(3000, [&] { return !first->running(); }));
         ASSERT_TRUE(run_events(3000, [&] { return shows_lost(*window); }));
-        EXPECT_EQ(window->Comport->palette().color(QPalette::ButtonText), kLostColour);
+        EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
+                  kLostColour);
     }
 
     bool back() {
@@ -262,21 +265,22 @@ class PtyReconnect : public PtyWindowFixture {
 
 TEST_F(PtyReconnect, TheSameLinkComesBackWithTheSettingsAndLiveTraces) {
     start();
-    window->Ch1_vdiv[4]->click();   // 0.5 V: 'F'
-    window->Ch2_inmode[2]->click(); // CH2 AC: 'v'
-    window->Tbase[2]->click();      // 2 ms: '3'
+    window->options(PanelGroup::Ch1_vdiv)[4]->click();   // 0.5 V: 'F'
+    window->options(PanelGroup::Ch2_inmode)[2]->click(); // CH2 AC: 'v'
+    window->options(PanelGroup::Tbase)[2]->click();      // 2 ms: '3'
     vanish();
     run_events(2500);
     EXPECT_TRUE(shows_lost(*window)) << "nothing came back yet";
     EXPECT_EQ(window->Rx_data, "");
 
     second = start_sim(1);
-    ASSERT_TRUE(back()) << window->Comport->toolTip().toStdString();
-    EXPECT_EQ(window->Comport->palette().color(QPalette::ButtonText), normal);
-    EXPECT_EQ(window->Comport->toolTip(), "Port 1 opens " + second->pty());
+    ASSERT_TRUE(back()) << window->control<QPushButton>("Comport")->toolTip().toStdString();
+    EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
+              normal);
+    EXPECT_EQ(window->control<QPushButton>("Comport")->toolTip(), "Port 1 opens " + second->pty());
     ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }))
         << "no live frame after the reconnect";
-    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_TRUE(window->Timer1.Enabled());
     const std::string received = second->received_text();
     ASSERT_GE(received.size(), 6u) << received;
@@ -286,16 +290,16 @@ TEST_F(PtyReconnect, TheSameLinkComesBackWithTheSettingsAndLiveTraces) {
 
 TEST_F(PtyReconnect, OneShotStaysOneShotThroughTheReconnect) {
     start();
-    window->One_shoot->click();
+    window->control<QRadioButton>("One_shoot")->click();
     run_events(200);
     vanish();
     second = start_sim(1);
-    ASSERT_TRUE(back()) << window->Comport->toolTip().toStdString();
+    ASSERT_TRUE(back()) << window->control<QPushButton>("Comport")->toolTip().toStdString();
     run_events(3000);
     EXPECT_EQ(second->received_text(), "GgUu5") << "only the settings, no frame asked for";
-    EXPECT_TRUE(window->One_shoot->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     EXPECT_FALSE(window->Timer1.Enabled());
-    window->Single_swp->click();
+    window->control<QPushButton>("Single_swp")->click();
     ASSERT_TRUE(run_events(3000, [&] { return second->received_text() == "GgUu5S"; }));
 }
 
@@ -311,15 +315,16 @@ TEST_F(PtyReconnect, ADeviceBackWithoutPermissionIsShownAndTriedAgain) {
     ASSERT_EQ(::chmod(pty.constData(), 0), 0);
     ASSERT_TRUE(QFile::link(second->pty(), link));
     ASSERT_TRUE(run_events(4000, [&] {
-        return window->Comport->toolTip().contains("Permission denied");
-    })) << window->Comport->toolTip().toStdString();
+        return window->control<QPushButton>("Comport")->toolTip().contains("Permission denied");
+    })) << window->control<QPushButton>("Comport")->toolTip().toStdString();
     EXPECT_TRUE(shows_lost(*window));
-    EXPECT_EQ(window->Comport->palette().color(QPalette::ButtonText), kLostColour);
+    EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
+              kLostColour);
     run_events(1500);
     EXPECT_EQ(window->Rx_data, "");
 
     ASSERT_EQ(::chmod(pty.constData(), 0600), 0);
-    ASSERT_TRUE(back()) << window->Comport->toolTip().toStdString();
+    ASSERT_TRUE(back()) << window->control<QPushButton>("Comport")->toolTip().toStdString();
     ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }));
     EXPECT_TRUE(second->received_text().starts_with("GgUu5S")) << second->received_text();
     QFile::remove(link);
@@ -395,8 +400,8 @@ TEST_F(PtyReconnect, ADeviceGoneForGoodCostsNoGrowingCpu) {
         EXPECT_LT(share, 0.15) << "a search that spins";
     EXPECT_LT(shares[2], shares[0] + 0.05) << "the cost grows";
     EXPECT_TRUE(shows_lost(*window));
-    EXPECT_TRUE(window->Comport->toolTip().contains("the device went away"))
-        << window->Comport->toolTip().toStdString();
+    EXPECT_TRUE(window->control<QPushButton>("Comport")->toolTip().contains("the device went away"))
+        << window->control<QPushButton>("Comport")->toolTip().toStdString();
 }
 
 } // namespace

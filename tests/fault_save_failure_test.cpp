@@ -197,7 +197,7 @@ template <class Fixture> void run_save_fault(Fixture& f, const SaveFaultCase& c)
         EXPECT_THAT(f.messages[0], HasSubstr(c.reason));
         EXPECT_EQ(f.window->windowTitle(), title);
         EXPECT_TRUE(f.window->Timer1.Enabled());
-        EXPECT_TRUE(f.window->Auto_run->isChecked());
+        EXPECT_TRUE(f.window->template control<QRadioButton>("Auto_run")->isChecked());
         f.next_frame();
     }
     if (c.more_checks)
@@ -270,12 +270,12 @@ class PtySaveFailure : public PtyWindowFixture,
         const std::string before = window->Rx_data;
         QElapsedTimer since_sweep;
         since_sweep.start();
-        window->Single_swp->click();
+        window->control<QPushButton>("Single_swp")->click();
         ASSERT_TRUE(run_events(5000, [&] {
             if (window->Rx_data.size() >= 4096 && window->Rx_data != before)
                 return true;
             if (since_sweep.elapsed() >= 500) {
-                window->Single_swp->click();
+                window->control<QPushButton>("Single_swp")->click();
                 since_sweep.restart();
             }
             return false;

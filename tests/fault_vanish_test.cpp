@@ -39,27 +39,29 @@ TEST(PtyVanish, MidFrameTheLossIsShownEmptyFramesAreDrawnAndAPortChangeResumes) 
     window.show_message = [](const QString&, const QString&) {};
     window.show_modal = at_most(1, [](Com_sel& d) { d.Com_exit->click(); });
     ASSERT_TRUE(window.Form_Load());
-    const QColor normal = window.Comport->palette().color(QPalette::ButtonText);
+    const QColor normal =
+        window.control<QPushButton>("Comport")->palette().color(QPalette::ButtonText);
 
     // A frame takes 356 ms on the line: 150 ms after the request it is less than half sent.
-    window.One_shoot->click();
-    window.Single_swp->click();
+    window.control<QRadioButton>("One_shoot")->click();
+    window.control<QPushButton>("Single_swp")->click();
     ASSERT_TRUE(run_events(3000, [&] { return count_of(sim.received_text(), 'S') == 1; }));
     run_events(150);
     ASSERT_EQ(::kill(static_cast<pid_t>(sim.pid()), SIGUSR1), 0);
     ASSERT_TRUE(run_events(3000, [&] { return !sim.running(); }));
     ASSERT_TRUE(run_events(3000, [&] {
-        return window.Comport->toolTip().contains("No connection");
-    })) << window.Comport->toolTip().toStdString();
-    EXPECT_TRUE(window.Comport->toolTip().contains("the device went away"))
-        << window.Comport->toolTip().toStdString();
-    EXPECT_EQ(window.Comport->palette().color(QPalette::ButtonText), QColor(200, 0, 0));
+        return window.control<QPushButton>("Comport")->toolTip().contains("No connection");
+    })) << window.control<QPushButton>("Comport")->toolTip().toStdString();
+    EXPECT_TRUE(window.control<QPushButton>("Comport")->toolTip().contains("the device went away"))
+        << window.control<QPushButton>("Comport")->toolTip().toStdString();
+    EXPECT_EQ(window.control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
+              QColor(200, 0, 0));
 
     // The cycle goes on by the timer; with nothing to read, each frame is two flat lines at
     // row 399 below the trace positions.
     std::vector<Screen::DrawnLine> lines;
     window.screen.line_log = &lines;
-    window.Auto_run->click();
+    window.control<QRadioButton>("Auto_run")->click();
     ASSERT_TRUE(run_events(3000, [&] { return !lines.empty(); })) << "no tick after the loss";
     window.screen.line_log = nullptr;
     EXPECT_TRUE(window.Timer1.Enabled());
@@ -69,7 +71,10 @@ TEST(PtyVanish, MidFrameTheLossIsShownEmptyFramesAreDrawnAndAPortChangeResumes) 
         const bool ch1 = l.colour == qRgb(0, 255, 0);
         if (!ch1 && l.colour != qRgb(255, 0, 0))
             continue;
-        const int y = (ch1 ? window.Vposch1 : window.Vposch2)->value() + 399;
+        const int y =
+            (ch1 ? window.control<QScrollBar>("Vposch1") : window.control<QScrollBar>("Vposch2"))
+                ->value() +
+            399;
         flat += l.y1 == y && l.y2 == y ? 1 : 0;
     }
     EXPECT_EQ(flat, 2 * 508);
@@ -81,11 +86,12 @@ TEST(PtyVanish, MidFrameTheLossIsShownEmptyFramesAreDrawnAndAPortChangeResumes) 
         d.Com_exit->click();
     });
     window.Comport_Click();
-    EXPECT_FALSE(window.Comport->toolTip().contains("No connection"));
-    EXPECT_EQ(window.Comport->palette().color(QPalette::ButtonText), normal);
+    EXPECT_FALSE(window.control<QPushButton>("Comport")->toolTip().contains("No connection"));
+    EXPECT_EQ(window.control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
+              normal);
     ASSERT_TRUE(run_events(4000, [&] { return window.Rx_data.size() == 4096; }))
         << "no live frame from the new port";
-    EXPECT_TRUE(window.Auto_run->isChecked());
+    EXPECT_TRUE(window.control<QRadioButton>("Auto_run")->isChecked());
 }
 
 } // namespace

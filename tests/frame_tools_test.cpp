@@ -61,9 +61,9 @@ class FrameToolsTest : public OrvaneFixture {
 
     void mouse(QEvent::Type type, Qt::MouseButton button) {
         const QPointF at(100, 100);
-        QMouseEvent e(type, at, window->screen_view->mapToGlobal(at), button,
+        QMouseEvent e(type, at, window->control<ScreenView>("screen")->mapToGlobal(at), button,
                       type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(window->screen_view, &e);
+        QApplication::sendEvent(window->control<ScreenView>("screen"), &e);
     }
 
     Measurements measured(int channel) const {
@@ -98,9 +98,10 @@ TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadout
     const int16_t info = window->Info_on;
     mouse(QEvent::MouseButtonPress, Qt::RightButton);
     mouse(QEvent::MouseButtonRelease, Qt::RightButton);
-    QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(100, 100),
-                                 window->screen_view->mapToGlobal(QPoint(100, 100)));
-    QApplication::sendEvent(window->screen_view, &menu_event);
+    QContextMenuEvent menu_event(
+        QContextMenuEvent::Mouse, QPoint(100, 100),
+        window->control<ScreenView>("screen")->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(window->control<ScreenView>("screen"), &menu_event);
     EXPECT_EQ(menus_shown, 1);
     EXPECT_EQ(window->Info_on, info);
 

@@ -237,14 +237,14 @@ TEST_F(FrontPanel, ClickingTheSelectedOptionAgainSendsNothing) {
 
 TEST_F(FrontPanel, ClearingASelectionLeavesTheGroupEmptyAndRunsNoHandler) {
     port->sent.clear();
-    Orvane::clear_selection(window->Ch1_1000mv());
+    Orvane::clear_selection(window->control<QRadioButton>("Ch1_1000mv"));
     EXPECT_EQ(port->sent, "");
-    for (QRadioButton* r : window->Ch1_vdiv)
+    for (QRadioButton* r : window->options(PanelGroup::Ch1_vdiv))
         EXPECT_FALSE(r->isChecked());
     EXPECT_EQ(window->panel().Ch1_vdiv_str, "  1 V");
     // A later click selects normally and runs its handler.
     EXPECT_EQ(click("Ch1_1000mv"), "G");
-    EXPECT_TRUE(window->Ch1_1000mv()->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Ch1_1000mv")->isChecked());
 }
 
 } // namespace

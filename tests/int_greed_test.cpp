@@ -32,10 +32,10 @@ class IntGreed : public OrvaneFixture {
     }
 
     void cursors(int v1, int v2, int h1, int h2) {
-        window->VScroll1->setValue(v1);
-        window->VScroll2->setValue(v2);
-        window->HScroll1->setValue(h1);
-        window->HScroll2->setValue(h2);
+        window->control<QScrollBar>("VScroll1")->setValue(v1);
+        window->control<QScrollBar>("VScroll2")->setValue(v2);
+        window->control<QScrollBar>("HScroll1")->setValue(h1);
+        window->control<QScrollBar>("HScroll2")->setValue(h2);
     }
 
     void settings(std::size_t ch1_row, std::size_t ch2_row, std::size_t tbase_row) {
@@ -291,10 +291,10 @@ TEST_F(IntGreed, ClickOnTheSurfaceRedrawsNothingUntilTheNextCycle) {
     const QImage before = window->screen.image().copy();
     const auto mouse = [this](QEvent::Type type) {
         const QPointF at(100, 100);
-        QMouseEvent e(type, at, window->screen_view->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(window->screen_view, &e);
+        QMouseEvent e(
+            type, at, window->control<ScreenView>("screen")->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->control<ScreenView>("screen"), &e);
     };
     mouse(QEvent::MouseButtonPress);
     mouse(QEvent::MouseButtonRelease);

@@ -105,7 +105,8 @@ TEST_F(KeptFramesTest, RecordingWritesEachNewFrameAsSaveWouldHaveAndALoadNot) {
     std::vector<QString> names;
     for (const Step& s : steps) {
         if (&s == &steps[2])
-            window->Ch1_vdiv[6]->click(); // a setting between frames goes into the next file
+            window->options(PanelGroup::Ch1_vdiv)[6]
+                ->click(); // a setting between frames goes into the next file
         cycle(s.frame, s.after_ms);
         names.push_back(QString::fromLatin1(s.name));
         ASSERT_EQ(entries(path("rec")), QStringList(names.begin(), names.end()));
@@ -122,7 +123,7 @@ TEST_F(KeptFramesTest, RecordingWritesEachNewFrameAsSaveWouldHaveAndALoadNot) {
 
     kept->stop_recording();
     EXPECT_FALSE(kept->record_action->isChecked());
-    window->Auto_run->click();
+    window->control<QRadioButton>("Auto_run")->click();
     cycle(sine_frame(16000));
     EXPECT_EQ(entries(path("rec")).size(), names.size());
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -135,17 +136,17 @@ TEST_F(KeptFramesTest, AStopConditionHoldsTheFirstWholeFrameThatMeetsIt) {
     kept->set_stop_conditions({*parse_stop_condition("CH2.freq<0.001").condition,
                                *parse_stop_condition(condition).condition});
     ASSERT_EQ(kept->start_recording(path("rec")), "");
-    ASSERT_TRUE(window->Auto_run->isChecked());
+    ASSERT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
 
     cycle(small);
     // Cut short, the large signal is no frame to stop on: a loose cable would stop the run.
     cycle(large.substr(0, 2000));
-    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_TRUE(window->Timer1.Enabled());
 
     cycle(large);
-    EXPECT_TRUE(window->One_shoot->isChecked());
-    EXPECT_FALSE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
+    EXPECT_FALSE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_FALSE(window->Timer1.Enabled()) << "a further frame would be asked for";
     EXPECT_EQ(window->Rx_data, large);
     const FrameHistory& h = kept->history().history();
@@ -162,7 +163,7 @@ TEST_F(KeptFramesTest, AStopConditionHoldsTheFirstWholeFrameThatMeetsIt) {
     window->Single_swp_Click();
     EXPECT_EQ(port->sent, "S");
     EXPECT_EQ(h.newest(0).stopped_by, condition);
-    window->Auto_run->click();
+    window->control<QRadioButton>("Auto_run")->click();
     EXPECT_TRUE(window->Timer1.Enabled());
     cycle(small);
     EXPECT_TRUE(window->Timer1.Enabled());
@@ -171,7 +172,7 @@ TEST_F(KeptFramesTest, AStopConditionHoldsTheFirstWholeFrameThatMeetsIt) {
 
     // Cleared, nothing stops.
     kept->set_stop_conditions({});
-    window->Auto_run->click();
+    window->control<QRadioButton>("Auto_run")->click();
     cycle(large);
     EXPECT_TRUE(window->Timer1.Enabled());
 }
@@ -182,8 +183,8 @@ TEST_F(KeptFramesTest, TheHistoryListsNewestFirstAndDrawsEachAsTheMainScreenDid)
     const std::vector<std::string> frames{sine_frame(16000), sine_frame(8000), sine_frame(12000)};
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (i == 1) {
-            window->Vposch1->setValue(260);
-            window->Mode_CH1->click();
+            window->control<QScrollBar>("Vposch1")->setValue(260);
+            window->control<QRadioButton>("Mode_CH1")->click();
         }
         if (i == 2)
             window->screen_Click();
@@ -251,8 +252,8 @@ TEST_F(KeptFramesTest, TheHistoryListsNewestFirstAndDrawsEachAsTheMainScreenDid)
 TEST_F(KeptFramesTest, AnEntryIsSavedExportedAndPicturedAsItArrived) {
     cycle(sine_frame(16000));
     const std::string saved_then = saved_now();
-    window->Ch2_vdiv[2]->click();
-    window->VScroll1->setValue(90);
+    window->options(PanelGroup::Ch2_vdiv)[2]->click();
+    window->control<QScrollBar>("VScroll1")->setValue(90);
     cycle(sine_frame(4000));
     kept->open_history();
     HistoryWindow* h = kept->history_window();
@@ -333,8 +334,8 @@ TEST_F(KeptFramesTest, ShowInMainWindowActsAsLoadingTheEntrySavedAsAFile) {
         act(twin, *twin_port);
     };
     both([](Orvane& w, FakePort& p) {
-        w.Tbase[0]->click(); // 500 us/div: ALT gives way to CH1
-        w.Vposch2->setValue(330);
+        w.options(PanelGroup::Tbase)[0]->click(); // 500 us/div: ALT gives way to CH1
+        w.control<QScrollBar>("Vposch2")->setValue(330);
         p.received = sine_frame(16000);
         w.Timer1_Timer();
     });
@@ -344,10 +345,10 @@ TEST_F(KeptFramesTest, ShowInMainWindowActsAsLoadingTheEntrySavedAsAFile) {
     h->select_row(0);
     h->save_waveform->click();
     both([](Orvane& w, FakePort& p) {
-        w.Tbase[8]->click(); // 200 ms/div
-        w.Mode_CH2->click();
-        w.Ch1_inmode[2]->click();
-        w.HScroll2->setValue(300);
+        w.options(PanelGroup::Tbase)[8]->click(); // 200 ms/div
+        w.control<QRadioButton>("Mode_CH2")->click();
+        w.options(PanelGroup::Ch1_inmode)[2]->click();
+        w.control<QScrollBar>("HScroll2")->setValue(300);
         p.received = sine_frame(3000);
         w.Timer1_Timer();
         p.sent.clear();
@@ -363,8 +364,8 @@ TEST_F(KeptFramesTest, ShowInMainWindowActsAsLoadingTheEntrySavedAsAFile) {
     EXPECT_EQ(port->sent, twin_port->sent) << "the same commands, in the same order";
     EXPECT_EQ(window->waveform_snapshot(), twin.waveform_snapshot());
     EXPECT_EQ(window->screen.image(), twin.screen.image());
-    EXPECT_TRUE(window->One_shoot->isChecked());
-    EXPECT_FALSE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
+    EXPECT_FALSE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_FALSE(window->Timer1.Enabled());
     EXPECT_EQ(window->Timer1.Interval(), twin.Timer1.Interval());
     EXPECT_THAT(window->windowTitle().toStdString(), HasSubstr("History: "));

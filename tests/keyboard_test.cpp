@@ -25,8 +25,9 @@ class Keyboard : public OrvaneFixture {
         QApplication::processEvents();
     }
     std::vector<QScrollBar*> bars() const {
-        return {window->Vposch1,  window->Vposch2,  window->VScroll1,
-                window->VScroll2, window->HScroll1, window->HScroll2};
+        return {window->control<QScrollBar>("Vposch1"),  window->control<QScrollBar>("Vposch2"),
+                window->control<QScrollBar>("VScroll1"), window->control<QScrollBar>("VScroll2"),
+                window->control<QScrollBar>("HScroll1"), window->control<QScrollBar>("HScroll2")};
     }
 };
 
@@ -69,10 +70,10 @@ TEST_F(Keyboard, RightMovesTheTimeCursorLineToTheRight) {
         window->int_Greed();
         return lines.at(2 * 51).x1; // after the two voltage cursors' dashes
     };
-    window->HScroll1->setValue(2);
+    window->control<QScrollBar>("HScroll1")->setValue(2);
     const int before = cursor_x();
-    QTest::keyClick(window->HScroll1, Qt::Key_Right);
-    EXPECT_EQ(window->HScroll1->value(), 3);
+    QTest::keyClick(window->control<QScrollBar>("HScroll1"), Qt::Key_Right);
+    EXPECT_EQ(window->control<QScrollBar>("HScroll1")->value(), 3);
     EXPECT_EQ(cursor_x(), before + 1);
     window->screen.line_log = nullptr;
 }
@@ -88,9 +89,9 @@ TEST_F(Keyboard, TabVisitsEveryStopOnceWithAVisibleMarkAndTheScreenUnchanged) {
     window->Plot_data();
     show_active();
     // Styles mark the focus once the keyboard has moved it, as the first Tab does.
-    window->HScroll2->setFocus(Qt::TabFocusReason);
-    QWidget* w = press(window->HScroll2, Qt::Key_Tab);
-    ASSERT_EQ(w, window->Single_swp);
+    window->control<QScrollBar>("HScroll2")->setFocus(Qt::TabFocusReason);
+    QWidget* w = press(window->control<QScrollBar>("HScroll2"), Qt::Key_Tab);
+    ASSERT_EQ(w, window->control<QPushButton>("Single_swp"));
     std::vector<std::string> visited;
     do {
         ASSERT_NE(w, nullptr);
@@ -99,18 +100,18 @@ TEST_F(Keyboard, TabVisitsEveryStopOnceWithAVisibleMarkAndTheScreenUnchanged) {
         QWidget* next = press(w, Qt::Key_Tab);
         const QImage unfocused = w->grab().toImage();
         EXPECT_NE(focused, unfocused) << "no focus mark on " << visited.back();
-        if (w == window->screen_view) {
+        if (w == window->control<ScreenView>("screen")) {
             // In device pixels: the suite also runs on a scaled display.
             const QImage picture = window->screen.image().convertToFormat(focused.format());
             const qreal r = picture.devicePixelRatio();
-            const QPoint corner = window->screen_view->contentsRect().topLeft();
+            const QPoint corner = window->control<ScreenView>("screen")->contentsRect().topLeft();
             const QRect inside(qRound(corner.x() * r), qRound(corner.y() * r), picture.width(),
                                picture.height());
             EXPECT_EQ(focused.copy(inside), picture);
             EXPECT_EQ(unfocused.copy(inside), picture);
         }
         w = next;
-    } while (w != window->Single_swp && visited.size() < 60);
+    } while (w != window->control<QPushButton>("Single_swp") && visited.size() < 60);
     // One stop per option group: the selected option after start-up.
     const std::vector<std::string> expected = {
         "Single_swp", "screen",  "Ch1_1000mv",  "Ch2_1000mv", "Ch1_dc",   "Ch2_dc",
@@ -134,10 +135,10 @@ TEST_F(Keyboard, TabAndBacktabEnterEachGroupOnItsSelectedOptionWhereSpaceChanges
 
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Backtab");
-        window->Single_swp->setFocus(Qt::TabFocusReason);
+        window->control<QPushButton>("Single_swp")->setFocus(Qt::TabFocusReason);
         std::set<QAbstractButton*> entered;
-        QWidget* w = press(window->Single_swp, key);
-        for (int i = 0; w != window->Single_swp && i < 60; ++i) {
+        QWidget* w = press(window->control<QPushButton>("Single_swp"), key);
+        for (int i = 0; w != window->control<QPushButton>("Single_swp") && i < 60; ++i) {
             if (auto* r = qobject_cast<QRadioButton*>(w)) {
                 EXPECT_TRUE(r->isChecked()) << r->objectName().toStdString();
                 EXPECT_TRUE(entered.insert(r).second) << r->objectName().toStdString();
@@ -154,15 +155,15 @@ TEST_F(Keyboard, TabAndBacktabEnterEachGroupOnItsSelectedOptionWhereSpaceChanges
 TEST_F(Keyboard, ArrowsStillMoveTheSelectionWithinAGroupAndTabFollowsIt) {
     start();
     show_active();
-    window->Ch1_1000mv()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->Ch1_1000mv(), Qt::Key_Down);
+    window->control<QRadioButton>("Ch1_1000mv")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->control<QRadioButton>("Ch1_1000mv"), Qt::Key_Down);
     QRadioButton* two_volts = option("Ch1_2000mv");
     EXPECT_TRUE(two_volts->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), two_volts);
     EXPECT_EQ(port->sent, "H");
     // The group's stop moved with the selection.
-    window->screen_view->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(press(window->screen_view, Qt::Key_Tab), two_volts);
+    window->control<ScreenView>("screen")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(window->control<ScreenView>("screen"), Qt::Key_Tab), two_volts);
 }
 
 TEST_F(Keyboard, ThePortDialogsNumbersAreOneStopOnTheChosenNumber) {
@@ -255,8 +256,8 @@ TEST_P(Shortcut, DoesExactlyWhatTheClickDoesAndItsTooltipSaysSo) {
     } else {
         button->click();
     }
-    const Outcome outcome{port->sent, window->Timer1.Enabled(), window->Auto_run->isChecked(),
-                          dialogs};
+    const Outcome outcome{port->sent, window->Timer1.Enabled(),
+                          window->control<QRadioButton>("Auto_run")->isChecked(), dialogs};
     EXPECT_TRUE(button->toolTip().contains(row.keys.toString(QKeySequence::NativeText)))
         << button->toolTip().toStdString();
     EXPECT_EQ(outcome, row.expected);

@@ -115,8 +115,8 @@ TEST_P(LiveFrameFailure, EndsWithOneAndTheReasonAtTheDeadline) {
     if (c.one_channel) {
         auto tick = window->Timer1.on_tick;
         window->Timer1.on_tick = [this, tick] {
-            if (!window->Mode_CH1->isChecked())
-                window->Mode_CH1->click();
+            if (!window->control<QRadioButton>("Mode_CH1")->isChecked())
+                window->control<QRadioButton>("Mode_CH1")->click();
             tick();
         };
     }

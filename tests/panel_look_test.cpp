@@ -143,7 +143,8 @@ class CursorBarLook : public PanelLook, public ::testing::WithParamInterface<std
 
 TEST_P(CursorBarLook, TheShortCursorBarsShowTheirPosition) {
     for (QScrollBar* bar :
-         {window->VScroll1, window->VScroll2, window->HScroll1, window->HScroll2}) {
+         {window->control<QScrollBar>("VScroll1"), window->control<QScrollBar>("VScroll2"),
+          window->control<QScrollBar>("HScroll1"), window->control<QScrollBar>("HScroll2")}) {
         SCOPED_TRACE(bar->objectName().toStdString());
         std::vector<QImage> looks;
         for (const int value :
@@ -180,17 +181,17 @@ TEST_F(PanelLook, EachCaptionGroupHasOneFontSizeTheLargestAtWhichAllFit) {
     dialog_script = [&](Com_sel& d) { dialog = &d; };
     window->Comport_Click();
     ASSERT_NE(dialog, nullptr);
-    const auto& labels = window->row_labels;
+    const auto& labels = window->row_labels();
     const struct {
         const char* name;
         CaptionGroup members;
     } groups[] = {
         {"volts/div labels", CaptionGroup(labels.begin(), labels.begin() + 8)},
         {"coupling labels", CaptionGroup(labels.begin() + 8, labels.end())},
-        {"display-mode captions",
-         CaptionGroup(window->mode_captions.begin(), window->mode_captions.end())},
-        {"time-base captions",
-         CaptionGroup(window->tbase_captions.begin(), window->tbase_captions.end())},
+        {"display-mode captions", CaptionGroup(window->captions(PanelGroup::Mode).begin(),
+                                               window->captions(PanelGroup::Mode).end())},
+        {"time-base captions", CaptionGroup(window->captions(PanelGroup::Tbase).begin(),
+                                            window->captions(PanelGroup::Tbase).end())},
         {"port numbers", CaptionGroup(dialog->Option.begin(), dialog->Option.end())},
     };
     const int normal = QApplication::font().pointSize();
@@ -242,7 +243,8 @@ TEST_F(PanelLook, EveryOptionIndicatorIsWholeInsideItsControl) {
             << "cut at the bottom";
     }
     // The coupling columns stay alike: the taller options get the same indicator.
-    EXPECT_EQ(indicator_of(window->Ch1_dc()).size(), indicator_of(option("Ch1_ac")).size());
+    EXPECT_EQ(indicator_of(window->control<QRadioButton>("Ch1_dc")).size(),
+              indicator_of(option("Ch1_ac")).size());
 }
 
 TEST_F(PanelLook, EveryCaptionIsWholeInsideItsControl) {
@@ -283,13 +285,14 @@ TEST_F(PanelLook, FrameCaptionWordsStandCentredOverTheirOptionsAboveTheBorder) {
         std::vector<QLabel*> captions;
         std::vector<std::string> words;
     } frames[] = {
-        {window->DispFrame,
-         {window->Mode_CH1, window->Mode_ALT, window->Mode_CH2},
-         {window->mode_captions.begin(), window->mode_captions.end()},
+        {window->control<QGroupBox>("DispFrame"),
+         {window->control<QRadioButton>("Mode_CH1"), window->control<QRadioButton>("Mode_ALT"),
+          window->control<QRadioButton>("Mode_CH2")},
+         {window->captions(PanelGroup::Mode).begin(), window->captions(PanelGroup::Mode).end()},
          {"CH1", "ALT", "CH2"}},
-        {window->TbaseFrame,
-         {window->Tbase.begin(), window->Tbase.end()},
-         {window->tbase_captions.begin(), window->tbase_captions.end()},
+        {window->control<QGroupBox>("TbaseFrame"),
+         {window->options(PanelGroup::Tbase).begin(), window->options(PanelGroup::Tbase).end()},
+         {window->captions(PanelGroup::Tbase).begin(), window->captions(PanelGroup::Tbase).end()},
          {"500uS", "1mS", "2mS", "5mS", "10mS", "20mS", "50mS", "0.1S", "0.2S"}},
     };
     for (const auto& f : frames) {
@@ -359,7 +362,8 @@ TEST_F(PanelLook, EveryControlHasATooltipAndAnAccessibleNameOfItsOwn) {
             EXPECT_TRUE(names.insert(name).second) << "named like another: " << name.toStdString();
         }
     }
-    EXPECT_EQ(window->HScroll1->toolTip().toStdString(), "Cursor dT1 (left): drag, or Left/Right");
+    EXPECT_EQ(window->control<QScrollBar>("HScroll1")->toolTip().toStdString(),
+              "Cursor dT1 (left): drag, or Left/Right");
 }
 
 } // namespace

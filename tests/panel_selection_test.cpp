@@ -35,11 +35,13 @@ constexpr DisplayMode kNone = DisplayMode::None, kCh1 = DisplayMode::Ch1, kAlt =
 // As the user would get there: the time base first, since 500 us/div takes ALT to CH1.
 void bring_to(Orvane& w, PanelSelection s) {
     if (s.tbase)
-        Orvane::select(w.Tbase.at(static_cast<std::size_t>(*s.tbase)));
+        Orvane::select(w.options(PanelGroup::Tbase).at(static_cast<std::size_t>(*s.tbase)));
     else
-        for (QRadioButton* o : w.Tbase)
+        for (QRadioButton* o : w.options(PanelGroup::Tbase))
             Orvane::clear_selection(o);
-    QRadioButton* const modes[] = {w.Mode_CH1, w.Mode_ALT, w.Mode_CH2};
+    QRadioButton* const modes[] = {w.control<QRadioButton>("Mode_CH1"),
+                                   w.control<QRadioButton>("Mode_ALT"),
+                                   w.control<QRadioButton>("Mode_CH2")};
     if (s.mode == kNone)
         for (QRadioButton* o : modes)
             Orvane::clear_selection(o);

@@ -98,7 +98,7 @@ TEST_F(PlotData, RowsAreOffsetByTheTracePositionBars) {
     plot(f);
     const auto before_green = of_colour(kGreen);
     const auto before_red = of_colour(kRed);
-    window->Vposch1->setValue(210);
+    window->control<QScrollBar>("Vposch1")->setValue(210);
     plot(f);
     const auto after_green = of_colour(kGreen);
     const auto after_red = of_colour(kRed);
@@ -154,7 +154,7 @@ TEST_F(PlotData, TheTracesLandOnThePixelsTheirRowsNameAndCh2CoversCh1) {
 TEST_F(PlotData, KeepsTheFrameItDrewWithWhatItWasDrawnWith) {
     const std::string text = frame_of([](int k) { return k; }, [](int k) { return 0x6666 + k; });
     option("Mode_CH2")->click();
-    window->Vposch1->setValue(300);
+    window->control<QScrollBar>("Vposch1")->setValue(300);
     plot(text);
     const Frame& f = window->shown_frame();
     EXPECT_EQ(f.Rx_data, text);
@@ -163,7 +163,8 @@ TEST_F(PlotData, KeepsTheFrameItDrewWithWhatItWasDrawnWith) {
     EXPECT_EQ(f.raw.ch2[511], 0x6666 + 511);
     EXPECT_EQ(f.rows.ch1[511], sample_row(511));
     EXPECT_EQ(f.rows.ch2[511], sample_row(0x6666 + 511));
-    EXPECT_EQ(f.traces, (ScreenTraces{DisplayMode::Ch2, 300, window->Vposch2->value()}));
+    EXPECT_EQ(f.traces, (ScreenTraces{DisplayMode::Ch2, 300,
+                                      window->control<QScrollBar>("Vposch2")->value()}));
     EXPECT_EQ(f.panel, window->panel());
     EXPECT_TRUE(f.source.isEmpty());
 

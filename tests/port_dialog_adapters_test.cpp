@@ -214,7 +214,7 @@ TEST_F(PortDialogAdapters, LinkingTheChosenNumberRetargetsTheComButton) {
         d.Option[3]->click(); // port 4
         d.adapter_menu(4)->actions()[0]->trigger();
     });
-    EXPECT_EQ(window->Comport->text(), "4");
+    EXPECT_EQ(window->control<QPushButton>("Comport")->text(), "4");
     EXPECT_EQ(port->comm_port, 4);
 }
 

@@ -52,14 +52,14 @@ TEST_F(PtyEndToEnd, StartUpSendsTheDefaultsThenAFrameRequestOneIntervalLater) {
 TEST_F(PtyEndToEnd, OneShotSendsNoRequestUntilASingleSweep) {
     auto sim = start_sim(1);
     ASSERT_TRUE(window->Form_Load());
-    window->One_shoot->click();
-    window->Ch1_vdiv[7]->click(); // front-panel choices still go out
+    window->control<QRadioButton>("One_shoot")->click();
+    window->options(PanelGroup::Ch1_vdiv)[7]->click(); // front-panel choices still go out
     run_events(1800);
     EXPECT_EQ(sim->received_text(), "GgUu5I");
-    window->Single_swp->click();
+    window->control<QPushButton>("Single_swp")->click();
     run_events(200);
     EXPECT_EQ(sim->received_text(), "GgUu5IS");
-    window->Single_swp->click();
+    window->control<QPushButton>("Single_swp")->click();
     run_events(200);
     EXPECT_EQ(sim->received_text(), "GgUu5ISS");
 }
@@ -76,11 +76,11 @@ TEST_F(PtyEndToEnd, AVanishingDeviceIsSurvivedAndAPortChangeResumesLiveTraces) {
     // The second request gets half a frame, then the tty goes away.
     ASSERT_TRUE(run_events(6000, [&] { return !sim->running(); }));
     ASSERT_TRUE(run_events(3000, [&] {
-        return window->Comport->toolTip().contains("No connection");
-    })) << window->Comport->toolTip().toStdString();
+        return window->control<QPushButton>("Comport")->toolTip().contains("No connection");
+    })) << window->control<QPushButton>("Comport")->toolTip().toStdString();
     // It names the device that went away, though its link went with it.
-    EXPECT_TRUE(window->Comport->toolTip().contains(sim->pty()))
-        << window->Comport->toolTip().toStdString();
+    EXPECT_TRUE(window->control<QPushButton>("Comport")->toolTip().contains(sim->pty()))
+        << window->control<QPushButton>("Comport")->toolTip().toStdString();
 
     // No busy loop while the device is gone, and the cycle keeps drawing (empty) frames.
     const double cpu_before = cpu_seconds();
@@ -95,7 +95,7 @@ TEST_F(PtyEndToEnd, AVanishingDeviceIsSurvivedAndAPortChangeResumesLiveTraces) {
         d.Com_exit->click();
     };
     window->Comport_Click();
-    EXPECT_FALSE(window->Comport->toolTip().contains("No connection"));
+    EXPECT_FALSE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"));
     ASSERT_TRUE(run_events(4000, [&] { return window->Rx_data.size() == 4096; }));
     EXPECT_TRUE(has_trace_pixels(*window));
     // A port change sends no settings of its own, only frame requests.

@@ -154,12 +154,12 @@ INSTANTIATE_TEST_SUITE_P(Files, RenderPicture, ::testing::ValuesIn(kPictureCases
 TEST_F(OrvaneFixture, RenderHoldsPositionsToTheScrollBarRanges) {
     const auto range = [](const QScrollBar* b) { return std::pair{b->minimum(), b->maximum()}; };
     const auto pair = [](PositionRange r) { return std::pair{r.lo, r.hi}; };
-    EXPECT_EQ(range(window->Vposch1), pair(kVposRange));
-    EXPECT_EQ(range(window->Vposch2), pair(kVposRange));
-    EXPECT_EQ(range(window->VScroll1), pair(kVScrollRange));
-    EXPECT_EQ(range(window->VScroll2), pair(kVScrollRange));
-    EXPECT_EQ(range(window->HScroll1), pair(kHScroll1Range));
-    EXPECT_EQ(range(window->HScroll2), pair(kHScroll2Range));
+    EXPECT_EQ(range(window->control<QScrollBar>("Vposch1")), pair(kVposRange));
+    EXPECT_EQ(range(window->control<QScrollBar>("Vposch2")), pair(kVposRange));
+    EXPECT_EQ(range(window->control<QScrollBar>("VScroll1")), pair(kVScrollRange));
+    EXPECT_EQ(range(window->control<QScrollBar>("VScroll2")), pair(kVScrollRange));
+    EXPECT_EQ(range(window->control<QScrollBar>("HScroll1")), pair(kHScroll1Range));
+    EXPECT_EQ(range(window->control<QScrollBar>("HScroll2")), pair(kHScroll2Range));
 }
 
 // --- the command over a table ---------------------------------------------------------------

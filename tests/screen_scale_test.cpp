@@ -191,8 +191,8 @@ TEST_F(WindowAtItsRatio, DrawsTheScreenAtTheWindowsRatioAndFitsASmallMonitor) {
     EXPECT_EQ(picture.devicePixelRatio(), r);
     EXPECT_EQ(picture.size(), QSize(qRound(Screen::kWidth * r), qRound(Screen::kHeight * r)));
     // What the window shows inside the screen's border is that picture, pixel for pixel.
-    const QImage shown = window->screen_view->grab().toImage();
-    const QRect inside = window->screen_view->contentsRect();
+    const QImage shown = window->control<ScreenView>("screen")->grab().toImage();
+    const QRect inside = window->control<ScreenView>("screen")->contentsRect();
     const QRect device_inside(qRound(inside.x() * r), qRound(inside.y() * r), picture.width(),
                               picture.height());
     EXPECT_TRUE(rgb32(shown.copy(device_inside)) == rgb32(picture));

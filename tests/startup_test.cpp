@@ -21,16 +21,16 @@ TEST_F(Startup, SettingsFileOpensItsPortAndSendsTheDefaults) {
     EXPECT_EQ(dialog_showings, 0);
     EXPECT_EQ(port->comm_port, 3);
     EXPECT_TRUE(port->is_open);
-    EXPECT_EQ(window->Comport->text().toStdString(), " 3 ");
+    EXPECT_EQ(window->control<QPushButton>("Comport")->text().toStdString(), " 3 ");
     EXPECT_EQ(port->sent, "GgUu5");
     EXPECT_EQ(window->Info_on, kTrue);
-    EXPECT_TRUE(window->Ch1_1000mv()->isChecked());
-    EXPECT_TRUE(window->Ch2_1000mv()->isChecked());
-    EXPECT_TRUE(window->Ch1_dc()->isChecked());
-    EXPECT_TRUE(window->Ch2_dc()->isChecked());
-    EXPECT_TRUE(window->Time_0010ms()->isChecked());
-    EXPECT_TRUE(window->Mode_ALT->isChecked());
-    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Ch1_1000mv")->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Ch2_1000mv")->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Ch1_dc")->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Ch2_dc")->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Time_0010ms")->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Mode_ALT")->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_TRUE(window->Timer1.Enabled());
     EXPECT_EQ(window->Timer1.Interval(), 1000);
     EXPECT_EQ(window->windowTitle().toStdString(), long_title());
@@ -63,11 +63,11 @@ TEST_F(Startup, FirstRunAsksForThePortAndSaveWritesIt) {
     EXPECT_EQ(dialog_showings, 1);
     EXPECT_NE(dialog_status.at(0).find("orvane.txt"), std::string::npos) << dialog_status.at(0);
     EXPECT_EQ(read_file("orvane.txt"), " 3 \r\n");
-    EXPECT_EQ(window->Comport->text().toStdString(), "3");
+    EXPECT_EQ(window->control<QPushButton>("Comport")->text().toStdString(), "3");
     EXPECT_EQ(port->comm_port, 3);
     EXPECT_TRUE(port->is_open);
     EXPECT_EQ(port->sent, "GgUu5");
-    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
 }
 
 struct NoPortCase {
@@ -119,7 +119,7 @@ TEST_P(PortCaption, IsTheWholeLineAndHalvesRoundToEven) {
     ASSERT_TRUE(window->Form_Load());
     EXPECT_EQ(dialog_showings, 0);
     EXPECT_EQ(port->comm_port, c.port);
-    EXPECT_EQ(window->Comport->text().toStdString(), c.line);
+    EXPECT_EQ(window->control<QPushButton>("Comport")->text().toStdString(), c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PortCaption,
@@ -186,7 +186,7 @@ TEST_F(Startup, TheDialogKeepsItsSelectionWhenHiddenAndForgetsItWhenClosed) {
 
 TEST_F(Startup, APortChangeAlwaysEndsInContinuousAcquisition) {
     start();
-    window->One_shoot->click();
+    window->control<QRadioButton>("One_shoot")->click();
     ASSERT_FALSE(window->Timer1.Enabled());
     window->setWindowTitle("some file");
     bool timer_during_dialog = true;
@@ -199,7 +199,7 @@ TEST_F(Startup, APortChangeAlwaysEndsInContinuousAcquisition) {
     window->Comport_Click();
     EXPECT_FALSE(timer_during_dialog);
     EXPECT_FALSE(open_during_dialog);
-    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_TRUE(window->Timer1.Enabled());
     EXPECT_EQ(window->windowTitle().toStdString(), long_title());
     EXPECT_EQ(port->comm_port, 9);
@@ -219,7 +219,7 @@ TEST_F(Startup, APortChangeToAPortThatFailsAsksAgainWithTheReason) {
     EXPECT_EQ(port->comm_port, 2);
     EXPECT_TRUE(port->is_open);
     EXPECT_TRUE(window->Timer1.Enabled());
-    EXPECT_FALSE(window->Comport->toolTip().contains("No connection"));
+    EXPECT_FALSE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"));
 }
 
 TEST_F(Startup, ASettingsFileThatCannotBeWrittenIsReportedAndLeftWhole) {
@@ -243,8 +243,8 @@ TEST_F(Startup, AVanishedDeviceIsShownAndTheCycleGoesOnWithEmptyFrames) {
     window->Single_swp_Click();
     EXPECT_EQ(window->Rx_data, "12345678");
     port->vanish();
-    EXPECT_TRUE(window->Comport->toolTip().contains("No connection"))
-        << window->Comport->toolTip().toStdString();
+    EXPECT_TRUE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"))
+        << window->control<QPushButton>("Comport")->toolTip().toStdString();
     window->Timer1_Timer();
     EXPECT_EQ(window->Rx_data, "");
     EXPECT_TRUE(window->Timer1.Enabled());
@@ -252,7 +252,7 @@ TEST_F(Startup, AVanishedDeviceIsShownAndTheCycleGoesOnWithEmptyFrames) {
     dialog_script = choose(2, "EXIT");
     window->Comport_Click();
     EXPECT_TRUE(port->is_open);
-    EXPECT_FALSE(window->Comport->toolTip().contains("No connection"));
+    EXPECT_FALSE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"));
     EXPECT_NE(dialog_status.back().find("went away"), std::string::npos) << dialog_status.back();
 }
 

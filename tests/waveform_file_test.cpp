@@ -62,15 +62,15 @@ WaveformSnapshot state_of(const Orvane& w) {
     WaveformSnapshot s;
     s.panel = w.panel();
     s.panel.Tbase_interval = 0; // not recorded
-    s.Vposch1 = static_cast<int16_t>(w.Vposch1->value());
-    s.Vposch2 = static_cast<int16_t>(w.Vposch2->value());
+    s.Vposch1 = static_cast<int16_t>(w.control<QScrollBar>("Vposch1")->value());
+    s.Vposch2 = static_cast<int16_t>(w.control<QScrollBar>("Vposch2")->value());
     const auto options = w.waveform_options();
     for (std::size_t i = 0; i < options.size(); ++i)
         s.options[i] = options[i]->isChecked();
-    s.VScroll1 = static_cast<int16_t>(w.VScroll1->value());
-    s.VScroll2 = static_cast<int16_t>(w.VScroll2->value());
-    s.HScroll1 = static_cast<int16_t>(w.HScroll1->value());
-    s.HScroll2 = static_cast<int16_t>(w.HScroll2->value());
+    s.VScroll1 = static_cast<int16_t>(w.control<QScrollBar>("VScroll1")->value());
+    s.VScroll2 = static_cast<int16_t>(w.control<QScrollBar>("VScroll2")->value());
+    s.HScroll1 = static_cast<int16_t>(w.control<QScrollBar>("HScroll1")->value());
+    s.HScroll2 = static_cast<int16_t>(w.control<QScrollBar>("HScroll2")->value());
     s.Info_on = w.Info_on == kTrue;
     s.Rx_data = w.Rx_data;
     return s;
@@ -134,7 +134,7 @@ TEST_F(WaveformFile, SavedRightAfterStartUpHoldsTheDefaultsLineByLine) {
 
     EXPECT_EQ(window->windowTitle(), path("wave.txt"));
     EXPECT_TRUE(window->Timer1.Enabled()) << "saving goes on acquiring";
-    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_EQ(window->Rx_data, frame);
     EXPECT_EQ(port->sent, "");
     EXPECT_TRUE(messages.empty());
@@ -171,7 +171,7 @@ TEST_F(WaveformFile, CancelOrAnEmptyNameChangesNothing) {
         window->Load_data_Click();
         EXPECT_EQ(window->windowTitle(), path("earlier.txt"));
         EXPECT_TRUE(window->Timer1.Enabled());
-        EXPECT_TRUE(window->Auto_run->isChecked());
+        EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
         EXPECT_EQ(port->sent, "");
         EXPECT_EQ(entries(), QStringList({"earlier.txt", "orvane.txt"}));
         EXPECT_EQ(read_file("earlier.txt"), before);
@@ -181,12 +181,12 @@ TEST_F(WaveformFile, CancelOrAnEmptyNameChangesNothing) {
 
 TEST_F(WaveformFile, SaveThenLoadRestoresEverythingAndReplaysTheFrame) {
     select_in_order({"Ch1_5000mv", "Ch2_0025mv", "Ch1_ac", "Ch2_gnd", "Time_0200ms"});
-    window->Vposch1->setValue(150);
-    window->Vposch2->setValue(120);
-    window->VScroll1->setValue(100);
-    window->VScroll2->setValue(300);
-    window->HScroll1->setValue(50);
-    window->HScroll2->setValue(450);
+    window->control<QScrollBar>("Vposch1")->setValue(150);
+    window->control<QScrollBar>("Vposch2")->setValue(120);
+    window->control<QScrollBar>("VScroll1")->setValue(100);
+    window->control<QScrollBar>("VScroll2")->setValue(300);
+    window->control<QScrollBar>("HScroll1")->setValue(50);
+    window->control<QScrollBar>("HScroll2")->setValue(450);
     window->Info_on = kFalse;
     const std::string frame = frame_of(ramp, flat);
     cycle(frame);
@@ -195,8 +195,10 @@ TEST_F(WaveformFile, SaveThenLoadRestoresEverythingAndReplaysTheFrame) {
 
     // Everything somewhere else, and a screen that shows no CH1 trace.
     select_in_order({"Ch1_1000mv", "Ch2_1000mv", "Ch1_dc", "Ch2_dc", "Time_0010ms", "Mode_CH2"});
-    for (QScrollBar* bar : {window->Vposch1, window->Vposch2, window->VScroll1, window->VScroll2,
-                            window->HScroll1, window->HScroll2})
+    for (QScrollBar* bar :
+         {window->control<QScrollBar>("Vposch1"), window->control<QScrollBar>("Vposch2"),
+          window->control<QScrollBar>("VScroll1"), window->control<QScrollBar>("VScroll2"),
+          window->control<QScrollBar>("HScroll1"), window->control<QScrollBar>("HScroll2")})
         bar->setValue(bar->minimum() + 7);
     window->Info_on = kTrue;
     cycle("");
@@ -209,8 +211,8 @@ TEST_F(WaveformFile, SaveThenLoadRestoresEverythingAndReplaysTheFrame) {
     load(path("wave.txt"));
     EXPECT_TRUE(state_of(*window) == saved);
     EXPECT_EQ(port->sent, "IbVw9") << "only the handlers of the options that changed ran";
-    EXPECT_TRUE(window->One_shoot->isChecked());
-    EXPECT_FALSE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
+    EXPECT_FALSE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_FALSE(window->Timer1.Enabled());
     EXPECT_EQ(window->Timer1.Interval(), 2500);
     EXPECT_EQ(window->windowTitle(), path("wave.txt"));
@@ -273,12 +275,13 @@ TEST_F(WaveformFile, AHandEditedFileWithLinuxOrOldMacLineEndsLoads) {
         EXPECT_EQ(port->sent, "IbVw9");
         EXPECT_EQ(selected(*window), std::set<std::string>({"Mode_CH2", "Ch1_5000mv", "Ch2_0025mv",
                                                             "Ch1_ac", "Ch2_gnd", "Time_0200ms"}));
-        EXPECT_EQ(window->Vposch1->value(), 300); // "  300.5": a half goes to the even 300
-        EXPECT_EQ(window->Vposch2->value(), 150);
-        EXPECT_EQ(window->VScroll1->value(), 100);
-        EXPECT_EQ(window->VScroll2->value(), 302); // " 301.5 "
-        EXPECT_EQ(window->HScroll1->value(), 42);
-        EXPECT_EQ(window->HScroll2->value(), 450);
+        EXPECT_EQ(window->control<QScrollBar>("Vposch1")->value(),
+                  300); // "  300.5": a half goes to the even 300
+        EXPECT_EQ(window->control<QScrollBar>("Vposch2")->value(), 150);
+        EXPECT_EQ(window->control<QScrollBar>("VScroll1")->value(), 100);
+        EXPECT_EQ(window->control<QScrollBar>("VScroll2")->value(), 302); // " 301.5 "
+        EXPECT_EQ(window->control<QScrollBar>("HScroll1")->value(), 42);
+        EXPECT_EQ(window->control<QScrollBar>("HScroll2")->value(), 450);
         EXPECT_EQ(window->panel().Ch2_vdiv_str, "25 mV");
         EXPECT_EQ(window->panel().Ch2_scale, 0.0005f);
         EXPECT_EQ(window->panel().Tbase_scale, 0.004f);
@@ -327,7 +330,7 @@ TEST_P(WaveformLoadCommands, RunsTheHandlersOfWhatBecomesSelectedInFileOrder) {
                                                  {"Disp_cmd", window->panel().Disp_cmd}};
     for (const auto& [name, value] : c.cmd)
         EXPECT_EQ(cmd.at(name), value) << name;
-    EXPECT_TRUE(window->One_shoot->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     EXPECT_FALSE(window->Timer1.Enabled());
     EXPECT_TRUE(messages.empty());
 }
@@ -404,13 +407,12 @@ TEST_F(WaveformFile, LabelsScalesAndPositionsComeFromTheFile) {
     struct Position {
         int line;
         const char* text;
-        QScrollBar* Orvane::*bar;
+        const char* bar;
         int value;
     };
     const Position positions[] = {
-        {7, "50", &Orvane::Vposch1, 100},      {8, " 9999 ", &Orvane::Vposch2, 500},
-        {49, "-1E9", &Orvane::VScroll1, 0},    {50, "1E9", &Orvane::VScroll2, 400},
-        {51, " 500 ", &Orvane::HScroll1, 499}, {52, "500", &Orvane::HScroll2, 500},
+        {7, "50", "Vposch1", 100},    {8, " 9999 ", "Vposch2", 500},  {49, "-1E9", "VScroll1", 0},
+        {50, "1E9", "VScroll2", 400}, {51, " 500 ", "HScroll1", 499}, {52, "500", "HScroll2", 500},
     };
     for (const Position& p : positions)
         lines[static_cast<std::size_t>(p.line - 1)] = p.text;
@@ -422,7 +424,7 @@ TEST_F(WaveformFile, LabelsScalesAndPositionsComeFromTheFile) {
     EXPECT_EQ(window->panel().Ch1_scale, 150.0f);
     EXPECT_EQ(window->panel().Ch1_vdiv_cmd, "B");
     for (const Position& p : positions)
-        EXPECT_EQ((window.get()->*p.bar)->value(), p.value) << "line " << p.line;
+        EXPECT_EQ(window->control<QScrollBar>(p.bar)->value(), p.value) << "line " << p.line;
 }
 
 TEST_F(WaveformFile, AFrameWithACarriageReturnAndLinesAfterTheFiftyFourthAreCutOff) {
@@ -479,14 +481,14 @@ TEST_P(WaveformLoadFailure, AppliesNothingStopsAndSaysWhy) {
     EXPECT_EQ(window->screen.image(), screen);
     EXPECT_EQ(window->windowTitle().toStdString(), long_title());
     EXPECT_FALSE(window->Timer1.Enabled());
-    EXPECT_TRUE(window->One_shoot->isChecked());
-    EXPECT_FALSE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
+    EXPECT_FALSE(window->control<QRadioButton>("Auto_run")->isChecked());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_THAT(messages[0], HasSubstr(target.toStdString()));
     EXPECT_THAT(messages[0], HasSubstr(c.reason));
 
     // One click on AR acquires again.
-    Orvane::select(window->Auto_run);
+    Orvane::select(window->control<QRadioButton>("Auto_run"));
     EXPECT_TRUE(window->Timer1.Enabled());
 }
 
@@ -516,7 +518,7 @@ TEST_F(WaveformFile, HostileFilesLoadWithoutACrash) {
     load(path("noise.bin"));
     EXPECT_EQ(window->windowTitle(), path("noise.bin")) << "it has more than 54 lines";
     EXPECT_FALSE(window->Timer1.Enabled());
-    EXPECT_TRUE(window->One_shoot->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
 
     // A frame of a million characters comes back whole, and saves again unchanged.
     std::vector<std::string> lines = crlf_lines(file_bytes(fixture("startup_no_frame.txt")));

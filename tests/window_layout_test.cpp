@@ -40,10 +40,10 @@ TEST_F(WindowLayout, ControlsStandWhereTheirTwipsSay) {
         EXPECT_EQ(geometry_of(window->findChild<QWidget*>(c.name)), c.rect);
     }
     EXPECT_EQ(window->size(), QSize(674, 481));
-    EXPECT_EQ(window->screen_view->contentsRect().size(), QSize(517, 413));
+    EXPECT_EQ(window->control<ScreenView>("screen")->contentsRect().size(), QSize(517, 413));
     // The frames' captions are words over their options (placed by the look tests).
-    EXPECT_TRUE(window->DispFrame->title().isEmpty());
-    EXPECT_TRUE(window->TbaseFrame->title().isEmpty());
+    EXPECT_TRUE(window->control<QGroupBox>("DispFrame")->title().isEmpty());
+    EXPECT_TRUE(window->control<QGroupBox>("TbaseFrame")->title().isEmpty());
 }
 
 TEST_F(WindowLayout, ScrollBarsHaveTheirRangesStepsAndStartValues) {
@@ -51,9 +51,12 @@ TEST_F(WindowLayout, ScrollBarsHaveTheirRangesStepsAndStartValues) {
         QScrollBar* bar;
         int min, max, small, large, value;
     } cases[] = {
-        {window->Vposch1, 100, 500, 2, 50, 200}, {window->Vposch2, 100, 500, 2, 50, 400},
-        {window->VScroll1, 0, 400, 1, 24, 0},    {window->VScroll2, 0, 400, 1, 24, 400},
-        {window->HScroll1, 0, 499, 1, 24, 0},    {window->HScroll2, 0, 500, 1, 24, 500},
+        {window->control<QScrollBar>("Vposch1"), 100, 500, 2, 50, 200},
+        {window->control<QScrollBar>("Vposch2"), 100, 500, 2, 50, 400},
+        {window->control<QScrollBar>("VScroll1"), 0, 400, 1, 24, 0},
+        {window->control<QScrollBar>("VScroll2"), 0, 400, 1, 24, 400},
+        {window->control<QScrollBar>("HScroll1"), 0, 499, 1, 24, 0},
+        {window->control<QScrollBar>("HScroll2"), 0, 500, 1, 24, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bar->objectName().toStdString());
@@ -71,7 +74,7 @@ TEST_F(WindowLayout, BeforeStartUpNothingIsSelectedAndTheTimerIsStopped) {
     EXPECT_FALSE(window->Timer1.Enabled());
     EXPECT_EQ(window->Timer1.Interval(), 720);
     EXPECT_TRUE(window->windowTitle().isEmpty());
-    EXPECT_TRUE(window->Comport->text().isEmpty());
+    EXPECT_TRUE(window->control<QPushButton>("Comport")->text().isEmpty());
 }
 
 TEST_F(WindowLayout, FocusStartsOnSingleSweepAndTabFollowsTheTabNumbers) {
@@ -79,9 +82,9 @@ TEST_F(WindowLayout, FocusStartsOnSingleSweepAndTabFollowsTheTabNumbers) {
     window->show();
     QApplication::setActiveWindow(window.get());
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), window->Single_swp);
+    EXPECT_EQ(QApplication::focusWidget(), window->control<QPushButton>("Single_swp"));
     // Tab 0 Single_swp, 1 screen, then the CH1 volts/div options top to bottom.
-    QWidget* w = window->Single_swp;
+    QWidget* w = window->control<QPushButton>("Single_swp");
     const char* expected[] = {"screen", "Ch1_0025mv", "Ch1_0050mv"};
     for (const char* name : expected) {
         w = w->nextInFocusChain();

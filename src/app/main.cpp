@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         return live_check ? live_check->exit_code() : 0;
     QuitAfterFirstPaint quit_after_first_paint;
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
-        window.screen_view->installEventFilter(&quit_after_first_paint);
+        window.control<orvane::ScreenView>("screen")->installEventFilter(&quit_after_first_paint);
     window.show();
     // As a Load would, once the window is up: a refusal's message stands over it.
     if (!command_line.open_file.isEmpty())

@@ -42,6 +42,36 @@ std::string one(char c) {
 
 } // namespace
 
+std::string_view panel_option_name(PanelGroup group, int row) {
+    constexpr std::string_view modes[] = {"Mode_CH1", "Mode_ALT", "Mode_CH2"};
+    const auto r = static_cast<std::size_t>(row);
+    switch (group) {
+    case PanelGroup::Mode:
+        return modes[r];
+    case PanelGroup::Ch1_vdiv:
+        return kVdivRows.at(r).ch1_name;
+    case PanelGroup::Ch2_vdiv:
+        return kVdivRows.at(r).ch2_name;
+    case PanelGroup::Ch1_inmode:
+        return kInmodeRows.at(r).ch1_name;
+    case PanelGroup::Ch2_inmode:
+        return kInmodeRows.at(r).ch2_name;
+    case PanelGroup::Tbase:
+        return kTbaseRows.at(r).name;
+    }
+    return {};
+}
+
+std::optional<PanelOption> panel_option_named(std::string_view name) {
+    for (std::size_t g = 0; g < kPanelGroupCount; ++g)
+        for (std::size_t r = 0; r < kPanelGroupSizes[g]; ++r) {
+            const PanelOption o{static_cast<PanelGroup>(g), static_cast<int>(r)};
+            if (panel_option_name(o.group, o.row) == name)
+                return o;
+        }
+    return std::nullopt;
+}
+
 PanelModel::PanelModel(const PanelSettings& settings, const PanelSelection& selection)
     : settings_(settings) {
     selected_[at(PanelGroup::Mode)] = mode_row(selection.mode);

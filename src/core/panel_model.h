@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -32,6 +33,15 @@ static_assert(kWaveformOptionCount ==
               3 + 2 * kVdivRows.size() + 2 * kInmodeRows.size() + kTbaseRows.size());
 // The selected row of each group, or none.
 using PanelOptions = std::array<std::optional<int>, kPanelGroupCount>;
+
+// The name the design gives an option's control: "Mode_ALT", "Ch2_0025mv", "Time_0500us".
+std::string_view panel_option_name(PanelGroup group, int row);
+struct PanelOption {
+    PanelGroup group;
+    int row;
+};
+// The option of such a name; none for any other.
+std::optional<PanelOption> panel_option_named(std::string_view name);
 
 // What one action did: the commands in the order they go to the instrument, one per write, and
 // whether the time base's handler ran (the acquisition timer then takes Tbase_interval).

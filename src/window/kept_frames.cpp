@@ -149,7 +149,7 @@ void KeptFrames::frame_shown() {
     // As a click on SS: the run mode changes and its handler stops the timer, so no further
     // frame is asked for; in SS already nothing changes.
     if (met)
-        Orvane::select(window_.One_shoot);
+        Orvane::select(window_.control<QRadioButton>("One_shoot"));
 }
 
 void KeptFrames::record_triggered() {

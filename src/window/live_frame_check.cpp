@@ -58,8 +58,8 @@ void LiveFrameCheck::after_tick() {
         return;
     // Drawn into the screen's image; done once that image has reached the window.
     frame_drawn_ = true;
-    window_.screen_view->installEventFilter(this);
-    window_.screen_view->update();
+    window_.control<ScreenView>("screen")->installEventFilter(this);
+    window_.control<ScreenView>("screen")->update();
 }
 
 bool LiveFrameCheck::eventFilter(QObject* watched, QEvent* event) {

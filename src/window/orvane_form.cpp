@@ -85,13 +85,56 @@ QButtonGroup* group_of(QWidget* owner, std::initializer_list<QRadioButton*> opti
     return group;
 }
 
-template <size_t N>
-QButtonGroup* group_of(QWidget* owner, const std::array<QRadioButton*, N>& options) {
+QButtonGroup* group_of(QWidget* owner, const std::vector<QRadioButton*>& options) {
     auto* group = new QButtonGroup(owner);
-    for (size_t i = 0; i < N; ++i)
+    for (size_t i = 0; i < options.size(); ++i)
         group->addButton(options[i], static_cast<int>(i));
     return group;
 }
+
+// Every front-panel option, in the order the options are made: its group and row, its place in
+// its group's frame, in twips, and its tab position. The option's name comes from its row.
+struct OptionBinding {
+    PanelGroup group;
+    int row;
+    int left, top, width, height;
+    int tab;
+};
+constexpr int kVdivTop = 240, kVdivPitch = 240;
+constexpr OptionBinding kOptionBindings[] = {
+    {PanelGroup::Mode, 1, 840, 190, 255, 255, 54},
+    {PanelGroup::Mode, 0, 120, 190, 255, 255, 55},
+    {PanelGroup::Mode, 2, 1560, 190, 255, 255, 56},
+#define ORVANE_VDIV_ROW(i)                                                                         \
+    {PanelGroup::Ch1_vdiv, i, 120, kVdivTop + kVdivPitch * (i), 255, 255, 3 + (i)}, {              \
+        PanelGroup::Ch2_vdiv, i, 240, kVdivTop + kVdivPitch*(i), 255, 255, 12 + (i)                \
+    }
+    ORVANE_VDIV_ROW(0),
+    ORVANE_VDIV_ROW(1),
+    ORVANE_VDIV_ROW(2),
+    ORVANE_VDIV_ROW(3),
+    ORVANE_VDIV_ROW(4),
+    ORVANE_VDIV_ROW(5),
+    ORVANE_VDIV_ROW(6),
+    ORVANE_VDIV_ROW(7),
+#undef ORVANE_VDIV_ROW
+    // DC, GND, AC top to bottom; the AC radio of CH1 and the GND radio of CH2 are shorter.
+    {PanelGroup::Ch1_inmode, 0, 120, 240, 255, 255, 30},
+    {PanelGroup::Ch1_inmode, 1, 120, 480, 255, 255, 31},
+    {PanelGroup::Ch1_inmode, 2, 120, 720, 255, 180, 34},
+    {PanelGroup::Ch2_inmode, 0, 240, 240, 255, 255, 32},
+    {PanelGroup::Ch2_inmode, 1, 240, 480, 255, 180, 33},
+    {PanelGroup::Ch2_inmode, 2, 240, 720, 255, 255, 35},
+    {PanelGroup::Tbase, 0, 240, 240, 255, 255, 52},
+    {PanelGroup::Tbase, 1, 840, 240, 255, 255, 42},
+    {PanelGroup::Tbase, 2, 1440, 240, 255, 255, 43},
+    {PanelGroup::Tbase, 3, 2040, 240, 255, 255, 44},
+    {PanelGroup::Tbase, 4, 2640, 240, 255, 255, 45},
+    {PanelGroup::Tbase, 5, 3240, 240, 255, 255, 46},
+    {PanelGroup::Tbase, 6, 3840, 240, 255, 255, 47},
+    {PanelGroup::Tbase, 7, 4440, 240, 255, 255, 48},
+    {PanelGroup::Tbase, 8, 5040, 240, 255, 255, 51},
+};
 
 // Runs `handler(id)` whenever an option of the group becomes the selected one, whether the
 // user or the program selected it; re-selecting the selected one changes nothing and runs
@@ -114,8 +157,8 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     (new PanelStyle(this))->apply_to(this);
     // The captions' places come from the style's indicators, their fonts from those places.
     place_frame_captions();
-    const CaptionGroup volts(row_labels.begin(), row_labels.begin() + 8);
-    const CaptionGroup couplings(row_labels.begin() + 8, row_labels.end());
+    const CaptionGroup volts(row_labels_.begin(), row_labels_.begin() + 8);
+    const CaptionGroup couplings(row_labels_.begin() + 8, row_labels_.end());
     fit_captions(this, {volts, couplings, CaptionGroup(mode_captions.begin(), mode_captions.end()),
                         CaptionGroup(tbase_captions.begin(), tbase_captions.end())});
     connect_handlers();
@@ -152,24 +195,52 @@ void Orvane::build_controls() {
     screen_view->setGeometry(twips_rect(120, 120, 7815, 6255));
     tabs.emplace_back(1, screen_view);
 
+    const auto frame_of = [this](PanelGroup g) -> QWidget* {
+        switch (g) {
+        case PanelGroup::Mode:
+            return DispFrame;
+        case PanelGroup::Ch1_vdiv:
+            return AttenCh1Frame;
+        case PanelGroup::Ch2_vdiv:
+            return AttenCh2Frame;
+        case PanelGroup::Ch1_inmode:
+            return InmodeCh1Frame;
+        case PanelGroup::Ch2_inmode:
+            return InmodeCh2Frame;
+        case PanelGroup::Tbase:
+            return TbaseFrame;
+        }
+        return nullptr;
+    };
+    // The options of `groups`, as the binding table places them, each in its group's frame; `then`
+    // runs after each one is made.
+    const auto make_options = [&](std::initializer_list<PanelGroup> groups, auto then) {
+        for (const OptionBinding& b : kOptionBindings) {
+            if (std::find(groups.begin(), groups.end(), b.group) == groups.end())
+                continue;
+            QRadioButton* r = radio(frame_of(b.group), panel_option_name(b.group, b.row), "",
+                                    b.left, b.top, b.width, b.height);
+            auto& group = options_[static_cast<size_t>(b.group)];
+            group.resize(kPanelGroupSizes[static_cast<size_t>(b.group)]);
+            group[static_cast<size_t>(b.row)] = r;
+            tabs.emplace_back(b.tab, r);
+            then(b);
+        }
+    };
+    const auto nothing = [](const OptionBinding&) {};
+
     DispFrame = frame(this, "DispFrame", "", 8040, 120, 1935, 495);
-    Mode_ALT = radio(DispFrame, "Mode_ALT", "", 840, 190, 255, 255);
-    Mode_CH1 = radio(DispFrame, "Mode_CH1", "", 120, 190, 255, 255);
-    Mode_CH2 = radio(DispFrame, "Mode_CH2", "", 1560, 190, 255, 255);
-    tabs.insert(tabs.end(), {{54, Mode_ALT}, {55, Mode_CH1}, {56, Mode_CH2}});
+    make_options({PanelGroup::Mode}, nothing);
+    Mode_CH1 = option_control(PanelGroup::Mode, 0);
+    Mode_ALT = option_control(PanelGroup::Mode, 1);
+    Mode_CH2 = option_control(PanelGroup::Mode, 2);
     mode_captions = {new QLabel(QStringLiteral("CH1"), DispFrame),
                      new QLabel(QStringLiteral("ALT"), DispFrame),
                      new QLabel(QStringLiteral("CH2"), DispFrame)};
 
     AttenCh1Frame = frame(this, "AttenCh1Frame", "", 8040, 600, 615, 2295);
     AttenCh2Frame = frame(this, "AttenCh2Frame", "", 9360, 600, 615, 2295);
-    for (size_t i = 0; i < kVdivRows.size(); ++i) {
-        const int top = 240 + 240 * static_cast<int>(i);
-        Ch1_vdiv[i] = radio(AttenCh1Frame, kVdivRows[i].ch1_name, "", 120, top, 255, 255);
-        Ch2_vdiv[i] = radio(AttenCh2Frame, kVdivRows[i].ch2_name, "", 240, top, 255, 255);
-        tabs.emplace_back(3 + static_cast<int>(i), Ch1_vdiv[i]);
-        tabs.emplace_back(12 + static_cast<int>(i), Ch2_vdiv[i]);
-    }
+    make_options({PanelGroup::Ch1_vdiv, PanelGroup::Ch2_vdiv}, nothing);
 
     struct LabelRow {
         const char* name;
@@ -185,29 +256,15 @@ void Orvane::build_controls() {
         {"Label12", "AC", 8880, 6000, 375, 255},
     };
     for (const LabelRow& l : kRowLabels)
-        row_labels.push_back(label(this, l.name, l.caption, l.left, l.top, l.width, l.height));
+        row_labels_.push_back(label(this, l.name, l.caption, l.left, l.top, l.width, l.height));
 
     InmodeCh1Frame = frame(this, "InmodeCh1Frame", "", 8040, 5280, 615, 1095);
     InmodeCh2Frame = frame(this, "InmodeCh2Frame", "", 9360, 5280, 615, 1095);
-    // DC, GND, AC top to bottom; the AC radio of CH1 and the GND radio of CH2 are shorter.
     // The whole column gets an indicator that fits the shorter ones, so that none is cut and
     // the three stay alike.
-    Ch1_inmode[0] = radio(InmodeCh1Frame, "Ch1_dc", "", 120, 240, 255, 255);
-    Ch1_inmode[1] = radio(InmodeCh1Frame, "Ch1_gnd", "", 120, 480, 255, 255);
-    Ch1_inmode[2] = radio(InmodeCh1Frame, "Ch1_ac", "", 120, 720, 255, 180);
-    Ch2_inmode[0] = radio(InmodeCh2Frame, "Ch2_dc", "", 240, 240, 255, 255);
-    Ch2_inmode[1] = radio(InmodeCh2Frame, "Ch2_gnd", "", 240, 480, 255, 180);
-    Ch2_inmode[2] = radio(InmodeCh2Frame, "Ch2_ac", "", 240, 720, 255, 255);
-    for (QRadioButton* r : Ch1_inmode)
-        r->setProperty(kIndicatorSizeProperty, kCouplingIndicator);
-    for (QRadioButton* r : Ch2_inmode)
-        r->setProperty(kIndicatorSizeProperty, kCouplingIndicator);
-    tabs.insert(tabs.end(), {{30, Ch1_inmode[0]},
-                             {31, Ch1_inmode[1]},
-                             {34, Ch1_inmode[2]},
-                             {32, Ch2_inmode[0]},
-                             {33, Ch2_inmode[1]},
-                             {35, Ch2_inmode[2]}});
+    make_options({PanelGroup::Ch1_inmode, PanelGroup::Ch2_inmode}, [this](const OptionBinding& b) {
+        option_control(b.group, b.row)->setProperty(kIndicatorSizeProperty, kCouplingIndicator);
+    });
 
     Vposch1 =
         scroll_bar(this, Qt::Vertical, "Vposch1", 8040, 3000, 615, 1695, 100, 500, 2, 50, 200);
@@ -230,15 +287,12 @@ void Orvane::build_controls() {
     tabs.insert(tabs.end(), {{57, Load_data}, {58, Save_data}});
 
     TbaseFrame = frame(this, "TbaseFrame", "", 120, 6480, 5535, 615);
-    static constexpr int kTbaseLefts[9] = {240, 840, 1440, 2040, 2640, 3240, 3840, 4440, 5040};
-    static constexpr int kTbaseTabs[9] = {52, 42, 43, 44, 45, 46, 47, 48, 51};
     static constexpr const char* kTbaseCaptions[9] = {"500uS", "1mS",  "2mS",  "5mS", "10mS",
                                                       "20mS",  "50mS", "0.1S", "0.2S"};
-    for (size_t i = 0; i < kTbaseRows.size(); ++i) {
-        Tbase[i] = radio(TbaseFrame, kTbaseRows[i].name, "", kTbaseLefts[i], 240, 255, 255);
-        tabs.emplace_back(kTbaseTabs[i], Tbase[i]);
-        tbase_captions[i] = new QLabel(QString::fromLatin1(kTbaseCaptions[i]), TbaseFrame);
-    }
+    make_options({PanelGroup::Tbase}, [this](const OptionBinding& b) {
+        tbase_captions.push_back(
+            new QLabel(QString::fromLatin1(kTbaseCaptions[b.row]), TbaseFrame));
+    });
 
     Label1 = label(this, "Label1", "Com", 5760, 6480, 495, 255);
     Comport = button(this, "Comport", "", 5760, 6720, 495, 375);
@@ -279,7 +333,7 @@ void Orvane::place_frame_captions() {
     };
     // DispFrame: options from row 13; TbaseFrame: from row 16.
     place(DispFrame, std::array<QRadioButton*, 3>{Mode_CH1, Mode_ALT, Mode_CH2}, mode_captions, 12);
-    place(TbaseFrame, Tbase, tbase_captions, 15);
+    place(TbaseFrame, options(PanelGroup::Tbase), tbase_captions, 15);
 }
 
 void Orvane::connect_handlers() {
@@ -305,15 +359,15 @@ void Orvane::connect_handlers() {
         else
             Mode_CH2_Click();
     });
-    panel_group(PanelGroup::Ch1_vdiv, group_of(this, Ch1_vdiv),
+    panel_group(PanelGroup::Ch1_vdiv, group_of(this, options(PanelGroup::Ch1_vdiv)),
                 [this](int row) { Vdiv_Click(1, row); });
-    panel_group(PanelGroup::Ch2_vdiv, group_of(this, Ch2_vdiv),
+    panel_group(PanelGroup::Ch2_vdiv, group_of(this, options(PanelGroup::Ch2_vdiv)),
                 [this](int row) { Vdiv_Click(2, row); });
-    panel_group(PanelGroup::Ch1_inmode, group_of(this, Ch1_inmode),
+    panel_group(PanelGroup::Ch1_inmode, group_of(this, options(PanelGroup::Ch1_inmode)),
                 [this](int row) { Inmode_Click(1, row); });
-    panel_group(PanelGroup::Ch2_inmode, group_of(this, Ch2_inmode),
+    panel_group(PanelGroup::Ch2_inmode, group_of(this, options(PanelGroup::Ch2_inmode)),
                 [this](int row) { Inmode_Click(2, row); });
-    panel_group(PanelGroup::Tbase, group_of(this, Tbase), [this](int row) {
+    panel_group(PanelGroup::Tbase, group_of(this, options(PanelGroup::Tbase)), [this](int row) {
         if (row == kTime0500us)
             Time_0500us_Click();
         else
@@ -352,13 +406,10 @@ void Orvane::clear_selection(QRadioButton* option) {
 }
 
 std::vector<QRadioButton*> Orvane::waveform_options() const {
-    std::vector<QRadioButton*> options{Mode_CH1, Mode_ALT, Mode_CH2};
-    options.insert(options.end(), Ch1_vdiv.begin(), Ch1_vdiv.end());
-    options.insert(options.end(), Ch2_vdiv.begin(), Ch2_vdiv.end());
-    options.insert(options.end(), Ch1_inmode.begin(), Ch1_inmode.end());
-    options.insert(options.end(), Ch2_inmode.begin(), Ch2_inmode.end());
-    options.insert(options.end(), Tbase.begin(), Tbase.end());
-    return options;
+    std::vector<QRadioButton*> out;
+    for (const std::vector<QRadioButton*>& group : options_)
+        out.insert(out.end(), group.begin(), group.end());
+    return out;
 }
 
 } // namespace orvane

@@ -119,51 +119,23 @@ class Orvane : public QWidget {
 
     // --- controls -------------------------------------------------------------------------
     Screen screen;
-    ScreenView* screen_view = nullptr;
 
-    QGroupBox* DispFrame = nullptr;
-    std::array<QLabel*, 3> mode_captions{}; // "CH1", "ALT", "CH2" over their options
-    QRadioButton* Mode_CH1 = nullptr;
-    QRadioButton* Mode_ALT = nullptr;
-    QRadioButton* Mode_CH2 = nullptr;
-
-    QGroupBox* AttenCh1Frame = nullptr;
-    QGroupBox* AttenCh2Frame = nullptr;
-    std::array<QRadioButton*, 8> Ch1_vdiv{}; // Ch1_0025mv ... Ch1_5000mv
-    std::array<QRadioButton*, 8> Ch2_vdiv{}; // Ch2_0025mv ... Ch2_5000mv
-
-    QGroupBox* InmodeCh1Frame = nullptr;
-    QGroupBox* InmodeCh2Frame = nullptr;
-    std::array<QRadioButton*, 3> Ch1_inmode{}; // Ch1_dc, Ch1_gnd, Ch1_ac
-    std::array<QRadioButton*, 3> Ch2_inmode{}; // Ch2_dc, Ch2_gnd, Ch2_ac
-
-    QGroupBox* TbaseFrame = nullptr;
-    std::array<QRadioButton*, 9> Tbase{};    // Time_0500us ... Time_0200ms
-    std::array<QLabel*, 9> tbase_captions{}; // "500uS" ... "0.2S" over their options
-
-    QScrollBar* Vposch1 = nullptr;
-    QScrollBar* Vposch2 = nullptr;
-    QScrollBar* VScroll1 = nullptr;
-    QScrollBar* VScroll2 = nullptr;
-    QScrollBar* HScroll1 = nullptr;
-    QScrollBar* HScroll2 = nullptr;
-
-    QPushButton* Load_data = nullptr;
-    QPushButton* Save_data = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* Comport = nullptr;
-    QRadioButton* One_shoot = nullptr;
-    QRadioButton* Auto_run = nullptr;
-    QPushButton* Single_swp = nullptr;
-    std::vector<QLabel*> row_labels; // Label2 ... Label12
-
-    QRadioButton* Ch1_1000mv() const { return Ch1_vdiv[5]; }
-    QRadioButton* Ch2_1000mv() const { return Ch2_vdiv[5]; }
-    QRadioButton* Ch1_dc() const { return Ch1_inmode[0]; }
-    QRadioButton* Ch2_dc() const { return Ch2_inmode[0]; }
-    QRadioButton* Time_0500us() const { return Tbase[0]; }
-    QRadioButton* Time_0001ms() const { return Tbase[1]; }
-    QRadioButton* Time_0010ms() const { return Tbase[4]; }
+    // What tests and scripts reach of the controls: each by the name the design gives it
+    // ("Comport", "Mode_ALT", "Vposch1", "screen" for the drawing surface's view); null for a
+    // name that is not there or a control of another type.
+    template <typename W = QWidget> W* control(std::string_view name) const {
+        return findChild<W*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    // The options of a front-panel group, in the order of its rows.
+    const std::vector<QRadioButton*>& options(PanelGroup group) const {
+        return options_[static_cast<std::size_t>(group)];
+    }
+    // The words over the display-mode and time-base options, left to right.
+    const std::vector<QLabel*>& captions(PanelGroup group) const {
+        return group == PanelGroup::Mode ? mode_captions : tbase_captions;
+    }
+    // Label2 ... Label12: the volts/div and coupling words between the channels' columns.
+    const std::vector<QLabel*>& row_labels() const { return row_labels_; }
 
     // The 34 front-panel options in the order the waveform file lists them.
     std::vector<QRadioButton*> waveform_options() const;
@@ -210,6 +182,48 @@ class Orvane : public QWidget {
     std::optional<int> port_this_run;
 
   private:
+    // --- controls -------------------------------------------------------------------------
+    ScreenView* screen_view = nullptr;
+
+    QGroupBox* DispFrame = nullptr;
+    std::vector<QLabel*> mode_captions; // "CH1", "ALT", "CH2" over their options
+    QRadioButton* Mode_CH1 = nullptr;
+    QRadioButton* Mode_ALT = nullptr;
+    QRadioButton* Mode_CH2 = nullptr;
+
+    QGroupBox* AttenCh1Frame = nullptr;
+    QGroupBox* AttenCh2Frame = nullptr;
+
+    QGroupBox* InmodeCh1Frame = nullptr;
+    QGroupBox* InmodeCh2Frame = nullptr;
+
+    QGroupBox* TbaseFrame = nullptr;
+    std::vector<QLabel*> tbase_captions; // "500uS" ... "0.2S" over their options
+
+    QScrollBar* Vposch1 = nullptr;
+    QScrollBar* Vposch2 = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QScrollBar* VScroll2 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QScrollBar* HScroll2 = nullptr;
+
+    QPushButton* Load_data = nullptr;
+    QPushButton* Save_data = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Comport = nullptr;
+    QRadioButton* One_shoot = nullptr;
+    QRadioButton* Auto_run = nullptr;
+    QPushButton* Single_swp = nullptr;
+    std::vector<QLabel*> row_labels_; // Label2 ... Label12
+
+    QRadioButton* Ch1_1000mv() const { return option_control(PanelGroup::Ch1_vdiv, kVdiv1000mv); }
+    QRadioButton* Ch2_1000mv() const { return option_control(PanelGroup::Ch2_vdiv, kVdiv1000mv); }
+    QRadioButton* Ch1_dc() const { return option_control(PanelGroup::Ch1_inmode, kInmodeDc); }
+    QRadioButton* Ch2_dc() const { return option_control(PanelGroup::Ch2_inmode, kInmodeDc); }
+    QRadioButton* Time_0010ms() const { return option_control(PanelGroup::Tbase, kTime0010ms); }
+
+    std::array<std::vector<QRadioButton*>, kPanelGroupCount> options_;
+
     void build_controls();
     void place_frame_captions();
     void connect_handlers();
@@ -247,8 +261,6 @@ class Orvane : public QWidget {
     // open. The search (`port_search`) runs only while a port is lost and no change is under
     // way, and stops once it has opened the port.
     bool changing_port_ = false;
-
-    friend class Com_sel;
 };
 
 } // namespace orvane

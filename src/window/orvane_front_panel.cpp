@@ -65,22 +65,7 @@ void Orvane::show_model() {
 }
 
 QRadioButton* Orvane::option_control(PanelGroup group, int row) const {
-    const auto r = static_cast<std::size_t>(row);
-    switch (group) {
-    case PanelGroup::Mode:
-        return std::array<QRadioButton*, 3>{Mode_CH1, Mode_ALT, Mode_CH2}.at(r);
-    case PanelGroup::Ch1_vdiv:
-        return Ch1_vdiv.at(r);
-    case PanelGroup::Ch2_vdiv:
-        return Ch2_vdiv.at(r);
-    case PanelGroup::Ch1_inmode:
-        return Ch1_inmode.at(r);
-    case PanelGroup::Ch2_inmode:
-        return Ch2_inmode.at(r);
-    case PanelGroup::Tbase:
-        return Tbase.at(r);
-    }
-    return nullptr;
+    return options_[static_cast<std::size_t>(group)].at(static_cast<std::size_t>(row));
 }
 
 } // namespace orvane

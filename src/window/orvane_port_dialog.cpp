@@ -20,10 +20,10 @@ namespace orvane {
 void Com_sel::Option_Click(int n) {
     // A refused number leaves the port as it was; the caption then shows that number.
     (void)owner_.MSComm1->setCommPort(n);
-    owner_.Comport->setText(QString::number(owner_.MSComm1->CommPort()));
-    owner_.Comport->setToolTip(QString::fromStdString("Port " +
-                                                      std::to_string(owner_.MSComm1->CommPort()) +
-                                                      " opens " + owner_.MSComm1->DeviceName()));
+    owner_.control<QPushButton>("Comport")->setText(QString::number(owner_.MSComm1->CommPort()));
+    owner_.control<QPushButton>("Comport")->setToolTip(
+        QString::fromStdString("Port " + std::to_string(owner_.MSComm1->CommPort()) + " opens " +
+                               owner_.MSComm1->DeviceName()));
 }
 
 void Com_sel::Compset_Click() {

@@ -37,22 +37,27 @@ void Orvane::describe_controls() {
 
     for (size_t i = 0; i < kVdivRows.size(); ++i) {
         const QString volts = qs(kVdivRows[i].label);
-        describe(Ch1_vdiv[i], QStringLiteral("CH1 %1/div").arg(volts),
+        describe(option_control(PanelGroup::Ch1_vdiv, static_cast<int>(i)),
+                 QStringLiteral("CH1 %1/div").arg(volts),
                  QStringLiteral("CH1 sensitivity: %1 per division").arg(volts));
-        describe(Ch2_vdiv[i], QStringLiteral("CH2 %1/div").arg(volts),
+        describe(option_control(PanelGroup::Ch2_vdiv, static_cast<int>(i)),
+                 QStringLiteral("CH2 %1/div").arg(volts),
                  QStringLiteral("CH2 sensitivity: %1 per division").arg(volts));
     }
     static constexpr const char* kCouplings[3] = {"DC", "GND", "AC"};
     for (size_t i = 0; i < kInmodeRows.size(); ++i) {
         const QString coupling = QString::fromLatin1(kCouplings[i]);
-        describe(Ch1_inmode[i], QStringLiteral("CH1 %1").arg(coupling),
+        describe(option_control(PanelGroup::Ch1_inmode, static_cast<int>(i)),
+                 QStringLiteral("CH1 %1").arg(coupling),
                  QStringLiteral("CH1 input coupling: %1").arg(coupling));
-        describe(Ch2_inmode[i], QStringLiteral("CH2 %1").arg(coupling),
+        describe(option_control(PanelGroup::Ch2_inmode, static_cast<int>(i)),
+                 QStringLiteral("CH2 %1").arg(coupling),
                  QStringLiteral("CH2 input coupling: %1").arg(coupling));
     }
     for (size_t i = 0; i < kTbaseRows.size(); ++i) {
         const QString time = qs(kTbaseRows[i].label);
-        describe(Tbase[i], QStringLiteral("Time base %1/div").arg(time),
+        describe(option_control(PanelGroup::Tbase, static_cast<int>(i)),
+                 QStringLiteral("Time base %1/div").arg(time),
                  QStringLiteral("Time base: %1 per division").arg(time));
     }
 

@@ -2,7 +2,6 @@
 // The recorded front-panel clicks (fixtures/panel/clicks.txt): what each option sent, selected
 // and stored when clicked from each selection of the display mode and time base.
 
-#include "core/front_panel.h"
 #include "core/panel_model.h"
 #include "core/panel_settings.h"
 
@@ -47,48 +46,14 @@ inline std::vector<ClickRow> click_table() {
 
 // The option of a name the window gives its control, in the model's terms.
 inline std::optional<std::pair<PanelGroup, int>> option_named(std::string_view name) {
-    constexpr std::string_view modes[] = {"Mode_CH1", "Mode_ALT", "Mode_CH2"};
-    for (int i = 0; i < 3; ++i)
-        if (name == modes[i])
-            return std::pair{PanelGroup::Mode, i};
-    for (int i = 0; i < static_cast<int>(kVdivRows.size()); ++i) {
-        if (name == kVdivRows[static_cast<std::size_t>(i)].ch1_name)
-            return std::pair{PanelGroup::Ch1_vdiv, i};
-        if (name == kVdivRows[static_cast<std::size_t>(i)].ch2_name)
-            return std::pair{PanelGroup::Ch2_vdiv, i};
-    }
-    for (int i = 0; i < static_cast<int>(kInmodeRows.size()); ++i) {
-        if (name == kInmodeRows[static_cast<std::size_t>(i)].ch1_name)
-            return std::pair{PanelGroup::Ch1_inmode, i};
-        if (name == kInmodeRows[static_cast<std::size_t>(i)].ch2_name)
-            return std::pair{PanelGroup::Ch2_inmode, i};
-    }
-    for (int i = 0; i < static_cast<int>(kTbaseRows.size()); ++i)
-        if (name == kTbaseRows[static_cast<std::size_t>(i)].name)
-            return std::pair{PanelGroup::Tbase, i};
+    if (const std::optional<PanelOption> o = panel_option_named(name))
+        return std::pair{o->group, o->row};
     return std::nullopt;
 }
 
 // The name of the selected option of a group, or "none".
 inline std::string option_name(PanelGroup group, std::optional<int> row) {
-    if (!row)
-        return "none";
-    const auto r = static_cast<std::size_t>(*row);
-    switch (group) {
-    case PanelGroup::Mode:
-        return std::array{"Mode_CH1", "Mode_ALT", "Mode_CH2"}.at(r);
-    case PanelGroup::Ch1_vdiv:
-        return std::string(kVdivRows.at(r).ch1_name);
-    case PanelGroup::Ch2_vdiv:
-        return std::string(kVdivRows.at(r).ch2_name);
-    case PanelGroup::Ch1_inmode:
-        return std::string(kInmodeRows.at(r).ch1_name);
-    case PanelGroup::Ch2_inmode:
-        return std::string(kInmodeRows.at(r).ch2_name);
-    case PanelGroup::Tbase:
-        return std::string(kTbaseRows.at(r).name);
-    }
-    return "?";
+    return row ? std::string(panel_option_name(group, *row)) : std::string("none");
 }
 
 // The sent bytes and the selections, in the table's words: "\"22\" | Mode_ALT ... Time_0001ms".

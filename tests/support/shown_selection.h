@@ -14,8 +14,8 @@ namespace orvane::testing {
 inline PanelSelection shown_selection(const Orvane& w) {
     PanelSelection s;
     s.mode = w.screen_traces().mode;
-    for (std::size_t i = 0; i < w.Tbase.size(); ++i)
-        if (w.Tbase[i]->isChecked())
+    for (std::size_t i = 0; i < w.options(PanelGroup::Tbase).size(); ++i)
+        if (w.options(PanelGroup::Tbase)[i]->isChecked())
             s.tbase = static_cast<int>(i);
     return s;
 }
