@@ -20,9 +20,9 @@
 #include "window/screen_view.h"
 
 #include <QApplication>
-#include <QRadioButton>
 #include <QBuffer>
 #include <QFile>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
