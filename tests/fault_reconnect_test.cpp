@@ -361,7 +361,8 @@ TEST_F(PtyReconnect, LossReturnAndPortDialogCyclesLeaveNoDescriptorBehind) {
         vanish();
         second.reset();
         second = start_sim(1);
-        ASSERT_TRUE(back()) << "cycle " << i << ": " << window->Comport->toolTip().toStdString();
+        ASSERT_TRUE(back()) << "cycle " << i << ": "
+                            << window->control<QPushButton>("Comport")->toolTip().toStdString();
         window->Comport_Click();
         ASSERT_FALSE(shows_lost(*window)) << "cycle " << i;
         ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }))

@@ -123,7 +123,7 @@ TEST_P(RecordingFailure, StopsWithTheFolderAndTheReasonAndLeavesOnlyWholeFiles) 
 
     // The acquisition and the history go on, and nothing more is tried.
     EXPECT_TRUE(window->Timer1.Enabled());
-    EXPECT_TRUE(window->Auto_run->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     cycle();
     EXPECT_EQ(kept->history().history().size(), kept_before + 2);
     EXPECT_EQ(messages.size(), 1u);

@@ -56,9 +56,10 @@ TEST_F(PtyKeptFrames, ARecordingHoldsEachFrameAsSaveThenWouldAndReadsBack) {
         // Nothing has run since the cycle that wrote it: a Save now is a Save at that moment.
         EXPECT_EQ(file_bytes(rec + "/" + entries(rec).back()), saved_now()) << n;
         if (n == 2)
-            window->Ch2_vdiv[3]->click(); // the next file holds the new setting
+            window->options(PanelGroup::Ch2_vdiv)[3]
+                ->click(); // the next file holds the new setting
     }
-    window->One_shoot->click();
+    window->control<QRadioButton>("One_shoot")->click();
     const QStringList names = entries(rec);
     EXPECT_EQ(names, QStringList(names).filter(
                          QRegularExpression(R"(^\d{8}-\d{6}\.\d{3}(_\d{3})?\.txt$)")));
@@ -90,7 +91,8 @@ TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
     kept->set_stop_conditions({*parse_stop_condition("CH2.freq<0.001").condition,
                                *parse_stop_condition("CH1.vpp>0.1").condition});
     ASSERT_TRUE(window->Form_Load());
-    ASSERT_TRUE(run_events(6000, [&] { return window->One_shoot->isChecked(); }));
+    ASSERT_TRUE(
+        run_events(6000, [&] { return window->control<QRadioButton>("One_shoot")->isChecked(); }));
     const HistoryModel& model = kept->history();
     // One request for each cycle, the stopping one included, and none after it: three more
     // intervals later the instrument has seen no other (the start-up sent "GgUu5" first).
@@ -113,8 +115,9 @@ TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
     EXPECT_EQ(kept->history_window()->image(), window->screen.image());
 
     // AR asks again, with the condition still armed: the next whole frame stops it once more.
-    window->Auto_run->click();
-    ASSERT_TRUE(run_events(3000, [&] { return window->One_shoot->isChecked(); }));
+    window->control<QRadioButton>("Auto_run")->click();
+    ASSERT_TRUE(
+        run_events(3000, [&] { return window->control<QRadioButton>("One_shoot")->isChecked(); }));
     EXPECT_EQ(model.rowCount(), cycles + 1);
     EXPECT_EQ(model.entry(0)->stopped_by, "CH1.vpp>0.1");
     run_events(1500);
