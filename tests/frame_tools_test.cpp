@@ -253,7 +253,8 @@ TEST_F(FrameToolsTest, WindowsRedrawOnlyWhenTheirFrameOrSettingsChanged) {
         {"it again", [this] { cycle(kSquareFrame); }, 0},
         {"CH2 moved",
          [this] {
-             window->Vposch2->setValue(window->Vposch2->value() + 20);
+             window->control<QScrollBar>("Vposch2")->setValue(
+                 window->control<QScrollBar>("Vposch2")->value() + 20);
              cycle(kSquareFrame);
          },
          1}, // the XY picture; the spectrum does not depend on it

@@ -232,8 +232,8 @@ TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
     start();
     window->show();
     settle();
-    PaintLog log(window->screen_view);
-    const QRect inside = window->screen_view->contentsRect();
+    PaintLog log(window->control<ScreenView>("screen"));
+    const QRect inside = window->control<ScreenView>("screen")->contentsRect();
     const struct {
         const char* name;
         std::string frame;
@@ -258,7 +258,7 @@ TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
             EXPECT_TRUE(QRegion(inside).contains(log.regions[0].boundingRect()))
                 << "the border was repainted with the traces";
             const qreal r = window->devicePixelRatioF();
-            const QImage shown = window->screen_view->grab().toImage();
+            const QImage shown = window->control<ScreenView>("screen")->grab().toImage();
             const QRect device_inside(qRound(inside.x() * r), qRound(inside.y() * r),
                                       window->screen.image().width(),
                                       window->screen.image().height());

@@ -237,7 +237,7 @@ TEST_F(WaveformFile, LoadingAFileByNameDoesWhatLoadDoesWithoutTheDialog) {
     save(path("wave.txt"));
     const auto elsewhere = [&] {
         select_in_order({"Ch1_1000mv", "Ch2_dc", "Time_0010ms"});
-        Orvane::select(window->Auto_run);
+        Orvane::select(window->control<QRadioButton>("Auto_run"));
         port->sent.clear();
     };
     elsewhere();
@@ -257,7 +257,7 @@ TEST_F(WaveformFile, LoadingAFileByNameDoesWhatLoadDoesWithoutTheDialog) {
     elsewhere();
     window->load_waveform_file(path("missing.txt"));
     EXPECT_FALSE(window->Timer1.Enabled());
-    EXPECT_TRUE(window->One_shoot->isChecked());
+    EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_THAT(messages[0], HasSubstr("Could not load " + path("missing.txt").toStdString()));
 }
