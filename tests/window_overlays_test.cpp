@@ -78,10 +78,10 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
 
     // Each kind of change starts the mean again from the next frame alone.
     const std::vector<std::pair<const char*, std::function<void()>>> changes{
-        {"volts/div", [this] { Orvane::select(window->Ch2_vdiv[2]); }},
-        {"coupling", [this] { Orvane::select(window->Ch1_inmode[2]); }},
-        {"time base", [this] { Orvane::select(window->Tbase[6]); }},
-        {"display mode", [this] { Orvane::select(window->Mode_CH1); }},
+        {"volts/div", [this] { Orvane::select(window->options(PanelGroup::Ch2_vdiv)[2]); }},
+        {"coupling", [this] { Orvane::select(window->options(PanelGroup::Ch1_inmode)[2]); }},
+        {"time base", [this] { Orvane::select(window->options(PanelGroup::Tbase)[6]); }},
+        {"display mode", [this] { Orvane::select(window->control<QRadioButton>("Mode_CH1")); }},
     };
     uint64_t n = 20;
     for (const auto& [name, change] : changes) {
@@ -93,7 +93,7 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
         ++n;
     }
     // A trace moved changes nothing of the samples: the mean goes on.
-    window->Vposch1->setValue(260);
+    window->control<QScrollBar>("Vposch1")->setValue(260);
     tick(sim_frame(n));
     EXPECT_EQ(window->overlays.averaged(), 2);
 }
@@ -102,11 +102,12 @@ TEST_F(WindowOverlays, TheMeanIsWhatIsSavedAndTheTooltipSaysSo) {
     start();
     window->overlays.set_average(2);
     window->describe_screen();
-    EXPECT_TRUE(window->screen_view->toolTip().contains("Averaging: 2 frames"));
+    EXPECT_TRUE(window->control<ScreenView>("screen")->toolTip().contains("Averaging: 2 frames"));
     tick(sim_frame(0));
-    EXPECT_TRUE(window->screen_view->toolTip().contains("Averaging: 2 frames (1 so far)"));
+    EXPECT_TRUE(window->control<ScreenView>("screen")->toolTip().contains(
+        "Averaging: 2 frames (1 so far)"));
     tick(sim_frame(1));
-    EXPECT_FALSE(window->screen_view->toolTip().contains("so far"));
+    EXPECT_FALSE(window->control<ScreenView>("screen")->toolTip().contains("so far"));
     const std::string shown = window->Rx_data;
     ASSERT_NE(shown, sim_frame(1));
     window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
@@ -149,7 +150,7 @@ TEST_F(WindowOverlays, EveryOverlayOffAgainLeavesTheSavedPictures) {
     ASSERT_FALSE(want.isNull());
     EXPECT_TRUE(window->screen.image().convertToFormat(QImage::Format_RGB32) ==
                 want.convertToFormat(QImage::Format_RGB32));
-    EXPECT_FALSE(window->screen_view->toolTip().contains("besides"));
+    EXPECT_FALSE(window->control<ScreenView>("screen")->toolTip().contains("besides"));
 }
 
 // Without readouts, so that the picture is the graticule and the traces alone.
@@ -163,8 +164,8 @@ TEST_F(WindowOverlays, PersistenceDrawsTheFramesBeforeAndDropsThemOnAChange) {
     const FrameRows old_rows = decode_frame(sim_frame(1));
     const FrameRows young = decode_frame(sim_frame(2));
     const FrameRows live = decode_frame(sim_frame(3));
-    const int pos = window->Vposch1->value();
-    const int pos2 = window->Vposch2->value();
+    const int pos = window->control<QScrollBar>("Vposch1")->value();
+    const int pos2 = window->control<QScrollBar>("Vposch2")->value();
     // Away from every other trace, the graticule's lines and its centre ticks.
     const auto clear_of = [](int y, int other) { return std::abs(y - other) > 3; };
     bool seen = false;
@@ -184,9 +185,9 @@ TEST_F(WindowOverlays, PersistenceDrawsTheFramesBeforeAndDropsThemOnAChange) {
     EXPECT_TRUE(seen);
     // Any change of setting or position drops what was kept: the newest frame is then alone.
     const std::vector<std::pair<const char*, std::function<void()>>> changes{
-        {"volts/div", [this] { Orvane::select(window->Ch1_vdiv[3]); }},
-        {"position", [this] { window->Vposch2->setValue(350); }},
-        {"display mode", [this] { Orvane::select(window->Mode_CH2); }},
+        {"volts/div", [this] { Orvane::select(window->options(PanelGroup::Ch1_vdiv)[3]); }},
+        {"position", [this] { window->control<QScrollBar>("Vposch2")->setValue(350); }},
+        {"display mode", [this] { Orvane::select(window->control<QRadioButton>("Mode_CH2")); }},
     };
     for (const auto& [name, change] : changes) {
         tick(sim_frame(10));
