@@ -6,12 +6,13 @@
 #
 #   --build DIR   the build folder holding src/orvane and sim/orvane-sim (default: build)
 #   --runs N      start-ups to take the median of (default 20)
-#   --seconds N   length of the continuous run at 10 ms/div (default 60; 0 skips it)
+#   --seconds N   length of each continuous run at 10 ms/div (default 60; 0 skips them): live,
+#                 live with the three analysis windows open, live at scale 1.5, the port gone
 #   --offscreen   Qt's offscreen platform instead of a private Xvfb display
 #
 # Start-up is timed from launch until the program ends by itself after the window's first paint
 # (ORVANE_QUIT_AFTER_FIRST_FRAME=1), so the figure also holds the tear-down: an upper bound.
-# The CPU share is user + system time over wall time of the program alone, measured from a few
+# The CPU share is the time the program ran (user and system) over wall time, measured from a few
 # seconds after the start so that the start-up does not count. Exits 1 when a budget is missed.
 set -euo pipefail
 
@@ -26,7 +27,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --offscreen) platform=offscreen; shift ;;
-    -h | --help) sed -n '2,16s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -65,11 +66,15 @@ now_us() {
     echo "${t//[!0-9]/}"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# User plus system clock ticks of a process so far.
-cpu_ticks() {
-    local f
-    read -r -a f <"/proc/$1/stat"
-    echo $((f[13] + f[14]))
+# Nanoseconds a process has run so far, all its threads (the scheduler's count: the clock ticks
+# of /proc/PID/stat come in 10 ms, too coarse for a share of a few hundredths of a per cent).
+cpu_ns() {
+    local total=0 ns _
+    for f in /proc/"$1"/task/*/schedstat; do
+        read -r ns _ <"$f" 2>/dev/null || continue
+        total=$((total + ns))
+    done
+    echo "$total"
 }
 verdict() { awk -v v="$1" -v b="$2" 'BEGIN { print (v < b) ? "met" : "MISSED" }'; }
 
@@ -99,7 +104,8 @@ else
 fi
 
 "$sim" --link "$XDG_CONFIG_HOME/orvane/ports/com1" --log "$work/sim.log" >"$work/sim.out" &
-started+=("$!")
+sim_pid=$!
+started+=("$sim_pid")
 for _ in $(seq 100); do
     [ -s "$work/sim.out" ] && break
     sleep 0.05
@@ -187,21 +193,33 @@ if [ -x "$history_tool" ]; then
 fi
 
 # --- continuous acquisition at 10 ms/div (the start-up time base) ------------------------
-if [ "$seconds" -gt 0 ]; then
-    "$orvane" &
+# acquire LABEL live|gone [VAR=VALUE...]: the program with those variables set, measured for
+# $seconds from 3 s after its start; with `gone` the simulator vanishes first, as a pulled cable
+# does, and the program goes on with its cycle on a port that is gone. Sets `share` and `xshare`
+# (the X server's share meanwhile) and prints them.
+share_of() { awk -v c="$1" -v t="$2" 'BEGIN { printf "%.3f", 100 * (c / 1e9) / (t / 1e6) }'; }
+acquire() {
+    local label=$1 mode=$2
+    shift 2
+    env "$@" "$orvane" &
     program=$!
     started=("$program" "${started[@]}")
     # The first request goes out one interval (1 s) after start; by 3 s frames are being drawn.
     sleep 3
     kill -0 "$program" 2>/dev/null || { echo "the program ended early" >&2; exit 1; }
+    if [ "$mode" = gone ]; then
+        kill -USR1 "$sim_pid" 2>/dev/null || true
+        # The program notices a hang-up within a quarter of a second.
+        sleep 2
+    fi
     requests() { grep -c ' 53 S$' "$work/sim.log" || true; }
-    c0=$(cpu_ticks "$program")
-    x0=$([ "$platform" = xvfb ] && cpu_ticks "$xvfb" || echo 0)
+    c0=$(cpu_ns "$program")
+    x0=$([ "$platform" = xvfb ] && cpu_ns "$xvfb" || echo 0)
     r0=$(requests)
     t0=$(now_us)
     sleep "$seconds"
-    c1=$(cpu_ticks "$program")
-    x1=$([ "$platform" = xvfb ] && cpu_ticks "$xvfb" || echo 0)
+    c1=$(cpu_ns "$program")
+    x1=$([ "$platform" = xvfb ] && cpu_ns "$xvfb" || echo 0)
     r1=$(requests)
     t1=$(now_us)
     hwm_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program/status")
@@ -214,19 +232,40 @@ if [ "$seconds" -gt 0 ]; then
     if [ -f "$lock" ] && [ "$(head -n1 "$lock" 2>/dev/null)" = "$program" ]; then
         rm -f "$lock"
     fi
-
-    tck=$(getconf CLK_TCK)
-    share=$(awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v k="$tck" 'BEGIN { printf "%.3f", 100 * c / k / (t / 1e6) }')
-    xshare=$(awk -v c=$((x1 - x0)) -v t=$((t1 - t0)) -v k="$tck" 'BEGIN { printf "%.3f", 100 * c / k / (t / 1e6) }')
-    share_verdict=$(verdict "$share" 1)
-    [ "$share_verdict" = met ] || missed=1
+    share=$(share_of $((c1 - c0)) $((t1 - t0)))
+    xshare=$(share_of $((x1 - x0)) $((t1 - t0)))
     run_mb=$(awk -v k="$hwm_kb" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
-    peak_mb=$(awk -v a="$startup_mb" -v b="$run_mb" 'BEGIN { print (a > b) ? a : b }')
-    echo "Continuous acquisition at 10 ms/div against the paced simulator ($where), $seconds s:"
-    echo "  $((r1 - r0)) frames requested; CPU $(((c1 - c0) * 1000 / tck)) ms user+system in $(((t1 - t0) / 1000)) ms"
-    echo "  CPU share $share % of one core   budget 1 %: $share_verdict"
+    peak_mb=$(awk -v a="$peak_mb" -v b="$run_mb" 'BEGIN { print (a > b) ? a : b }')
+    echo "$label ($where), $seconds s:"
+    if [ "$mode" = live ]; then
+        echo "  $((r1 - r0)) frames requested; CPU $(((c1 - c0) / 1000000)) ms in $(((t1 - t0) / 1000)) ms"
+    else
+        echo "  CPU $(((c1 - c0) / 1000000)) ms in $(((t1 - t0) / 1000)) ms"
+    fi
     [ "$platform" = xvfb ] && echo "  (the X server drew for it another $xshare % of one core)"
     echo "  peak resident memory $run_mb MB"
+}
+# check FIGURE BUDGET TEXT: one budget's row, the figure beside it.
+check() {
+    local v
+    v=$(verdict "$1" "$2")
+    [ "$v" = met ] || missed=1
+    echo "  $3: $v"
+}
+if [ "$seconds" -gt 0 ]; then
+    acquire "Continuous acquisition at 10 ms/div against the paced simulator" live
+    live=$share
+    check "$share" 1 "CPU share $share % of one core   budget 1 %"
+    check "$share" 0.1001 "CPU share $share % of one core   budget 0.10 %"
+    acquire "The same with the measurement, spectrum and XY windows open" live \
+        ORVANE_OPEN_FRAME_WINDOWS=1
+    check "$share" 0.1501 "CPU share $share % of one core   budget 0.15 %"
+    acquire "The same without the windows at scale 1.5 (QT_SCALE_FACTOR=1.5)" live \
+        QT_SCALE_FACTOR=1.5
+    ratio=$(awk -v a="$share" -v b="$live" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
+    check "$ratio" 1.3001 "CPU share $share % of one core, ${ratio}x scale 1   budget 1.3x"
+    acquire "The port gone (the simulator vanished after 3 s), the cycle running on" gone
+    check "$share" 0.0301 "CPU share $share % of one core   budget 0.03 %"
 fi
 
 peak_verdict=$(verdict "$peak_mb" 80)
