@@ -148,79 +148,95 @@ bool ScreenRenderer::put_back_under_traces(Screen& screen) {
     const Pixels to = Pixels::of(screen.pixels());
     // What is there now goes aside first, all of it (the traces' rows may overlap), so that the
     // end of the cycle can tell which pixels it really changed.
-    cycle_.before.clear();
-    for (const Rows& trace : known_.traces)
-        for (size_t column = 0; column < trace.top.size(); ++column)
-            for (int y = trace.top[column]; y <= trace.bottom[column]; ++y)
-                cycle_.before.push_back(to.at(static_cast<int>(column), y));
-    QRect changed;
+    cycle_.before.resize(static_cast<size_t>(covered));
+    QRgb* kept = cycle_.before.data();
+    Box box;
     for (const Rows& trace : known_.traces)
         for (size_t column = 0; column < trace.top.size(); ++column) {
-            const int x = static_cast<int>(column);
             const int top = trace.top[column];
             const int bottom = trace.bottom[column];
             if (top > bottom)
                 continue;
-            int first = -1, last = -1;
-            for_each_layer_pixel(x, top, bottom, [&](int y, QRgb colour) {
-                QRgb& pixel = to.at(x, y);
-                if (pixel != colour) {
-                    pixel = colour;
-                    first = first < 0 ? y : first;
-                    last = y;
-                }
-            });
-            if (first >= 0)
-                changed |= QRect(x, first, 1, last - first + 1);
+            box.extend(static_cast<int>(column), top, bottom);
+            const QRgb* p = &to.at(static_cast<int>(column), top);
+            for (int y = top; y <= bottom; ++y, p += to.stride)
+                *kept++ = *p;
         }
-    // Until the traces are drawn again, the traces' pixels put back are the change.
-    screen.set_provisional_damage(changed);
+    const auto* rows = layer_->row.data();
+    for (const Rows& trace : known_.traces)
+        for (size_t column = 0; column < trace.top.size(); ++column) {
+            const int top = trace.top[column];
+            const int bottom = trace.bottom[column];
+            if (top > bottom)
+                continue;
+            const auto x = static_cast<qsizetype>(column);
+            for (qsizetype y = top; y <= bottom; ++y)
+                to.bits[y * to.stride + x] = kBlank;
+            // The lit pixels of the column in those rows.
+            const int16_t* begin = rows + layer_->first[column];
+            const int16_t* end = rows + layer_->first[column + 1];
+            for (const int16_t* r = std::lower_bound(begin, end, top); r != end && *r <= bottom;
+                 ++r)
+                to.bits[*r * to.stride + x] = layer_->colour[static_cast<size_t>(r - rows)];
+        }
+    // Until the traces are drawn again, all that the last traces covered; the traces narrow it.
+    screen.set_provisional_damage(box.rect());
     screen.set_text_state(layer_->text);
     return true;
 }
 
 QRect ScreenRenderer::cycle_damage(const Pixels& to) const {
-    QRect changed;
-    const auto extend = [&changed](int x, int first, int last) {
-        if (first >= 0)
-            changed |= QRect(x, first, 1, last - first + 1);
-    };
+    Box changed;
     // Where the last traces were: against what was there before the cycle.
-    size_t i = 0;
+    const QRgb* before = cycle_.before.data();
     for (const Rows& trace : cycle_.old)
         for (size_t column = 0; column < trace.top.size(); ++column) {
+            const int top = trace.top[column];
+            const int bottom = trace.bottom[column];
+            if (top > bottom)
+                continue;
             const int x = static_cast<int>(column);
+            const QRgb* p = &to.at(x, top);
             int first = -1, last = -1;
-            for (int y = trace.top[column]; y <= trace.bottom[column]; ++y)
-                if (to.at(x, y) != cycle_.before[i++]) {
+            for (int y = top; y <= bottom; ++y, p += to.stride)
+                if (*p != *before++) {
                     first = first < 0 ? y : first;
                     last = y;
                 }
-            extend(x, first, last);
+            if (first >= 0)
+                changed.extend(x, first, last);
         }
-    // Where only the new ones are: against the layer, which was there.
-    const auto in_old = [this](size_t column, int y) {
-        for (const Rows& trace : cycle_.old)
-            if (y >= trace.top[column] && y <= trace.bottom[column])
-                return true;
-        return false;
-    };
+    // Where only the new ones are: against the layer, which was there. Usually the new traces
+    // lie where the last ones did, and there is nothing to look at.
     for (const Rows& trace : known_.traces)
         for (size_t column = 0; column < trace.top.size(); ++column) {
-            const int x = static_cast<int>(column);
-            if (trace.top[column] > trace.bottom[column])
+            const int top = trace.top[column];
+            const int bottom = trace.bottom[column];
+            if (top > bottom)
                 continue;
+            const auto in_old = [this, column](int y) {
+                for (const Rows& old : cycle_.old)
+                    if (y >= old.top[column] && y <= old.bottom[column])
+                        return true;
+                return false;
+            };
+            bool all_old = true;
+            for (const Rows& old : cycle_.old)
+                all_old = all_old && !(top >= old.top[column] && bottom <= old.bottom[column]);
+            if (!all_old)
+                continue; // inside one of the old spans whole
+            const int x = static_cast<int>(column);
             int first = -1, last = -1;
-            for_each_layer_pixel(x, trace.top[column], trace.bottom[column],
-                                 [&](int y, QRgb colour) {
-                                     if (to.at(x, y) != colour && !in_old(column, y)) {
-                                         first = first < 0 ? y : first;
-                                         last = y;
-                                     }
-                                 });
-            extend(x, first, last);
+            for_each_layer_pixel(x, top, bottom, [&](int y, QRgb colour) {
+                if (to.at(x, y) != colour && !in_old(y)) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            });
+            if (first >= 0)
+                changed.extend(x, first, last);
         }
-    return changed;
+    return changed.rect();
 }
 
 bool ScreenRenderer::begin_traces(Screen& screen) {
@@ -238,7 +254,7 @@ bool ScreenRenderer::begin_traces(Screen& screen) {
         for (Rows& trace : known_.traces)
             trace.clear(image.width(), image.height());
     }
-    drawn_ = QRect();
+    drawn_ = Box();
     return true;
 }
 
@@ -248,14 +264,16 @@ void ScreenRenderer::end_traces(Screen& screen, const Pixels& pixels) {
         // from what the view showed before the layer went back.
         screen.set_provisional_damage(cycle_damage(pixels));
     else
-        screen.add_damage(drawn_);
+        screen.add_damage(drawn_.rect());
     known_.version = screen.version();
 }
 
 void ScreenRenderer::note(Rows& trace, const PixelBox& box) {
     trace.note(box);
-    if (box.left <= box.right)
-        drawn_ |= QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom));
+    if (box.left <= box.right) {
+        drawn_.extend(box.left, box.top, box.bottom);
+        drawn_.extend(box.right, box.top, box.bottom);
+    }
 }
 
 void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,

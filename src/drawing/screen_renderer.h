@@ -13,7 +13,9 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +96,20 @@ class ScreenRenderer {
     void end_traces(Screen& screen, const Pixels& pixels);
     void note(Rows& trace, const PixelBox& box);
 
+    // A box of device pixels, grown column by column.
+    struct Box {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        void extend(int x, int from, int to) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, from);
+            bottom = std::max(bottom, to);
+        }
+        QRect rect() const {
+            return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+        }
+    };
+
     // A cycle in progress: the layer put back under the last traces (`old`), which covered the
     // pixels `before`, in the order of old's rows, with the view's takes of damage at `takes`.
     // Its change is known exactly: the pixels that end up other than they were.
@@ -110,7 +126,7 @@ class ScreenRenderer {
     Known known_;
     Cycle cycle_;
     // What the traces drawn by the current call may have set.
-    QRect drawn_;
+    Box drawn_;
     std::unique_ptr<Screen> picture_;
 };
 
