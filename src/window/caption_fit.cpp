@@ -104,6 +104,10 @@ int caption_room(const QWidget* w) {
 }
 
 void fit_wrapped_text(QLabel* label, const QString& text, int points) {
+    if (points <= 0) { // a font given in pixels keeps its size
+        label->setText(text);
+        return;
+    }
     const QRect room = label->contentsRect();
     const int flags = Qt::TextWordWrap | static_cast<int>(label->alignment());
     const auto height_of = [&](const QFont& font) {
