@@ -94,13 +94,13 @@ TEST_F(KeptFramesTest, RecordingWritesEachNewFrameAsSaveWouldHaveAndALoadNot) {
     struct Step {
         std::string frame;
         int64_t after_ms;
-        const char* name;
+        const char* name; // null: no file, and nothing kept
     };
     const std::vector<Step> steps{
         {sine_frame(16000), 0, "20261224-193900.123.txt"},
-        {sine_frame(8000), 0, "20261224-193900.123_001.txt"}, // the same millisecond
-        {"", 877, "20261224-193901.000.txt"},                 // nothing came: still a frame shown
-        {sine_frame(4000).substr(0, 1000), 1, "20261224-193901.001.txt"},
+        {sine_frame(8000), 0, "20261224-193900.123_001.txt"},             // the same millisecond
+        {"", 877, nullptr},                                               // nothing came: no frame
+        {sine_frame(4000).substr(0, 1000), 1, "20261224-193901.001.txt"}, // cut short: a frame
     };
     std::vector<QString> names;
     for (const Step& s : steps) {
@@ -108,8 +108,11 @@ TEST_F(KeptFramesTest, RecordingWritesEachNewFrameAsSaveWouldHaveAndALoadNot) {
             window->options(PanelGroup::Ch1_vdiv)[6]
                 ->click(); // a setting between frames goes into the next file
         cycle(s.frame, s.after_ms);
-        names.push_back(QString::fromLatin1(s.name));
+        if (s.name)
+            names.push_back(QString::fromLatin1(s.name));
         ASSERT_EQ(entries(path("rec")), QStringList(names.begin(), names.end()));
+        if (!s.name)
+            continue;
         EXPECT_EQ(file_bytes(path("rec/") + names.back()), saved_now()) << s.name;
         const WaveformRead read = read_waveform_file(path("rec/") + names.back());
         ASSERT_TRUE(read.snapshot) << read.why;
@@ -119,7 +122,7 @@ TEST_F(KeptFramesTest, RecordingWritesEachNewFrameAsSaveWouldHaveAndALoadNot) {
     chosen = path("rec/") + names.front();
     window->Load_data_Click();
     EXPECT_EQ(entries(path("rec")).size(), names.size());
-    EXPECT_EQ(kept->history().history().size(), steps.size() + 1);
+    EXPECT_EQ(kept->history().history().size(), names.size() + 1);
 
     kept->stop_recording();
     EXPECT_FALSE(kept->record_action->isChecked());

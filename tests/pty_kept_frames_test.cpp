@@ -94,13 +94,16 @@ TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
     ASSERT_TRUE(
         run_events(6000, [&] { return window->control<QRadioButton>("One_shoot")->isChecked(); }));
     const HistoryModel& model = kept->history();
-    // One request for each cycle, the stopping one included, and none after it: three more
-    // intervals later the instrument has seen no other (the start-up sent "GgUu5" first).
+    // No request after the stopping one: three more intervals later the instrument has seen no
+    // other (the start-up sent "GgUu5" first). The history holds the reads that brought
+    // something, at most one for each request.
     const long cycles = model.rowCount();
+    const long asked = requests(sim->received_text().substr(5));
+    EXPECT_LE(cycles, asked);
     const std::string held = window->Rx_data;
     EXPECT_EQ(held.size(), 4096u);
     run_events(3500);
-    EXPECT_EQ(requests(sim->received_text().substr(5)), cycles);
+    EXPECT_EQ(requests(sim->received_text().substr(5)), asked);
     EXPECT_EQ(window->Rx_data, held);
     EXPECT_FALSE(window->Timer1.Enabled());
 
@@ -121,7 +124,7 @@ TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
     EXPECT_EQ(model.rowCount(), cycles + 1);
     EXPECT_EQ(model.entry(0)->stopped_by, "CH1.vpp>0.1");
     run_events(1500);
-    EXPECT_EQ(requests(sim->received_text().substr(5)), cycles + 1);
+    EXPECT_EQ(requests(sim->received_text().substr(5)), asked + 1);
 }
 
 } // namespace

@@ -108,6 +108,10 @@ void KeptFrames::frame_shown() {
         return;
     const Frame& frame = window_.shown_frame();
     const bool from_port = frame.source.isEmpty();
+    // A read that brought nothing is no frame: kept, it would fill the history and the recording
+    // folder with a flat line a second while the cable is out or the instrument is off.
+    if (from_port && frame.Rx_data.empty())
+        return;
     const bool keeping = model_->history().capacity() > 0;
     if (!keeping && !recorder_ && conditions_.empty())
         return;
