@@ -11,15 +11,15 @@ namespace orvane::testing {
 namespace {
 
 // What the window's start-up selects, in its order, and the timer interval it leaves.
+constexpr PanelOption kStartUpClicks[] = {
+    {PanelGroup::Ch1_vdiv, kVdiv1000mv}, {PanelGroup::Ch2_vdiv, kVdiv1000mv},
+    {PanelGroup::Ch1_inmode, kInmodeDc}, {PanelGroup::Ch2_inmode, kInmodeDc},
+    {PanelGroup::Tbase, kTime0010ms},    {PanelGroup::Mode, 1},
+};
 PanelModel started() {
     PanelModel m;
-    for (const auto& [group, row] :
-         {std::pair{PanelGroup::Ch1_vdiv, kVdiv1000mv},
-          std::pair{PanelGroup::Ch2_vdiv, kVdiv1000mv},
-          std::pair{PanelGroup::Ch1_inmode, kInmodeDc},
-          std::pair{PanelGroup::Ch2_inmode, kInmodeDc}, std::pair{PanelGroup::Tbase, kTime0010ms},
-          std::pair{PanelGroup::Mode, 1}})
-        (void)m.select(group, row);
+    for (const PanelOption& o : kStartUpClicks)
+        (void)m.select(o.group, o.row);
     return m;
 }
 constexpr int kStartedInterval = 1000;
@@ -62,13 +62,8 @@ TEST(PanelModel, EveryRecordedClickSendsSelectsAndStoresWhatTheWindowDid) {
 TEST(PanelModel, StartUpSendsEachGroupsCommandOnceInOrder) {
     PanelModel m;
     std::string sent;
-    for (const auto& [group, row] :
-         {std::pair{PanelGroup::Ch1_vdiv, kVdiv1000mv},
-          std::pair{PanelGroup::Ch2_vdiv, kVdiv1000mv},
-          std::pair{PanelGroup::Ch1_inmode, kInmodeDc},
-          std::pair{PanelGroup::Ch2_inmode, kInmodeDc}, std::pair{PanelGroup::Tbase, kTime0010ms},
-          std::pair{PanelGroup::Mode, 1}})
-        for (const std::string& c : m.select(group, row).sent)
+    for (const PanelOption& o : kStartUpClicks)
+        for (const std::string& c : m.select(o.group, o.row).sent)
             sent += c;
     EXPECT_EQ(sent, "GgUu5");
     EXPECT_EQ(m.selection(), kStartupSelection);
