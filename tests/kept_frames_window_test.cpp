@@ -441,6 +441,25 @@ TEST_F(KeptFramesTest, RecordToFolderTogglesAndSaysWhyAFolderWillNotDo) {
     EXPECT_FALSE(kept->record_action->isChecked());
 }
 
+// While the device is away the cycle goes on reading nothing; a bench left recording overnight
+// must not come back to a folder and a history full of empty frames.
+TEST_F(KeptFramesTest, CyclesWhileThePortIsGoneKeepAndRecordNothing) {
+    ASSERT_EQ(kept->start_recording(path("rec")), "");
+    cycle(sine_frame(16000));
+    const std::size_t kept_before = kept->history().history().size();
+    port->vanish();
+    for (int i = 0; i < 3; ++i)
+        cycle(sine_frame(8000)); // never read: the port is closed
+    EXPECT_EQ(entries(path("rec")).size(), 1);
+    EXPECT_EQ(kept->history().history().size(), kept_before);
+
+    window->look_for_lost_port();
+    ASSERT_TRUE(port->is_open);
+    cycle(sine_frame(8000));
+    EXPECT_EQ(entries(path("rec")).size(), 2);
+    EXPECT_EQ(kept->history().history().size(), kept_before + 1);
+}
+
 TEST_F(KeptFramesTest, AHistoryOfNoFramesKeepsNoneAndStillStops) {
     kept->set_history_frames(0);
     kept->set_stop_conditions({*parse_stop_condition("CH1.vpp>0").condition});
