@@ -92,8 +92,8 @@ TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadout
             entries.push_back(a->text());
     EXPECT_EQ(entries, (std::vector<QString>{"Copy picture", "Save picture...", "Export samples...",
                                              "Measurements", "Spectrum", "XY", "History",
-                                             "Record to folder...", "Stop when...", "Help",
-                                             "About Orvane"}));
+                                             "Record to folder...", "Stop when...", "Display",
+                                             "Help", "About Orvane"}));
 
     const int16_t info = window->Info_on;
     mouse(QEvent::MouseButtonPress, Qt::RightButton);

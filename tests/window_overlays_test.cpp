@@ -5,10 +5,21 @@
 
 #include "core/frame_average.h"
 #include "core/front_panel.h"
+#include "core/math_trace.h"
+#include "core/measurements.h"
+#include "core/waveform_lines.h"
 #include "instrument.h"
 #include "support/orvane_fixture.h"
 #include "support/saved_pictures.h"
+#include "window/analysis_windows.h"
+#include "window/display_menu.h"
+#include "window/frame_tools.h"
+#include "window/history_window.h"
+#include "window/kept_frames.h"
 #include "window/screen_view.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QScrollBar>
 
@@ -68,6 +79,14 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
         ASSERT_EQ(shown_counts(window->Rx_data), mean_counts(last)) << "after frame " << n;
         EXPECT_EQ(window->overlays.averaged(), static_cast<int>(last.size()));
     }
+    // The history keeps the frame as the instrument sent it, not the mean shown.
+    const HistoryModel& history = window->frame_tools->kept_frames->history();
+    bool kept_raw = false;
+    for (int row = 0; const HistoryEntry* e = history.entry(row); ++row)
+        kept_raw = kept_raw || e->snapshot.Rx_data == sim_frame(6);
+    EXPECT_TRUE(kept_raw);
+    for (int row = 0; const HistoryEntry* e = history.entry(row); ++row)
+        EXPECT_NE(e->snapshot.Rx_data, window->Rx_data) << "row " << row;
     // A garbled reply is shown as it came and stays out of the mean.
     tick("12AB\r\n");
     EXPECT_EQ(window->Rx_data, "12AB\r\n");
@@ -199,6 +218,102 @@ TEST_F(WindowOverlays, PersistenceDrawsTheFramesBeforeAndDropsThemOnAChange) {
     }
     window->overlays.clear_persistence();
     EXPECT_EQ(window->overlays.persisted(), 0);
+}
+
+// Each entry of the Display menu sets what its command-line twin sets, marks it, and redraws the
+// shown frame at once, also while acquisition stands still.
+TEST_F(WindowOverlays, TheDisplayMenuSetsMarksAndRedraws) {
+    start();
+    window->One_shoot_Click();
+    tick(sim_frame(0));
+    DisplayMenu& menu = *window->frame_tools->display;
+    EXPECT_EQ(menu.menu->title(), "Display");
+    EXPECT_TRUE(menu.math[0]->isChecked());
+    EXPECT_TRUE(menu.average[0]->isChecked());
+    EXPECT_TRUE(menu.persistence[0]->isChecked());
+    EXPECT_FALSE(menu.clear_reference->isEnabled());
+
+    const QImage before = window->screen.image();
+    menu.math[2]->trigger(); // CH1 - CH2
+    EXPECT_EQ(window->overlays.choices().math, MathOp::Ch1MinusCh2);
+    EXPECT_TRUE(menu.math[2]->isChecked());
+    EXPECT_FALSE(menu.math[0]->isChecked());
+    EXPECT_FALSE(window->screen.image() == before);
+    EXPECT_TRUE(window->control<ScreenView>("screen")->toolTip().contains("Math: CH1 - CH2"));
+    menu.math[0]->trigger();
+    EXPECT_FALSE(window->overlays.choices().math);
+    EXPECT_TRUE(window->screen.image() == before);
+
+    menu.average[4]->trigger();
+    EXPECT_EQ(window->overlays.choices().average, 16);
+    menu.persistence.back()->trigger();
+    EXPECT_TRUE(window->overlays.choices().persistence->unlimited);
+    EXPECT_TRUE(menu.clear_persistence->isEnabled());
+    tick(sim_frame(1));
+    tick(sim_frame(2));
+    menu.clear_persistence->trigger();
+    EXPECT_EQ(window->overlays.persisted(), 0);
+
+    // A reference from a file, named in the menu; one that cannot be read is said so.
+    WaveformSnapshot file = window->waveform_snapshot();
+    file.Rx_data = sim_frame(40);
+    put_file(path("good.txt"), waveform_file_text(file));
+    put_file(path("bad.txt"), "5\r\n");
+    window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(path("bad.txt"));
+    };
+    menu.load_reference->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Could not load " + path("bad.txt").toStdString() +
+                               " as the reference: it ends after line 1"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_FALSE(window->overlays.reference());
+    window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(path("good.txt"));
+    };
+    menu.load_reference->trigger();
+    ASSERT_TRUE(window->overlays.reference());
+    EXPECT_EQ(menu.clear_reference->text(), "Clear reference (good.txt)");
+    EXPECT_TRUE(window->control<ScreenView>("screen")->toolTip().contains("Reference: good.txt"));
+    menu.clear_reference->trigger();
+    EXPECT_FALSE(window->overlays.reference());
+    // The shown frame as the reference: drawn exactly under itself.
+    menu.set_reference->trigger();
+    ASSERT_TRUE(window->overlays.reference());
+    EXPECT_EQ(window->overlays.reference()->rows.ch1, window->shown_frame().rows.ch1);
+    EXPECT_TRUE(menu.clear_reference->text().startsWith("Clear reference (frame of "));
+}
+
+// The math trace is measured in a column of its own and exported as a last column; without it
+// the window and the file are as they were.
+TEST_F(WindowOverlays, MathIsMeasuredAndExported) {
+    start();
+    tick(sim_frame(0));
+    FrameTools& tools = *window->frame_tools;
+    tools.measurements->trigger();
+    MeasurementsWindow& m = *tools.measurements_window();
+    EXPECT_FALSE(m.shows_math());
+    tools.display->math[1]->trigger(); // CH1 + CH2
+    tick(sim_frame(1));
+    EXPECT_TRUE(m.shows_math());
+    EXPECT_EQ(m.math_heading(), "Math: CH1 + CH2");
+    const FrameSamples f = window->shown_frame().samples();
+    const MathSamples sum = math_samples(f, MathOp::Ch1PlusCh2);
+    const Measurements want = measure_volts(sum.drawn_volts(), f.Tbase_scale, sum.clipped);
+    EXPECT_EQ(m.value(3, 0).toStdString(), volts_text(want.peak_to_peak));
+    EXPECT_NE(m.value(3, 0), m.value(1, 0));
+
+    tools.choose_save = [this](QWidget*, const SaveRequest&) {
+        return std::optional<QString>(path("samples.csv"));
+    };
+    tools.export_samples->trigger();
+    EXPECT_NE(read_file("samples.csv").find(",ch1_v,ch2_v,math_v\r\n"), std::string::npos);
+    tools.display->math[0]->trigger();
+    tick(sim_frame(2));
+    EXPECT_FALSE(m.shows_math());
+    tools.export_samples->trigger();
+    EXPECT_EQ(read_file("samples.csv").find("math"), std::string::npos);
 }
 
 TEST_F(WindowOverlays, AReferenceThatCannotBeReadChangesNothing) {

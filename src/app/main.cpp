@@ -5,6 +5,7 @@
 #include "core/batch_progress.h"
 #include "platform/qt_remarks.h"
 #include "platform/quit_signals.h"
+#include "window/display_menu.h"
 #include "window/frame_tools.h"
 #include "window/kept_frames.h"
 #include "window/live_frame_check.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.describe_screen();
+    window.frame_tools->display->show_choices();
     // SIGTERM, SIGINT and SIGHUP end the program as closing the window does: the port's lock
     // file goes with it.
     orvane::QuitSignals quit_signals([&window] { window.quit_program(); });

@@ -76,9 +76,9 @@ bool is_sigrok_session_name(std::string_view name) {
 }
 
 SampleFile sample_file(std::string_view file_name, const FrameSamples& f, const ExportHeader& h,
-                       std::time_t written) {
+                       std::time_t written, const std::optional<MathOp>& math) {
     if (!is_sigrok_session_name(file_name))
-        return {samples_csv(f, h), {}};
+        return {samples_csv(f, h, math), {}};
     ZipBytes session = sigrok_session(f, written);
     return {std::move(session.bytes), std::move(session.why)};
 }

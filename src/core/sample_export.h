@@ -37,8 +37,9 @@ struct SampleFile {
 };
 
 // A sigrok session (samples only; stamped `written`) for a name ending in .sr in any case,
-// otherwise the CSV with `header`.
+// otherwise the CSV with `header` (and the math trace's column, when one is given).
 SampleFile sample_file(std::string_view file_name, const FrameSamples& frame,
-                       const ExportHeader& header, std::time_t written);
+                       const ExportHeader& header, std::time_t written,
+                       const std::optional<MathOp>& math = std::nullopt);
 
 } // namespace orvane

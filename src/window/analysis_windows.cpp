@@ -45,13 +45,17 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
                                    : QStringLiteral("color: #c00000; font-weight: bold"));
         grid->addWidget(head, 0, c + 1);
     }
+    math_head_ = new QLabel(this);
+    math_head_->setAlignment(Qt::AlignRight);
+    math_head_->setStyleSheet(QStringLiteral("color: #a000a0; font-weight: bold"));
+    grid->addWidget(math_head_, 0, 3);
     for (std::size_t r = 0; r < kRows.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         grid->addWidget(new QLabel(QString::fromLatin1(kRows[r].data(),
                                                        static_cast<qsizetype>(kRows[r].size())),
                                    this),
                         row, 0);
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 3; ++c) {
             auto* v = new QLabel(QString::fromUtf8(kNoValue.data()), this);
             v->setFont(numbers);
             v->setAlignment(Qt::AlignRight);
@@ -62,7 +66,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
         }
     }
     const int last = static_cast<int>(kRows.size()) + 1;
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 3; ++c) {
         auto* n = new QLabel(this);
         n->setAlignment(Qt::AlignRight);
         n->setStyleSheet(QStringLiteral("color: #c00000"));
@@ -72,23 +76,39 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     auto* zero =
         new QLabel(QStringLiteral("Volts from mid-scale (0x8000 = 0 V); samples 3 to 511."), this);
     zero->setEnabled(false);
-    grid->addWidget(zero, last + 1, 0, 1, 3);
+    grid->addWidget(zero, last + 1, 0, 1, 4);
+    // Off until a math trace is shown.
+    math_head_->hide();
+    for (QLabel* v : values_[2])
+        v->hide();
+    notes_[2]->hide();
 }
 
-void MeasurementsWindow::show_frame(const FrameSamples& frame) {
-    for (int c = 0; c < 2; ++c) {
-        const ChannelSamples& ch = c == 0 ? frame.ch1 : frame.ch2;
-        const Measurements m = measure_channel(ch, frame.Tbase_scale);
-        const std::array<std::string, kRows.size()> texts{
-            volts_text(m.peak_to_peak), volts_text(m.maximum), volts_text(m.minimum),
-            volts_text(m.mean),         volts_text(m.ac_rms),  hertz_text(m.frequency),
-            seconds_text(m.period),     duty_text(m.duty)};
-        auto& column = values_[static_cast<std::size_t>(c)];
-        for (std::size_t r = 0; r < texts.size(); ++r)
-            column[r]->setText(qs(texts[r]));
-        notes_[static_cast<std::size_t>(c)]->setText(m.clipped ? QStringLiteral("clipped")
-                                                               : QString());
+void MeasurementsWindow::show_column(std::size_t column, const Measurements& m) {
+    const std::array<std::string, kRows.size()> texts{
+        volts_text(m.peak_to_peak), volts_text(m.maximum), volts_text(m.minimum),
+        volts_text(m.mean),         volts_text(m.ac_rms),  hertz_text(m.frequency),
+        seconds_text(m.period),     duty_text(m.duty)};
+    for (std::size_t r = 0; r < texts.size(); ++r)
+        values_[column][r]->setText(qs(texts[r]));
+    notes_[column]->setText(m.clipped ? QStringLiteral("clipped") : QString());
+}
+
+void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<MathOp> math) {
+    show_column(0, measure_channel(frame.ch1, frame.Tbase_scale));
+    show_column(1, measure_channel(frame.ch2, frame.Tbase_scale));
+    if (math) {
+        const MathSamples m = math_samples(frame, *math);
+        show_column(2, measure_volts(m.drawn_volts(), frame.Tbase_scale, m.clipped));
+        const std::string_view label = math_choice(*math).label;
+        math_head_->setText(
+            QStringLiteral("Math: ") +
+            QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
     }
+    math_head_->setVisible(math.has_value());
+    for (QLabel* v : values_[2])
+        v->setVisible(math.has_value());
+    notes_[2]->setVisible(math.has_value());
 }
 
 QString MeasurementsWindow::value(int channel, std::size_t row) const {
@@ -97,6 +117,14 @@ QString MeasurementsWindow::value(int channel, std::size_t row) const {
 
 QString MeasurementsWindow::note(int channel) const {
     return notes_[static_cast<std::size_t>(channel - 1)]->text();
+}
+
+QString MeasurementsWindow::math_heading() const {
+    return math_head_->text();
+}
+
+bool MeasurementsWindow::shows_math() const {
+    return !math_head_->isHidden();
 }
 
 SpectrumWindow::SpectrumWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

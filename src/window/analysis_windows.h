@@ -3,6 +3,7 @@
 // top-level window that the screen's context menu opens; none of them changes the front panel.
 
 #include "core/frame_samples.h"
+#include "core/math_trace.h"
 #include "core/measurements.h"
 #include "core/spectrum.h"
 #include "core/xy_geometry.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,15 +45,22 @@ class MeasurementsWindow : public QWidget {
                                                            "Period",       "Duty cycle"};
 
     explicit MeasurementsWindow(QWidget* parent);
-    void show_frame(const FrameSamples& frame);
+    // With a math trace, a third column measures it; without one, that column is not there.
+    void show_frame(const FrameSamples& frame, std::optional<MathOp> math = std::nullopt);
 
-    // What the window shows, for the tests: channel 1 or 2, row of kRows.
+    // What the window shows, for the tests: channel 1 or 2 (3 for the math trace), row of kRows.
     QString value(int channel, std::size_t row) const;
     QString note(int channel) const;
+    // The math column's heading ("Math: CH1 - CH2"), and whether it is on view.
+    QString math_heading() const;
+    bool shows_math() const;
 
   private:
-    std::array<std::array<QLabel*, kRows.size()>, 2> values_{};
-    std::array<QLabel*, 2> notes_{};
+    void show_column(std::size_t column, const Measurements& m);
+
+    std::array<std::array<QLabel*, kRows.size()>, 3> values_{};
+    std::array<QLabel*, 3> notes_{};
+    QLabel* math_head_ = nullptr;
 };
 
 class SpectrumWindow : public QWidget {

@@ -4,6 +4,7 @@
 #include "core/sample_export.h"
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
+#include "window/display_menu.h"
 #include "window/help_window.h"
 #include "window/kept_frames.h"
 #include "window/orvane_form.h"
@@ -85,6 +86,7 @@ FrameTools::FrameTools(Orvane& window)
     menu_->addSeparator();
     kept_frames = new KeptFrames(window);
     kept_frames->add_actions(*menu_);
+    display = new DisplayMenu(window, *menu_);
     menu_->addSeparator();
     help = menu_->addAction(QStringLiteral("Help"));
     about = menu_->addAction(QStringLiteral("About Orvane"));
@@ -169,13 +171,14 @@ void FrameTools::follow_frame() {
         shown = std::move(now);
         return true;
     };
-    m = follows(m, measurements_shown_, {text, window_.panel(), {}});
-    s = follows(s, spectrum_shown_, {text, window_.panel(), mode_only});
-    x = follows(x, xy_shown_, {text, {}, positions_only});
+    m = follows(m, measurements_shown_,
+                {text, window_.panel(), {}, window_.overlays.choices().math});
+    s = follows(s, spectrum_shown_, {text, window_.panel(), mode_only, {}});
+    x = follows(x, xy_shown_, {text, {}, positions_only, {}});
     if (m || s) {
         const FrameSamples f = shown_samples(window_);
         if (m)
-            measurements_window_->show_frame(f);
+            measurements_window_->show_frame(f, window_.overlays.choices().math);
         if (s)
             spectrum_window_->show_frame(f, traces.shows_ch1(), traces.shows_ch2());
     }
@@ -233,8 +236,8 @@ void FrameTools::export_samples_triggered() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const ExportHeader header{frame_source(), now.toString(Qt::ISODate).toStdString(),
                               p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
-    const SampleFile file =
-        sample_file(path->toStdString(), shown_samples(window_), header, now.toSecsSinceEpoch());
+    const SampleFile file = sample_file(path->toStdString(), shown_samples(window_), header,
+                                        now.toSecsSinceEpoch(), window_.overlays.choices().math);
     save(request.title, *path, file.bytes, file.why);
 }
 

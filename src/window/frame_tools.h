@@ -3,6 +3,7 @@
 // picture and the samples saved or copied, and the measurement, spectrum and XY windows that
 // follow every new frame.
 
+#include "core/math_trace.h"
 #include "core/panel_settings.h"
 #include "core/screen_traces.h"
 #include "platform/save_dialog.h"
@@ -19,6 +20,7 @@ class QMenu;
 
 namespace orvane {
 
+class DisplayMenu;
 class HelpWindow;
 class KeptFrames;
 class MeasurementsWindow;
@@ -52,6 +54,8 @@ class FrameTools : public QObject {
     QAction* about = nullptr;
     // The history, the recording and the stop conditions, with their menu entries after XY.
     KeptFrames* kept_frames = nullptr;
+    // The reference, math, averaging and persistence, in a submenu after those.
+    DisplayMenu* display = nullptr;
 
     void show_menu(QPoint global);
     // Tests replace these: the menu is not shown and no dialog comes up.
@@ -88,6 +92,7 @@ class FrameTools : public QObject {
         std::string Rx_data;
         PanelSettings panel;
         ScreenTraces traces;
+        std::optional<MathOp> math;
         bool operator==(const ShownWith&) const = default;
     };
     std::optional<ShownWith> measurements_shown_, spectrum_shown_, xy_shown_;

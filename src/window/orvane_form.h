@@ -96,6 +96,9 @@ class Orvane : public QWidget {
     AcquisitionKey acquisition_key() const;
     // The screen's tooltip, naming what is drawn besides the live frame.
     void describe_screen();
+    // The shown frame drawn again with what is on now (after a change in the Display menu):
+    // nothing is read from the port and the windows that follow frames are not told.
+    void redraw_screen();
 
     // --- waveform files -------------------------------------------------------------------
     void Save_data_Click();
@@ -225,6 +228,8 @@ class Orvane : public QWidget {
     std::array<std::vector<QRadioButton*>, kPanelGroupCount> options_;
 
     void build_controls();
+    // The traces of frame_ and what is drawn around them; a new frame also joins persistence.
+    void draw_shown_frame(bool new_frame);
     void place_frame_captions();
     void connect_handlers();
     // Keys: arrows on the scroll bars, Tab stops on the selected options, the shortcuts.

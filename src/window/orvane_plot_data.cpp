@@ -26,6 +26,17 @@ AcquisitionKey Orvane::acquisition_key() const {
 
 void Orvane::Plot_data() {
     frame_ = decoded_frame(Rx_data, panel(), screen_traces(), frame_source);
+    draw_shown_frame(true);
+    if (frame_tools)
+        frame_tools->frame_shown();
+}
+
+void Orvane::redraw_screen() {
+    int_Greed();
+    draw_shown_frame(false);
+}
+
+void Orvane::draw_shown_frame(bool new_frame) {
     const ScreenTraces& traces = frame_.traces;
     const bool overlaid = overlays.any();
     if (overlaid)
@@ -33,12 +44,10 @@ void Orvane::Plot_data() {
                             {acquisition_key(), traces.Vposch1, traces.Vposch2});
     renderer_.draw_traces(screen, frame_.rows, traces);
     if (overlaid) {
-        overlays.draw_over(renderer_, screen, frame_);
+        overlays.draw_over(renderer_, screen, frame_, new_frame);
         if (overlays.choices().average > 0)
             describe_screen(); // the number of frames averaged grows
     }
-    if (frame_tools)
-        frame_tools->frame_shown();
 }
 
 } // namespace orvane

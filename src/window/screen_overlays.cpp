@@ -96,10 +96,11 @@ void ScreenOverlays::draw_under(ScreenRenderer& renderer, Screen& screen,
         draw_reference(renderer, screen, *reference_);
 }
 
-void ScreenOverlays::draw_over(ScreenRenderer& renderer, Screen& screen, const Frame& frame) {
+void ScreenOverlays::draw_over(ScreenRenderer& renderer, Screen& screen, const Frame& frame,
+                               bool new_frame) {
     if (choices_.math)
         draw_math(renderer, screen, frame.raw, frame.panel, *choices_.math, frame.traces.Vposch1);
-    if (persistence_)
+    if (persistence_ && new_frame)
         persistence_->add(frame.rows, frame.traces);
 }
 

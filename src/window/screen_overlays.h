@@ -30,6 +30,8 @@ class ScreenOverlays {
     void set_reference(const WaveformSnapshot& snapshot, const QString& name);
     void clear_reference();
     const std::optional<ReferenceTraces>& reference() const { return reference_; }
+    // As the menu and the tooltip name it: the file's name, or the time of the frame taken.
+    const QString& reference_name() const { return reference_name_; }
 
     void set_math(std::optional<MathOp> op);
     // 0 for none.
@@ -54,7 +56,8 @@ class ScreenOverlays {
     // over them the math trace; then the frame joins the persisted ones.
     void draw_under(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces,
                     const PersistenceKey& key);
-    void draw_over(ScreenRenderer& renderer, Screen& screen, const Frame& frame);
+    // `new_frame` is false for a redraw of a frame already shown, which persists only once.
+    void draw_over(ScreenRenderer& renderer, Screen& screen, const Frame& frame, bool new_frame);
 
     // For the tooltip and the menu: what is on, one line each.
     std::string text() const;
