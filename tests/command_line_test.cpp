@@ -287,16 +287,16 @@ TEST(CommandLineKeptFrames, RecordsEachFrameAndStopsAtTheCondition) {
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     const QStringList files = entries(dir.filePath("rec"));
     ASSERT_FALSE(files.isEmpty());
-    // One file per request that brought something back (the first read of all, made before any
-    // reply could come, brings nothing), the last the whole frame that stopped it. The
-    // simulator's log may trail the program's end by a moment.
+    // One file per request that brought something back, the last the whole frame that stopped
+    // it. A read made before a reply could come brings nothing and writes nothing: how many
+    // there are depends on the machine's speed. The simulator's log may trail the program's end
+    // by a moment.
     const auto requests = [&] {
         const std::string text = sim.received_text();
         return std::count(text.begin(), text.end(), 'S');
     };
-    run_events(2000, [&] { return requests() >= files.size() + 1; });
-    const std::string asked = sim.received_text();
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), 'S'), files.size() + 1) << asked;
+    run_events(2000, [&] { return requests() >= files.size(); });
+    EXPECT_GE(requests(), files.size()) << sim.received_text();
     for (const QString& name : files)
         EXPECT_NE(crlf_lines(file_bytes(dir.filePath("rec/") + name)).at(53), "")
             << name.toStdString();
