@@ -201,6 +201,26 @@ void cycle_random(benchmark::State& state, bool reference) {
     (void)w.screen.image();
 }
 
+// The cycle with a reference, the math trace, averaging of 16 and persistence of 32 all on: the
+// same reply as the plain cycle, so that the difference is what the overlays add.
+void cycle_with_overlays(benchmark::State& state) {
+    Orvane& w = *scope->window;
+    scope->port->reply = sim_frames(kFrameChars);
+    WaveformSnapshot reference = w.waveform_snapshot();
+    reference.Rx_data = sim_frames(2 * kFrameChars).substr(kFrameChars);
+    w.overlays.set_reference(reference, QStringLiteral("bench"));
+    w.overlays.set_math(MathOp::Ch1MinusCh2);
+    w.overlays.set_average(16);
+    w.overlays.set_persistence(PersistenceDepth{32, false});
+    // Full before timing starts: every cycle draws 32 persisted frames and averages 16.
+    for (int i = 0; i < 40; ++i)
+        w.Timer1_Timer();
+    for (auto _ : state)
+        w.Timer1_Timer();
+    (void)w.screen.image();
+    (void)w.overlays.choose(DisplayChoices{});
+}
+
 // Not part of the budget: what showing the new picture adds to each cycle.
 void cycle_and_repaint(benchmark::State& state) {
     Orvane& w = *scope->window;
@@ -335,6 +355,7 @@ struct Budget {
     const char* relative_to = nullptr; // otherwise within `ratio` of this figure
     double ratio = 0;
     const char* relative_label = nullptr;
+    double plus = 0; // seconds allowed over `ratio` times the other figure
 };
 constexpr double kCycleBudget = 100e-6;
 const Budget kBudgets[] = {
@@ -344,6 +365,8 @@ const Budget kBudgets[] = {
     {"Timer1_Timer/windows:3", kCycleBudget + 100e-6},
     {"Timer1_Timer/frame_chars:40000", 0, "Timer1_Timer/frame_chars:4096", 1.10, "4096 chars"},
     {"Timer1_Timer/random_frames", 300e-6},
+    // Reference, math, averaging of 16 and persistence of 32 add at most 100 us to the cycle.
+    {"Timer1_Timer/overlays", 0, "Timer1_Timer/frame_chars:4096", 1.0, "no overlays", 100e-6},
     // A finer display costs more device pixels, not another way of drawing them.
     {"redraw/ratio_x100/200", 80e-6},
     {"redraw/ratio_x100/200", 0, "redraw/ratio_x100/100", 3.0, "ratio 1"},
@@ -422,9 +445,14 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
             met = s <= b.seconds;
             std::fprintf(out, "   budget %.0f us: %s", b.seconds * 1e6, met ? "met" : "MISSED");
         } else if (auto it = medians_.find(b.relative_to); it != medians_.end()) {
-            met = s <= it->second * b.ratio;
-            std::fprintf(out, "   %+.1f %% on %s, budget %+.0f %%: %s", 100 * (s / it->second - 1),
-                         b.relative_label, 100 * (b.ratio - 1), met ? "met" : "MISSED");
+            met = s <= it->second * b.ratio + b.plus;
+            if (b.plus > 0)
+                std::fprintf(out, "   %+.1f us on %s, budget %+.0f us: %s", (s - it->second) * 1e6,
+                             b.relative_label, b.plus * 1e6, met ? "met" : "MISSED");
+            else
+                std::fprintf(out, "   %+.1f %% on %s, budget %+.0f %%: %s",
+                             100 * (s / it->second - 1), b.relative_label, 100 * (b.ratio - 1),
+                             met ? "met" : "MISSED");
         } else {
             return; // the reference was filtered out of this run
         }
@@ -496,6 +524,7 @@ int main(int argc, char** argv) {
                                      reference)
             ->Unit(us);
     }
+    benchmark::RegisterBenchmark("Timer1_Timer/overlays", cycle_with_overlays)->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer+repaint", cycle_and_repaint)->Unit(us);
     benchmark::RegisterBenchmark("redraw/ratio_x100", redraw_at_ratio)
         ->Arg(100)
