@@ -185,6 +185,9 @@ TEST(MeasurementTexts, ScaleUnitsAndShowDashes) {
     EXPECT_EQ(seconds_text(0.000509), "509.0 us");
     EXPECT_EQ(seconds_text(0.01018), "10.18 ms");
     EXPECT_EQ(seconds_text(2.5), "2.500 s");
+    // Rounding up to the next power of ten keeps four digits: not "100.00 ms".
+    EXPECT_EQ(seconds_text(500 * 0.0002f), "100.0 ms");
+    EXPECT_EQ(volts_text(9.99999), "10.00 V");
     EXPECT_EQ(hertz_text(1964.636), "1.965 kHz");
     EXPECT_EQ(hertz_text(98.2318), "98.23 Hz");
     EXPECT_EQ(duty_text(0.3), "30.0 %");

@@ -174,13 +174,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
         window.control<orvane::ScreenView>("screen")->installEventFilter(&quit_after_first_paint);
     window.show();
+    window.frame_tools->restore_open_windows();
     // With ORVANE_OPEN_FRAME_WINDOWS=1 the measurement, spectrum and XY windows open with the
     // main window, as their menu items open them, so that a script can measure what following
     // the frame costs; nothing else changes.
     if (qEnvironmentVariableIntValue("ORVANE_OPEN_FRAME_WINDOWS") == 1)
         for (QAction* open : {window.frame_tools->measurements, window.frame_tools->spectrum,
                               window.frame_tools->xy})
-            open->trigger();
+            if (!open->isChecked())
+                open->trigger();
     // As a Load would, once the window is up: a refusal's message stands over it.
     if (!command_line.open_file.isEmpty())
         QTimer::singleShot(0, &window, [&window, file = command_line.open_file] {

@@ -130,9 +130,15 @@ std::string scaled_text(double value, const std::array<Unit, N>& units, std::siz
     }
     for (;; ++u) {
         const double x = value / units[u].factor;
-        const int lead = x == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(x))));
-        const int decimals = std::clamp(3 - lead, 0, 3);
-        const double shown = std::round(x * std::pow(10, decimals)) / std::pow(10, decimals);
+        int lead = x == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(x))));
+        int decimals = std::clamp(3 - lead, 0, 3);
+        double shown = std::round(x * std::pow(10, decimals)) / std::pow(10, decimals);
+        // 99.996 rounds up to 100.00, a digit too many: it reads 100.0.
+        if (decimals > 0 && std::fabs(shown) >= std::pow(10, lead + 1)) {
+            ++lead;
+            decimals = std::clamp(3 - lead, 0, 3);
+            shown = std::round(x * std::pow(10, decimals)) / std::pow(10, decimals);
+        }
         // 999.96 mV rounds up to 1000 and reads better as 1.000 V.
         if (std::fabs(shown) >= 1000 && u + 1 < N)
             continue;

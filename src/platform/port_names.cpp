@@ -17,11 +17,15 @@
 
 namespace orvane {
 
-std::string port_links_folder() {
+std::string config_folder() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.config");
-    return (base + QStringLiteral("/orvane/ports")).toStdString();
+    return (base + QStringLiteral("/orvane")).toStdString();
+}
+
+std::string port_links_folder() {
+    return config_folder() + "/ports";
 }
 
 std::string port_link_path(int n, const std::string& links_folder) {

@@ -12,6 +12,9 @@ inline bool is_port_number(int n) {
     return n >= kFirstPortNumber && n <= kLastPortNumber;
 }
 
+// The program's own settings folder: $XDG_CONFIG_HOME/orvane, by default ~/.config/orvane.
+std::string config_folder();
+
 // The folder of port links: $XDG_CONFIG_HOME/orvane/ports, by default ~/.config/orvane/ports.
 std::string port_links_folder();
 

@@ -4,9 +4,10 @@
 #include "drawing/screen_inputs.h"
 
 #include <QFontDatabase>
-#include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -17,6 +18,16 @@ constexpr QSize kSpectrumSize(517, 300);
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// A footnote in the muted colour of disabled text, without being disabled: a screen reader
+// would skip it or call it unavailable.
+QLabel* footnote(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, p.color(QPalette::Disabled, QPalette::WindowText));
+    label->setPalette(p);
+    return label;
 }
 
 } // namespace
@@ -36,52 +47,55 @@ void PictureView::paintEvent(QPaintEvent*) {
 MeasurementsWindow::MeasurementsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("measurements"));
     setWindowTitle(QStringLiteral("Measurements"));
-    auto* grid = new QGridLayout(this);
+    auto* box = new QVBoxLayout(this);
+    // A table, so that a screen reader says each value with its row and channel.
+    table_ = new QTableWidget(static_cast<int>(kRows.size()), 3, this);
+    table_->setAccessibleName(QStringLiteral("Measurements"));
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setShowGrid(false);
+    table_->setFocusPolicy(Qt::StrongFocus);
     const QFont numbers = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (int c = 0; c < 2; ++c) {
-        auto* head = new QLabel(QStringLiteral("CH%1").arg(c + 1), this);
-        head->setAlignment(Qt::AlignRight);
-        head->setStyleSheet(c == 0 ? QStringLiteral("color: #008000; font-weight: bold")
-                                   : QStringLiteral("color: #c00000; font-weight: bold"));
-        grid->addWidget(head, 0, c + 1);
+    const QColor colours[3] = {QColor(0x00, 0x80, 0x00), QColor(0xc0, 0x00, 0x00),
+                               QColor(0xa0, 0x00, 0xa0)};
+    for (int c = 0; c < 3; ++c) {
+        auto* head = new QTableWidgetItem(c < 2 ? QStringLiteral("CH%1").arg(c + 1) : QString());
+        head->setForeground(colours[c]);
+        QFont bold = head->font();
+        bold.setBold(true);
+        head->setFont(bold);
+        head->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table_->setHorizontalHeaderItem(c, head);
     }
-    math_head_ = new QLabel(this);
-    math_head_->setAlignment(Qt::AlignRight);
-    math_head_->setStyleSheet(QStringLiteral("color: #a000a0; font-weight: bold"));
-    grid->addWidget(math_head_, 0, 3);
     for (std::size_t r = 0; r < kRows.size(); ++r) {
-        const int row = static_cast<int>(r) + 1;
-        grid->addWidget(new QLabel(QString::fromLatin1(kRows[r].data(),
-                                                       static_cast<qsizetype>(kRows[r].size())),
-                                   this),
-                        row, 0);
+        const int row = static_cast<int>(r);
+        auto* head = new QTableWidgetItem(
+            QString::fromLatin1(kRows[r].data(), static_cast<qsizetype>(kRows[r].size())));
+        head->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table_->setVerticalHeaderItem(row, head);
         for (int c = 0; c < 3; ++c) {
-            auto* v = new QLabel(QString::fromUtf8(kNoValue.data()), this);
+            auto* v = new QTableWidgetItem(QString::fromUtf8(kNoValue.data()));
             v->setFont(numbers);
-            v->setAlignment(Qt::AlignRight);
-            v->setMinimumWidth(110);
-            v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            values_[static_cast<std::size_t>(c)][r] = v;
-            grid->addWidget(v, row, c + 1);
+            v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            v->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            table_->setItem(row, c, v);
         }
     }
-    const int last = static_cast<int>(kRows.size()) + 1;
-    for (int c = 0; c < 3; ++c) {
-        auto* n = new QLabel(this);
-        n->setAlignment(Qt::AlignRight);
-        n->setStyleSheet(QStringLiteral("color: #c00000"));
-        notes_[static_cast<std::size_t>(c)] = n;
-        grid->addWidget(n, last, c + 1);
-    }
-    auto* zero =
-        new QLabel(QStringLiteral("Volts from mid-scale (0x8000 = 0 V); samples 3 to 511."), this);
-    zero->setEnabled(false);
-    grid->addWidget(zero, last + 1, 0, 1, 4);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setDefaultSectionSize(120);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     // Off until a math trace is shown.
-    math_head_->hide();
-    for (QLabel* v : values_[2])
-        v->hide();
-    notes_[2]->hide();
+    table_->setColumnHidden(2, true);
+    box->addWidget(table_);
+    clipped_ = new QLabel(this);
+    clipped_->setStyleSheet(QStringLiteral("color: #c00000"));
+    clipped_->hide();
+    box->addWidget(clipped_);
+    box->addWidget(
+        footnote(QStringLiteral("Volts from mid-scale (0x8000 = 0 V); samples 3 to 511."), this));
+    box->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void MeasurementsWindow::show_column(std::size_t column, const Measurements& m) {
@@ -89,9 +103,13 @@ void MeasurementsWindow::show_column(std::size_t column, const Measurements& m) 
         volts_text(m.peak_to_peak), volts_text(m.maximum), volts_text(m.minimum),
         volts_text(m.mean),         volts_text(m.ac_rms),  hertz_text(m.frequency),
         seconds_text(m.period),     duty_text(m.duty)};
-    for (std::size_t r = 0; r < texts.size(); ++r)
-        values_[column][r]->setText(qs(texts[r]));
-    notes_[column]->setText(m.clipped ? QStringLiteral("clipped") : QString());
+    for (std::size_t r = 0; r < texts.size(); ++r) {
+        QTableWidgetItem* item = table_->item(static_cast<int>(r), static_cast<int>(column));
+        const QString text = qs(texts[r]);
+        if (item->text() != text)
+            item->setText(text);
+    }
+    notes_[column] = m.clipped ? QStringLiteral("clipped") : QString();
 }
 
 void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<MathOp> math) {
@@ -101,30 +119,35 @@ void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<Mat
         const MathSamples m = math_samples(frame, *math);
         show_column(2, measure_volts(m.drawn_volts(), frame.Tbase_scale, m.clipped));
         const std::string_view label = math_choice(*math).label;
-        math_head_->setText(
+        table_->horizontalHeaderItem(2)->setText(
             QStringLiteral("Math: ") +
             QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+    } else {
+        notes_[2].clear();
     }
-    math_head_->setVisible(math.has_value());
-    for (QLabel* v : values_[2])
-        v->setVisible(math.has_value());
-    notes_[2]->setVisible(math.has_value());
+    table_->setColumnHidden(2, !math.has_value());
+    QStringList clipped;
+    for (int c = 0; c < 3; ++c)
+        if (!notes_[static_cast<std::size_t>(c)].isEmpty())
+            clipped << table_->horizontalHeaderItem(c)->text() + QStringLiteral(" clipped");
+    clipped_->setText(clipped.join(QStringLiteral(", ")));
+    clipped_->setVisible(!clipped.isEmpty());
 }
 
 QString MeasurementsWindow::value(int channel, std::size_t row) const {
-    return values_[static_cast<std::size_t>(channel - 1)][row]->text();
+    return table_->item(static_cast<int>(row), channel - 1)->text();
 }
 
 QString MeasurementsWindow::note(int channel) const {
-    return notes_[static_cast<std::size_t>(channel - 1)]->text();
+    return notes_[static_cast<std::size_t>(channel - 1)];
 }
 
 QString MeasurementsWindow::math_heading() const {
-    return math_head_->text();
+    return table_->horizontalHeaderItem(2)->text();
 }
 
 bool MeasurementsWindow::shows_math() const {
-    return !math_head_->isHidden();
+    return !table_->isColumnHidden(2);
 }
 
 SpectrumWindow::SpectrumWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -134,8 +157,7 @@ SpectrumWindow::SpectrumWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     picture_ = new PictureView(kSpectrumSize, this);
     peaks_ = new QLabel(this);
     auto* scale =
-        new QLabel(QStringLiteral("Hann window; dB relative to 1 V RMS; CH1 green, CH2 red"), this);
-    scale->setEnabled(false);
+        footnote(QStringLiteral("Hann window; dB relative to 1 V RMS; CH1 green, CH2 red"), this);
     box->addWidget(picture_);
     box->addWidget(peaks_);
     box->addWidget(scale);
@@ -182,8 +204,7 @@ XyWindow::XyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     picture_ = new PictureView(QSize(kXySize, kXySize), this);
     box->addWidget(picture_);
     auto* axes =
-        new QLabel(QStringLiteral("CH1 across, CH2 up, each at its place on the screen"), this);
-    axes->setEnabled(false);
+        footnote(QStringLiteral("CH1 across, CH2 up, each at its place on the screen"), this);
     box->addWidget(axes);
     box->setSizeConstraint(QLayout::SetFixedSize);
 }

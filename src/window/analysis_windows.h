@@ -18,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QTableWidget;
 
 namespace orvane {
 
@@ -54,13 +55,14 @@ class MeasurementsWindow : public QWidget {
     // The math column's heading ("Math: CH1 - CH2"), and whether it is on view.
     QString math_heading() const;
     bool shows_math() const;
+    QTableWidget* table() const { return table_; }
 
   private:
     void show_column(std::size_t column, const Measurements& m);
 
-    std::array<std::array<QLabel*, kRows.size()>, 3> values_{};
-    std::array<QLabel*, 3> notes_{};
-    QLabel* math_head_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QLabel* clipped_ = nullptr; // shown only when a column is clipped
+    std::array<QString, 3> notes_{};
 };
 
 class SpectrumWindow : public QWidget {

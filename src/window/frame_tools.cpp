@@ -2,6 +2,8 @@
 
 #include "core/frame.h"
 #include "core/sample_export.h"
+#include "core/window_place.h"
+#include "platform/port_names.h"
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
 #include "window/display_menu.h"
@@ -17,6 +19,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
+#include <QSettings>
 
 namespace orvane {
 
@@ -32,15 +36,34 @@ void bring_up(QWidget* w) {
     w->activateWindow();
 }
 
-// Keeps a menu entry's check mark on whether its window is on view, however it was closed.
-class OpenMark : public QObject {
+// Keeps a menu entry's check mark on whether its window is on view, however it was closed, and
+// the memory of where the window is and whether the user left it open.
+class WindowWatch : public QObject {
   public:
-    OpenMark(QWidget* window, QAction* action) : QObject(window), action_(action) {
+    WindowWatch(QWidget* window, QAction* action, FrameTools& tools)
+        : QObject(window), action_(action), tools_(tools) {
         window->installEventFilter(this);
     }
 
   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            tools_.remember(w, true);
+            break;
+        // Only the user's closing forgets it: the main window's end takes it down without one.
+        case QEvent::Close:
+            tools_.remember(w, false);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (w->isVisible())
+                tools_.remember_place(w);
+            break;
+        default:
+            break;
+        }
         // The menu may be gone first while the main window is taken down.
         if (action_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
             action_->setChecked(event->type() == QEvent::Show);
@@ -49,7 +72,19 @@ class OpenMark : public QObject {
 
   private:
     QPointer<QAction> action_;
+    FrameTools& tools_;
 };
+
+// The analysis windows' object names, which are also their keys in the memory of places, in the
+// order they step down beside the main window.
+constexpr const char* kWindowNames[] = {"measurements", "spectrum", "xy"};
+
+int slot_of(const QString& name) {
+    for (int i = 0; i < 3; ++i)
+        if (name == QLatin1String(kWindowNames[i]))
+            return i;
+    return 0;
+}
 
 QAction* window_key(QWidget& window, QAction* action, const QKeySequence& keys) {
     action->setShortcut(keys);
@@ -74,7 +109,8 @@ SaveRequest export_samples_request(const QString& proposed) {
 }
 
 FrameTools::FrameTools(Orvane& window)
-    : QObject(&window), window_(window), menu_(new QMenu(&window)) {
+    : QObject(&window), places_path(QString::fromStdString(config_folder() + "/orvane.conf")),
+      window_(window), menu_(new QMenu(&window)) {
     menu_->setObjectName(QStringLiteral("screen_menu"));
     copy_picture = menu_->addAction(QStringLiteral("Copy picture"));
     save_picture = menu_->addAction(QStringLiteral("Save picture..."));
@@ -121,7 +157,11 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
     }
     if (!w) {
         w = new W(&window_);
-        new OpenMark(w, action);
+        place(w, slot_of(w->objectName()));
+        new WindowWatch(w, action, *this);
+        bring_up(w);
+        // The window frame's size is known only once it is on view.
+        keep_on_screen(w);
     }
     bring_up(w);
     follow_frame();
@@ -138,6 +178,53 @@ void FrameTools::open_help(bool about_page) {
 }
 
 FrameTools::~FrameTools() = default;
+
+QSettings& FrameTools::places() {
+    if (!places_)
+        places_ = std::make_unique<QSettings>(places_path, QSettings::IniFormat);
+    return *places_;
+}
+
+void FrameTools::remember(QWidget* w, bool open) {
+    places().setValue(w->objectName() + QStringLiteral("/open"), open);
+    if (open)
+        remember_place(w);
+}
+
+void FrameTools::remember_place(QWidget* w) {
+    // Their size is their own; only the place is the user's.
+    places().setValue(w->objectName() + QStringLiteral("/pos"), w->pos());
+}
+
+void FrameTools::place(QWidget* w, int slot) {
+    w->adjustSize();
+    const QVariant saved = places().value(w->objectName() + QStringLiteral("/pos"));
+    if (saved.canConvert<QPoint>())
+        w->move(saved.toPoint());
+    else
+        w->move(
+            place_beside(window_.frameGeometry(), w->frameGeometry().size(), available(), slot));
+    keep_on_screen(w);
+}
+
+QRect FrameTools::available() const {
+    const QScreen* screen = window_.QWidget::screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void FrameTools::keep_on_screen(QWidget* w) const {
+    if (const QRect a = available(); a.isValid())
+        w->move(clamp_to(w->frameGeometry(), a));
+}
+
+void FrameTools::restore_open_windows() {
+    const std::pair<QAction*, const char*> windows[] = {
+        {measurements, kWindowNames[0]}, {spectrum, kWindowNames[1]}, {xy, kWindowNames[2]}};
+    for (const auto& [action, name] : windows)
+        if (places().value(QLatin1String(name) + QStringLiteral("/open")).toBool() &&
+            !action->isChecked())
+            action->trigger();
+}
 
 void FrameTools::show_menu(QPoint global) {
     exec_menu(*menu_, global);

@@ -12,11 +12,15 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 class QAction;
+class QRect;
 class QMenu;
+class QSettings;
+class QWidget;
 
 namespace orvane {
 
@@ -58,6 +62,14 @@ class FrameTools : public QObject {
     DisplayMenu* display = nullptr;
 
     void show_menu(QPoint global);
+
+    // Where the analysis windows were and which were open, for the next start.
+    QString places_path;
+    // At start: opens again the windows that were open when the program last ended.
+    void restore_open_windows();
+    // Tells the memory what happened to a window: shown, closed by the user, moved.
+    void remember(QWidget* w, bool open);
+    void remember_place(QWidget* w);
     // Tests replace these: the menu is not shown and no dialog comes up.
     std::function<void(QMenu&, QPoint)> exec_menu;
     SaveChooser choose_save = choose_save_path;
@@ -79,6 +91,12 @@ class FrameTools : public QObject {
     QString proposed_name(const QString& suffix) const;
     // Opens (or, unchecked, closes) an analysis window, which is made on first use.
     template <typename W> void toggle(W*& w, QAction* action, bool open);
+    // Its remembered place, else beside the main window; wholly on the main window's screen.
+    void place(QWidget* w, int slot);
+    void keep_on_screen(QWidget* w) const;
+    // The main window's screen, less its panels.
+    QRect available() const;
+    QSettings& places();
     void open_help(bool about);
     // Writes through the atomic replace; tells the user when that fails, or when there is
     // nothing to write and `why` says so.
@@ -103,6 +121,7 @@ class FrameTools : public QObject {
     SpectrumWindow* spectrum_window_ = nullptr;
     XyWindow* xy_window_ = nullptr;
     HelpWindow* help_window_ = nullptr;
+    std::unique_ptr<QSettings> places_;
 };
 
 } // namespace orvane

@@ -236,6 +236,9 @@ class Orvane : public QWidget {
     void set_up_keyboard();
     // Tooltips and accessible names of every control.
     void describe_controls();
+    // What a screen reader hears of the screen and the scroll bars, kept up with what is shown.
+    void describe_readouts(const ScreenLayer& layer);
+    void describe_positions();
     // Shows the port dialog with `reason` in its status line. Returns false when it was closed
     // through its frame.
     bool run_port_dialog(const std::string& reason);

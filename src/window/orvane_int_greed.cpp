@@ -21,7 +21,9 @@ ScreenLayer Orvane::screen_layer() {
 }
 
 void Orvane::int_Greed() {
-    renderer_.draw_layer(screen, screen_layer());
+    const ScreenLayer layer = screen_layer();
+    renderer_.draw_layer(screen, layer);
+    describe_readouts(layer);
 }
 
 // Nothing is redrawn here: the next cycle or file load shows the change.

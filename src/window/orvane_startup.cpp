@@ -1,6 +1,7 @@
 // Start-up of the main window and the port change from the Comport button.
 
 #include "core/settings_file.h"
+#include "core/spoken_texts.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
@@ -175,6 +176,8 @@ void Orvane::show_port_state() {
     if (port_lost_ && port_search.Enabled())
         tip += "\nLooking for it again every second.";
     Comport->setToolTip(QString::fromStdString(tip));
+    Comport->setAccessibleName(
+        QString::fromStdString(port_button_name(Comport->text().toStdString(), port_lost_)));
     QPalette palette = Comport->palette();
     palette.setColor(QPalette::ButtonText,
                      port_lost_ ? QColor(200, 0, 0) : QPalette().color(QPalette::ButtonText));

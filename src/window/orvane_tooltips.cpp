@@ -2,9 +2,12 @@
 // screen readers (most options have no caption of their own; the words beside them are labels).
 
 #include "core/front_panel.h"
+#include "core/spoken_texts.h"
+#include "window/accessible_roles.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -27,6 +30,15 @@ QString qs(std::string_view s) {
 } // namespace
 
 void Orvane::describe_controls() {
+    install_accessible_roles();
+    // The groups have no caption of their own: the words over them are labels.
+    const std::pair<QGroupBox*, const char*> groups[] = {
+        {DispFrame, "Display mode"},      {AttenCh1Frame, "CH1 volts/div"},
+        {AttenCh2Frame, "CH2 volts/div"}, {InmodeCh1Frame, "CH1 coupling"},
+        {InmodeCh2Frame, "CH2 coupling"}, {TbaseFrame, "Time base"}};
+    for (const auto& [group, name] : groups)
+        group->setAccessibleName(QString::fromLatin1(name));
+
     screen_view->setAccessibleName(QStringLiteral("Screen"));
     describe_screen();
 
@@ -72,14 +84,17 @@ void Orvane::describe_controls() {
                  name + (bar->orientation() == Qt::Vertical
                              ? QStringLiteral(": drag, or Up/Down")
                              : QStringLiteral(": drag, or Left/Right")));
+        connect(bar, &QScrollBar::valueChanged, this, [this] { describe_positions(); });
     }
+    describe_positions();
 
     // The keys of the buttons and run modes are added by the keyboard's set-up.
     describe(Load_data, QStringLiteral("Load"), QStringLiteral("Load a saved waveform file"));
     describe(Save_data, QStringLiteral("Save"),
              QStringLiteral("Save the shown waveform and settings"));
     // The port button's tooltip changes to name the device once a port is chosen.
-    describe(Comport, QStringLiteral("Serial port"),
+    describe(Comport,
+             QString::fromStdString(port_button_name(Comport->text().toStdString(), false)),
              QStringLiteral("Serial port: choose the port number"));
     describe(One_shoot, QStringLiteral("Single shot (SS)"),
              QStringLiteral("SS: stop the automatic sweeps; SNG then takes one frame"));
@@ -98,6 +113,25 @@ void Orvane::describe_screen() {
         tip += QStringLiteral("\n\nShown besides the live frame:\n") + QString::fromStdString(on);
     if (tip != screen_view->toolTip())
         screen_view->setToolTip(tip);
+}
+
+void Orvane::describe_readouts(const ScreenLayer& layer) {
+    set_description(screen_view,
+                    QString::fromStdString(readouts_spoken(layer.Info_on, layer.texts)));
+    // The volts and seconds of the cursors follow the settings the frame is drawn with.
+    describe_positions();
+}
+
+void Orvane::describe_positions() {
+    const auto say = [](QScrollBar* bar, const std::string& text) {
+        set_description(bar, QString::fromStdString(text));
+    };
+    say(Vposch1, position_spoken(1, Vposch1->value()));
+    say(Vposch2, position_spoken(2, Vposch2->value()));
+    say(VScroll1, volt_cursor_spoken(1, VScroll1->value(), panel().Ch1_scale, panel().Ch2_scale));
+    say(VScroll2, volt_cursor_spoken(2, VScroll2->value(), panel().Ch1_scale, panel().Ch2_scale));
+    say(HScroll1, time_cursor_spoken(1, HScroll1->value(), panel().Tbase_scale));
+    say(HScroll2, time_cursor_spoken(2, HScroll2->value(), panel().Tbase_scale));
 }
 
 } // namespace orvane
