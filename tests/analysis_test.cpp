@@ -191,6 +191,9 @@ TEST(MeasurementTexts, ScaleUnitsAndShowDashes) {
     EXPECT_EQ(hertz_text(1964.636), "1.965 kHz");
     EXPECT_EQ(hertz_text(98.2318), "98.23 Hz");
     EXPECT_EQ(duty_text(0.3), "30.0 %");
+    // A peak just under 0 dBV is no negative zero.
+    EXPECT_EQ(dbv_text(-0.001), "0.0 dBV");
+    EXPECT_EQ(dbv_text(-12.34), "-12.3 dBV");
     for (const std::string& dash :
          {seconds_text(std::nullopt), hertz_text(std::nullopt), duty_text(std::nullopt)})
         EXPECT_EQ(dash, kNoValue);

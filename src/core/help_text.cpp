@@ -15,19 +15,16 @@ constexpr std::array<Section, 4> kSections{{
      {"Left click on the screen: show or hide the cursors and their readouts.",
       "Right click on the screen: the menu below.",
       "Drag a scroll bar (or turn the wheel over it): move a channel's trace or a cursor.",
-      "Click an option: send that setting to the instrument.",
-      "Spectrum window: the frequency and level under the mouse are shown under the picture.", ""}},
+      "Click an option: send that setting to the instrument.", ""}},
     {"Menus and windows",
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
       "Spectrum, XY, History, Record to folder..., Stop when..., Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
       "cycle of each channel.",
-      "Spectrum: the level of each shown channel against frequency; a linear or logarithmic "
-      "frequency axis.",
-      "XY: CH1 across, CH2 up; each channel at its place on the screen or centred on its 0 V.",
-      "Each of these windows follows every new frame while it is open; a right click in it "
-      "copies or saves what it shows. Their places, and which were open, are kept for the next "
-      "start.",
+      "Spectrum: the level of each shown channel against frequency, its highest peak named.",
+      "XY: CH1 across, CH2 up; each channel at its place on the screen.",
+      "Each of these windows follows every new frame while it is open. Their places, and which "
+      "were open, are kept for the next start.",
       "History: the frames shown, newest first, each drawn as the screen drew it; save one, "
       "export it, picture it, or show it in the main window as a Load would. Export "
       "measurements... writes those of every kept frame as one CSV table.",
@@ -38,8 +35,8 @@ constexpr std::array<Section, 4> kSections{{
     {"Files",
      {"orvane.txt in the working folder: the port number, written by Save in the port dialog.",
       "Waveform files (Save, Load): 54 lines of text, the settings and the shown frame.",
-      "Pictures (PNG), samples (CSV, or a sigrok session .sr that PulseView opens) and spectra "
-      "(CSV): through the screen's and the windows' menus.",
+      "Pictures (PNG) and samples (CSV, or a sigrok session .sr that PulseView opens): through "
+      "the screen's menu and the History window's.",
       "$XDG_CONFIG_HOME/orvane/ports/com<n> (by default ~/.config/orvane/ports/): the device of "
       "port n.",
       "$XDG_CONFIG_HOME/orvane/orvane.conf: where the analysis windows were and which were open.",

@@ -182,6 +182,10 @@ std::string hertz_text(std::optional<double> hertz) {
     return hertz ? scaled_text(*hertz, kHertzUnits, 0) : std::string(kNoValue);
 }
 
+std::string dbv_text(double dbv) {
+    return fixed_text(dbv, 1) + " dBV";
+}
+
 std::string duty_text(std::optional<double> duty) {
     return duty ? fixed_text(*duty * 100, 1) + " %" : std::string(kNoValue);
 }

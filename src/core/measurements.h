@@ -48,6 +48,8 @@ std::string volts_text(double volts);
 std::string seconds_text(std::optional<double> seconds);
 std::string hertz_text(std::optional<double> hertz);
 std::string duty_text(std::optional<double> duty);
+// A level in dB relative to 1 V RMS, to a tenth; a level that rounds to zero has no sign.
+std::string dbv_text(double dbv);
 inline constexpr std::string_view kNoValue = "\xe2\x80\x93"; // an en dash
 
 // The names scripts see, in their order (clipped, a flag, comes after them), with the value each

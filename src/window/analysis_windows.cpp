@@ -174,8 +174,7 @@ void SpectrumWindow::show_frame(const FrameSamples& frame, bool ch1_shown, bool 
         QString text = QStringLiteral("CH%1 peak ").arg(channel);
         if (s.peak_bin)
             text += qs(hertz_text(s.peak_hz())) + QStringLiteral(", ") +
-                    QString::number(s.dbv[static_cast<std::size_t>(*s.peak_bin)], 'f', 1) +
-                    QStringLiteral(" dBV");
+                    qs(dbv_text(s.dbv[static_cast<std::size_t>(*s.peak_bin)]));
         else
             text += QString::fromUtf8(kNoValue.data());
         peaks << text;
