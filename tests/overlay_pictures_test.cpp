@@ -11,6 +11,7 @@
 #include "drawing/waveform_screen.h"
 #include "support/files.h"
 #include "support/orvane_fixture.h"
+#include "support/pixel_differences.h"
 #include "support/row_name.h"
 #include "support/run_program.h"
 #include "support/synthetic_frame.h"
@@ -60,18 +61,6 @@ QImage model_picture(const std::vector<Segment>& segments) {
         p.drawLine(s.x1, s.y1, s.x2, s.y2);
     }
     return image;
-}
-
-std::string differences(const QImage& got, const QImage& want) {
-    if (got.size() != want.size())
-        return "sizes differ";
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if (got.pixel(x, y) != want.pixel(x, y) && count++ == 0)
-                first = " first at " + std::to_string(x) + "," + std::to_string(y);
-    return std::to_string(count) + " pixels differ" + first;
 }
 
 // Sample k of each trace at x = k, from sample 3 on. The live traces go segment by segment,

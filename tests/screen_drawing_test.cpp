@@ -7,6 +7,7 @@
 #include "drawing/screen_renderer.h"
 #include "drawing/segment_raster.h"
 #include "instrument.h"
+#include "support/pixel_differences.h"
 #include "support/row_name.h"
 #include "support/synthetic_frame.h"
 
@@ -61,19 +62,6 @@ ScreenLayer layer_for(bool info_on, const Cursors& at, int ch1_row = kVdiv1000mv
     ReadoutState state;
     layer.texts = readout_texts(panel, at, state);
     return layer;
-}
-
-// The pixels that differ, as a count and the first of them, for a message that says where.
-std::string differences(const QImage& got, const QImage& want) {
-    if (got.size() != want.size())
-        return "sizes differ";
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if (got.pixel(x, y) != want.pixel(x, y) && count++ == 0)
-                first = " first at " + std::to_string(x) + "," + std::to_string(y);
-    return std::to_string(count) + " pixels differ" + first;
 }
 
 void expect_same_screen(Screen& got, Screen& want) {
