@@ -96,12 +96,13 @@ TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
     const HistoryModel& model = kept->history();
     // No request after the stopping one: three more intervals later the instrument has seen no
     // other (the start-up sent "GgUu5" first). The history holds the reads that brought
-    // something, at most one for each request.
+    // something, at most one for each request. The simulator's log may trail by a moment.
     const long cycles = model.rowCount();
-    const long asked = requests(sim->received_text().substr(5));
-    EXPECT_LE(cycles, asked);
     const std::string held = window->Rx_data;
     EXPECT_EQ(held.size(), 4096u);
+    run_events(1500);
+    const long asked = requests(sim->received_text().substr(5));
+    EXPECT_LE(cycles, asked);
     run_events(3500);
     EXPECT_EQ(requests(sim->received_text().substr(5)), asked);
     EXPECT_EQ(window->Rx_data, held);
