@@ -8,6 +8,7 @@
 #include "support/row_name.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -84,8 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
             "TwoLongLinesEatTheBound", std::string(20, 'q') + "\r\nlast", 2, 5, {"qqqqq"}, true}),
     RowName());
 
-// Far above what a correct reading takes, far below what reading to the end took.
-constexpr qint64 kGenerousMs = 1500;
+// What the process has read so far, by the kernel's count. A bound on the bytes a load reads
+// says it stopped early whatever the machine's load, where a bound on its time would not.
+long long bytes_read_so_far() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Far above what a correct reading takes (the bound of 54 lines at their longest), far below
+// the gigabytes that reading to the end takes.
+constexpr long long kReadCeiling = 256LL << 20;
 
 struct SettingsCase {
     const char* name;
@@ -106,11 +120,14 @@ TEST_P(HugeSettingsFile, StartUpReadsOnlyTheHeadOfTheFirstLine) {
     make_sparse(path("orvane.txt"), c.head, c.size);
     QElapsedTimer clock;
     clock.start();
+    const long long before = bytes_read_so_far();
     ASSERT_TRUE(window->Form_Load());
+    const long long read = bytes_read_so_far() - before;
     const qint64 ms = clock.elapsed();
-    std::printf("[ figure   ] %s: start-up read the settings file in %lld ms\n", c.name,
+    std::printf("[ figure   ] %s: start-up read %lld bytes in %lld ms\n", c.name, read,
                 static_cast<long long>(ms));
-    EXPECT_LT(ms, kGenerousMs);
+    ASSERT_GE(before, 0) << "/proc/self/io cannot be read";
+    EXPECT_LT(read, kReadCeiling);
     if (c.port > 0) {
         EXPECT_EQ(dialog_showings, 0) << dialog_status.front();
         EXPECT_EQ(port->comm_port, c.port);
@@ -141,15 +158,22 @@ class HugeWaveformFile : public OrvaneFixture {
         port->sent.clear();
     }
 
-    // Loads wave.txt and checks the refusal; returns how long the load took. A growing file
-    // may also be caught at a moment it holds fewer lines than a waveform file, which is a
-    // refusal as good (`or_short`).
-    qint64 expect_refused(bool or_short = false) {
+    struct Cost {
+        long long bytes;
+        qint64 ms;
+    };
+
+    // Loads wave.txt and checks the refusal; returns what the load read and how long it took. A
+    // growing file may also be caught at a moment it holds fewer lines than a waveform file, which
+    // is a refusal as good (`or_short`).
+    Cost expect_refused(bool or_short = false) {
         messages.clear();
         QElapsedTimer clock;
         clock.start();
+        const long long before = bytes_read_so_far();
         window->Load_data_Click();
-        const qint64 ms = clock.elapsed();
+        const Cost cost{bytes_read_so_far() - before, clock.elapsed()};
+        EXPECT_GE(before, 0) << "/proc/self/io cannot be read";
         EXPECT_EQ(messages.size(), 1u);
         if (!messages.empty()) {
             const std::string path_text = path("wave.txt").toStdString();
@@ -167,7 +191,7 @@ class HugeWaveformFile : public OrvaneFixture {
         EXPECT_EQ(window->panel().Ch1_vdiv_cmd, "B") << "a setting was taken from the refused file";
         EXPECT_EQ(port->sent, "");
         EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
-        return ms;
+        return cost;
     }
 };
 
@@ -189,9 +213,10 @@ TEST_P(HugeWaveformFiles, AreRefusedAtOnce) {
     WaveformSnapshot good;
     good.panel.Ch1_vdiv_cmd = "I";
     make_sparse(path("wave.txt"), c.good_head ? waveform_file_text(good) : "", c.size);
-    const qint64 ms = expect_refused();
-    std::printf("[ figure   ] %s: refused in %lld ms\n", c.name, static_cast<long long>(ms));
-    EXPECT_LT(ms, kGenerousMs);
+    const Cost cost = expect_refused();
+    std::printf("[ figure   ] %s: refused after reading %lld bytes in %lld ms\n", c.name,
+                cost.bytes, static_cast<long long>(cost.ms));
+    EXPECT_LT(cost.bytes, kReadCeiling);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,11 +245,12 @@ TEST_F(HugeWaveformFile, AFileThatKeepsGrowingIsRefusedAtOnce) {
     struct stat st {};
     while (::stat(path("wave.txt").toLocal8Bit().constData(), &st) == 0 && st.st_size <= 1 << 20)
         std::this_thread::yield();
-    const qint64 ms = expect_refused(true);
+    const Cost cost = expect_refused(true);
     stop = true;
     grower.join();
-    std::printf("[ figure   ] a growing file: refused in %lld ms\n", static_cast<long long>(ms));
-    EXPECT_LT(ms, kGenerousMs);
+    std::printf("[ figure   ] a growing file: refused after reading %lld bytes in %lld ms\n",
+                cost.bytes, static_cast<long long>(cost.ms));
+    EXPECT_LT(cost.bytes, kReadCeiling);
 }
 
 } // namespace
