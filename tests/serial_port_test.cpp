@@ -149,9 +149,13 @@ TEST(SerialPort, AFloodIsTakenInBoundedBites) {
         EXPECT_LE(got.size(), 64u * 1024u);
         total += got.size();
     }
-    ::usleep(50 * 1000);
-    for (int i = 0; i < 20; ++i)
-        total += port->Input().size();
+    // The rest is still in the kernel's buffers; a loaded machine may take a while to pass it on.
+    for (int i = 0; i < 1000 && total < 100u * chunk.size(); ++i) {
+        ::usleep(10 * 1000);
+        const std::string got = port->Input();
+        EXPECT_LE(got.size(), 64u * 1024u);
+        total += got.size();
+    }
     EXPECT_EQ(total, 100u * chunk.size());
 }
 
