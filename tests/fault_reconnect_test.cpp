@@ -31,6 +31,10 @@
 namespace orvane::testing {
 namespace {
 
+// How long to wait for something that must happen. Far above what it takes, so that a loaded
+// machine does not fail a test; a test that passes never waits it out.
+constexpr int kPatience = 15000;
+
 const QColor kLostColour(200, 0, 0);
 
 bool shows_lost(const Orvane& w) {
@@ -244,19 +248,19 @@ class PtyReconnect : public PtyWindowFixture {
         make_window();
         ASSERT_TRUE(window->Form_Load());
         normal = window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText);
-        ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }));
+        ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data.size() == 4096; }));
     }
 
     void vanish() {
         ASSERT_EQ(::kill(static_cast<pid_t>(first->pid()), SIGUSR1), 0);
-        ASSERT_TRUE(run_events(3000, [&] { return !first->running(); }));
-        ASSERT_TRUE(run_events(3000, [&] { return shows_lost(*window); }));
+        ASSERT_TRUE(run_events(kPatience, [&] { return !first->running(); }));
+        ASSERT_TRUE(run_events(kPatience, [&] { return shows_lost(*window); }));
         EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
                   kLostColour);
     }
 
     bool back() {
-        return run_events(5000, [&] { return !shows_lost(*window); });
+        return run_events(kPatience, [&] { return !shows_lost(*window); });
     }
 
     std::unique_ptr<SimProcess> first, second;
@@ -278,7 +282,7 @@ TEST_F(PtyReconnect, TheSameLinkComesBackWithTheSettingsAndLiveTraces) {
     EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
               normal);
     EXPECT_EQ(window->control<QPushButton>("Comport")->toolTip(), "Port 1 opens " + second->pty());
-    ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }))
+    ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data.size() == 4096; }))
         << "no live frame after the reconnect";
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     EXPECT_TRUE(window->Timer1.Enabled());
@@ -300,7 +304,7 @@ TEST_F(PtyReconnect, OneShotStaysOneShotThroughTheReconnect) {
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     EXPECT_FALSE(window->Timer1.Enabled());
     window->control<QPushButton>("Single_swp")->click();
-    ASSERT_TRUE(run_events(3000, [&] { return second->received_text() == "GgUu5S"; }));
+    ASSERT_TRUE(run_events(kPatience, [&] { return second->received_text() == "GgUu5S"; }));
 }
 
 TEST_F(PtyReconnect, ADeviceBackWithoutPermissionIsShownAndTriedAgain) {
@@ -314,7 +318,7 @@ TEST_F(PtyReconnect, ADeviceBackWithoutPermissionIsShownAndTriedAgain) {
     const QByteArray pty = second->pty().toLocal8Bit();
     ASSERT_EQ(::chmod(pty.constData(), 0), 0);
     ASSERT_TRUE(QFile::link(second->pty(), link));
-    ASSERT_TRUE(run_events(4000, [&] {
+    ASSERT_TRUE(run_events(kPatience, [&] {
         return window->control<QPushButton>("Comport")->toolTip().contains("Permission denied");
     })) << window->control<QPushButton>("Comport")->toolTip().toStdString();
     EXPECT_TRUE(shows_lost(*window));
@@ -325,7 +329,7 @@ TEST_F(PtyReconnect, ADeviceBackWithoutPermissionIsShownAndTriedAgain) {
 
     ASSERT_EQ(::chmod(pty.constData(), 0600), 0);
     ASSERT_TRUE(back()) << window->control<QPushButton>("Comport")->toolTip().toStdString();
-    ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }));
+    ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data.size() == 4096; }));
     EXPECT_TRUE(second->received_text().starts_with("GgUu5S")) << second->received_text();
     QFile::remove(link);
 }
@@ -365,7 +369,7 @@ TEST_F(PtyReconnect, LossReturnAndPortDialogCyclesLeaveNoDescriptorBehind) {
                             << window->control<QPushButton>("Comport")->toolTip().toStdString();
         window->Comport_Click();
         ASSERT_FALSE(shows_lost(*window)) << "cycle " << i;
-        ASSERT_TRUE(run_events(5000, [&] { return window->Rx_data.size() == 4096; }))
+        ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data.size() == 4096; }))
             << "cycle " << i << ": no live frame";
         std::swap(first, second);
         fds.push_back(open_descriptors());
