@@ -5,6 +5,7 @@
 #include "core/measurements.h"
 #include "core/sample_export.h"
 #include "core/spectrum.h"
+#include "core/spectrum_axis.h"
 #include "core/xy_geometry.h"
 #include "drawing/analysis_pictures.h"
 #include "support/row_name.h"
@@ -320,6 +321,26 @@ TEST(XyGeometry, QuarterPeriodApartGivesAClosedLoop) {
               30);
 }
 
+// Centred, each channel's mid-scale is the graticule's centre whatever the positions.
+TEST(XyGeometry, CentredPutsEachChannelsZeroOnTheCentreLines) {
+    const std::string zero = frame_text([](int) { return 32768.0; }, [](int) { return 32768.0; });
+    const Wave wave = [](int k) { return sine(k, kTenPeriods, 12000); };
+    const std::string sines = frame_text(wave, wave);
+    constexpr int kCentre = kXyMargin + kXyDivision * kXyDivisions / 2;
+    for (const auto& [Vposch1, Vposch2] :
+         {std::pair{100, 300}, std::pair{300, 300}, std::pair{500, 100}}) {
+        for (const XyPoint& p : xy_points(decode_frame(zero), Vposch1, Vposch2, true))
+            ASSERT_EQ(p, (XyPoint{kCentre, kCentre})) << Vposch1 << "," << Vposch2;
+        EXPECT_EQ(xy_points(decode_frame(sines), Vposch1, Vposch2, true),
+                  xy_points(decode_frame(sines), 300, 300, true));
+    }
+    // Not centred, the places on the screen count: 0 V of CH1 at 100 is not in the middle.
+    EXPECT_NE(xy_points(decode_frame(zero), 100, 300).front(), (XyPoint{kCentre, kCentre}));
+    // Equal sines about 0 V: the diagonal through the centre.
+    for (const XyPoint& p : xy_points(decode_frame(sines), 100, 500, true))
+        ASSERT_EQ(p.x + p.y, 2 * kCentre) << p.x << "," << p.y;
+}
+
 // The pictures drawn from those points: the trace where the points are, nothing inside the loop.
 TEST(XyPicture, DrawsTheDiagonalAndTheLoop) {
     const Wave wave = [](int k) { return sine(k, kTenPeriods, 12000); };
@@ -346,23 +367,165 @@ TEST(XyPicture, DrawsTheDiagonalAndTheLoop) {
     EXPECT_LT(lit, 2000);
 }
 
+// The highest pixel of a sine's trace stands over its bin (40 of 256), on either axis.
 TEST(SpectrumPicture, PeakColumnReachesHighest) {
     const Wave wave = [](int k) { return sine(k, kSpectrumLength / 40.0, 16000); };
     const FrameSamples f = frame_samples(frame_text(wave, wave), 0.02f, 0.02f, 0.0002f);
     const Spectrum s = channel_spectrum(f.ch1, 0.0002f);
     const QSize size(517, 300);
-    const QImage image = spectrum_picture({{&s, qRgb(0, 255, 0)}}, size);
     const SpectrumPlotArea a = spectrum_plot_area(size);
-    // The highest green pixel stands over bin 40 of 256.
-    int best_x = -1;
-    for (int y = a.top; y <= a.top + a.height && best_x < 0; ++y)
-        for (int x = a.left; x <= a.left + a.width; ++x)
-            if (image.pixel(x, y) == qRgb(0, 255, 0)) {
-                best_x = x;
-                break;
-            }
-    EXPECT_NEAR(best_x, a.left + a.width * 40.0 / 256, 1.5);
+    for (const auto& [logarithmic, across] :
+         {std::pair{false, 40.0 / 256}, std::pair{true, std::log(40.0) / std::log(256.0)}}) {
+        const QImage image = spectrum_picture({{&s, qRgb(0, 255, 0)}}, size, logarithmic);
+        int best_x = -1;
+        for (int y = a.top; y <= a.top + a.height && best_x < 0; ++y)
+            for (int x = a.left; x <= a.left + a.width; ++x)
+                if (image.pixel(x, y) == qRgb(0, 255, 0)) {
+                    best_x = x;
+                    break;
+                }
+        EXPECT_NEAR(best_x, a.left + a.width * across, 1.5) << logarithmic;
+        // Pixel column 40 of 256 across is where the readout finds the bin.
+        const FrequencyAxis axis{s.bin_hz, logarithmic};
+        EXPECT_EQ(axis.bin_at(spectrum_fraction_at(size, best_x)), 40u) << logarithmic;
+    }
     EXPECT_EQ(spectrum_top_dbv({{&s, 0}}), 20); // the peak is at +10.7 dBV
+    // With no channel shown there is no axis to read.
+    EXPECT_FALSE(spectrum_axis({}, true));
+}
+
+// --- frequency axis, readout, spectrum and measurement texts -------------------------------
+
+TEST(FrequencyAxis, PlacesFrequenciesAndFindsTheBinNearestAPlace) {
+    // Bins of 10 Hz: the axis ends at 2560 Hz; a logarithmic one starts at 10 Hz.
+    const struct {
+        bool logarithmic;
+        double hz, across;
+    } places[] = {
+        {false, 0, 0},    {false, 1280, 0.5}, {false, 2560, 1}, {true, 10, 0},
+        {true, 160, 0.5}, {true, 2560, 1},    {true, 40, 0.25},
+    };
+    for (const auto& p : places) {
+        const FrequencyAxis axis{10, p.logarithmic};
+        EXPECT_NEAR(axis.fraction(p.hz), p.across, 1e-12) << p.hz << " " << p.logarithmic;
+        EXPECT_NEAR(axis.hz_at(p.across), p.hz, 1e-9) << p.hz << " " << p.logarithmic;
+    }
+    EXPECT_LT((FrequencyAxis{10, true}.fraction(0)), 0); // DC: left of a logarithmic axis
+
+    const struct {
+        bool logarithmic;
+        double across;
+        std::size_t bin;
+    } bins[] = {
+        {false, 0.5, 128},
+        {false, 0.5 + 0.4 / 256, 128},
+        {false, 0.5 + 0.6 / 256, 129},
+        {false, -0.2, 0},
+        {false, 1.3, 256},
+        // Bins 1 and 2 stand at 0 and 0.125: 0.07 is nearer bin 2, though 14.8 Hz is nearer 10.
+        {true, 0.06, 1},
+        {true, 0.07, 2},
+        {true, -0.5, 1},
+        {true, 1.5, 256},
+    };
+    for (const auto& b : bins)
+        EXPECT_EQ((FrequencyAxis{10, b.logarithmic}.bin_at(b.across)), b.bin)
+            << b.across << " " << b.logarithmic;
+}
+
+TEST(FrequencyAxis, GridLinesAndWhichAreLabelled) {
+    const auto lines = [](double bin_hz, bool logarithmic) {
+        std::vector<std::pair<double, bool>> out;
+        for (const FrequencyAxis::GridLine& l : FrequencyAxis{bin_hz, logarithmic}.grid())
+            out.emplace_back(std::round(l.hz * 1000) / 1000, l.labelled);
+        return out;
+    };
+    using Lines = std::vector<std::pair<double, bool>>;
+    // Tenths of 2500 Hz, every other one labelled, as the linear axis always was.
+    Lines tenths;
+    for (int i = 0; i <= 10; ++i)
+        tenths.emplace_back(250 * i, i % 2 == 0);
+    EXPECT_EQ(lines(9.765625, false), tenths);
+    // 0.2 ms a sample: 9.77 Hz to 2.5 kHz. 10 Hz sits on the left end and 2 kHz beside the right
+    // one, whose labels they would overwrite.
+    EXPECT_EQ(lines(9.765625, true), (Lines{{10, false},
+                                            {20, true},
+                                            {50, true},
+                                            {100, true},
+                                            {200, true},
+                                            {500, true},
+                                            {1000, true},
+                                            {2000, false}}));
+    // 10 us a sample: 195 Hz to exactly 50 kHz, which is the right end itself.
+    EXPECT_EQ(lines(195.3125, true), (Lines{{200, false},
+                                            {500, true},
+                                            {1000, true},
+                                            {2000, true},
+                                            {5000, true},
+                                            {10000, true},
+                                            {20000, true},
+                                            {50000, false}}));
+    EXPECT_TRUE(lines(0, true).empty());
+
+    const std::pair<double, const char*> labels[] = {{9.765625, "9.77 Hz"}, {20, "20 Hz"},
+                                                     {195.3125, "195 Hz"},  {1000, "1 kHz"},
+                                                     {2500, "2.5 kHz"},     {50000, "50 kHz"}};
+    for (const auto& [hz, text] : labels)
+        EXPECT_EQ(frequency_label(hz), text) << hz;
+}
+
+TEST(SpectrumTexts, ReadoutAndCsvOfTheShownChannels) {
+    Spectrum ch1, ch2;
+    ch1.bin_hz = ch2.bin_hz = 2.5;
+    ch1.dbv = {kSpectrumFloorDbv, -3.0103, 0.5};
+    ch2.dbv = {-1, -0.04, -12.345678};
+
+    EXPECT_EQ(spectrum_readout(&ch1, &ch2, 1), "2.500 Hz   CH1 -3.0 dBV   CH2 0.0 dBV");
+    EXPECT_EQ(spectrum_readout(nullptr, &ch2, 2), "5.000 Hz   CH2 -12.3 dBV");
+    EXPECT_EQ(spectrum_readout(nullptr, nullptr, 2), "");
+
+    const std::string head = "# Orvane spectrum\r\n# source: COM1 (/dev/ttyS0)\r\n# samples 3 to "
+                             "511, Hann window, zero-padded to 512; level in dB relative to 1 V "
+                             "RMS\r\n";
+    EXPECT_EQ(spectrum_csv(&ch1, &ch2, "COM1 (/dev/ttyS0)"),
+              head + "frequency_hz,ch1_dbv,ch2_dbv\r\n0,-200,-1\r\n2.5,-3.0103,-0.04\r\n"
+                     "5,0.5,-12.3457\r\n");
+    EXPECT_EQ(spectrum_csv(nullptr, &ch2, "COM1 (/dev/ttyS0)"),
+              head + "frequency_hz,ch2_dbv\r\n0,-1\r\n2.5,-0.04\r\n5,-12.3457\r\n");
+    EXPECT_EQ(spectrum_csv(nullptr, nullptr, "COM1 (/dev/ttyS0)"), "");
+}
+
+TEST(MeasurementTexts, TableAsTextForPasting) {
+    Measurements a;
+    a.peak_to_peak = 2;
+    a.maximum = 1;
+    a.minimum = -1;
+    a.mean = 0;
+    a.ac_rms = 0.7071068;
+    a.frequency = 1000;
+    a.period = 0.001;
+    a.duty = 0.5;
+    Measurements b = a;
+    b.frequency = b.period = b.duty = std::nullopt;
+    b.clipped = true;
+    const std::string dash(kNoValue);
+    EXPECT_EQ(measurements_text({{"CH1", a}, {"Math: CH1 - CH2", b}}),
+              "\tCH1\tMath: CH1 - CH2\n"
+              "Peak-to-peak\t2.000 V\t2.000 V\n"
+              "Maximum\t1.000 V\t1.000 V\n"
+              "Minimum\t-1.000 V\t-1.000 V\n"
+              "Mean\t0.000 V\t0.000 V\n"
+              "AC RMS\t707.1 mV\t707.1 mV\n"
+              "Frequency\t1.000 kHz\t" +
+                  dash +
+                  "\n"
+                  "Period\t1.000 ms\t" +
+                  dash +
+                  "\n"
+                  "Duty cycle\t50.0 %\t" +
+                  dash +
+                  "\n"
+                  "Math: CH1 - CH2 clipped\n");
 }
 
 // --- CSV export ----------------------------------------------------------------------------

@@ -190,6 +190,32 @@ std::string duty_text(std::optional<double> duty) {
     return duty ? fixed_text(*duty * 100, 1) + " %" : std::string(kNoValue);
 }
 
+std::array<std::string, kMeasurementRows.size()> measurement_texts(const Measurements& m) {
+    return {volts_text(m.peak_to_peak), volts_text(m.maximum), volts_text(m.minimum),
+            volts_text(m.mean),         volts_text(m.ac_rms),  hertz_text(m.frequency),
+            seconds_text(m.period),     duty_text(m.duty)};
+}
+
+std::string measurements_text(const std::vector<MeasurementColumn>& columns) {
+    std::string out;
+    for (const MeasurementColumn& c : columns)
+        out += '\t' + c.heading;
+    out += '\n';
+    std::vector<std::array<std::string, kMeasurementRows.size()>> texts;
+    for (const MeasurementColumn& c : columns)
+        texts.push_back(measurement_texts(c.values));
+    for (std::size_t r = 0; r < kMeasurementRows.size(); ++r) {
+        out += kMeasurementRows[r];
+        for (const auto& column : texts)
+            out += '\t' + column[r];
+        out += '\n';
+    }
+    for (const MeasurementColumn& c : columns)
+        if (c.values.clipped)
+            out += c.heading + " clipped\n";
+    return out;
+}
+
 std::string measurement_line(int channel, const Measurements& m) {
     return measurement_line("CH" + std::to_string(channel), m);
 }

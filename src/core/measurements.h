@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -51,6 +52,20 @@ std::string duty_text(std::optional<double> duty);
 // A level in dB relative to 1 V RMS, to a tenth; a level that rounds to zero has no sign.
 std::string dbv_text(double dbv);
 inline constexpr std::string_view kNoValue = "\xe2\x80\x93"; // an en dash
+
+// The rows of the Measurements window, and their texts for one channel as it shows them.
+inline constexpr std::array<std::string_view, 8> kMeasurementRows{
+    "Peak-to-peak", "Maximum", "Minimum", "Mean", "AC RMS", "Frequency", "Period", "Duty cycle"};
+std::array<std::string, kMeasurementRows.size()> measurement_texts(const Measurements& m);
+
+// Columns of measurements (a heading such as "CH1", and the values) as plain text to paste:
+// tab-separated lines, the headings first, then one line per row led by its name, then a line
+// "<heading> clipped" for each column measured on a cut signal. Lines end in LF.
+struct MeasurementColumn {
+    std::string heading;
+    Measurements values;
+};
+std::string measurements_text(const std::vector<MeasurementColumn>& columns);
 
 // The names scripts see, in their order (clipped, a flag, comes after them), with the value each
 // reads: volts, hertz, seconds, and duty as a share from 0 to 1.

@@ -24,6 +24,9 @@ struct XyPoint {
 // offset included: CH2's height is the point's height, and CH1's height on the screen becomes
 // the distance from the left (the top of the screen to the right), so a trace one division
 // above another is one division to the right of it here.
-std::vector<XyPoint> xy_points(const FrameRows& rows, int Vposch1, int Vposch2);
+// Centred, the positions play no part: each channel's 0 V (mid-scale) lies on the centre line,
+// so two signals about 0 V fill the graticule whatever their places on the screen.
+std::vector<XyPoint> xy_points(const FrameRows& rows, int Vposch1, int Vposch2,
+                               bool centred = false);
 
 } // namespace orvane

@@ -120,18 +120,47 @@ SpectrumPlotArea spectrum_plot_area(QSize size) {
             std::max(size.height() - top - bottom, 10)};
 }
 
+double spectrum_fraction_at(QSize size, int x) {
+    const SpectrumPlotArea a = spectrum_plot_area(size);
+    return static_cast<double>(x - a.left) / a.width;
+}
+
+std::optional<FrequencyAxis> spectrum_axis(const std::vector<SpectrumTrace>& traces,
+                                           bool logarithmic) {
+    // A time base with no sample rate has no logarithmic axis; the linear one is drawn as ever.
+    for (const SpectrumTrace& t : traces)
+        if (t.spectrum)
+            return FrequencyAxis{t.spectrum->bin_hz, logarithmic && t.spectrum->bin_hz > 0};
+    return std::nullopt;
+}
+
 namespace {
 
-void draw_spectrum_background(QImage& image, double top_dbv, double half_rate) {
+int x_of(const SpectrumPlotArea& a, const FrequencyAxis& axis, double hz) {
+    return a.left + static_cast<int>(std::lround(a.width * axis.fraction(hz)));
+}
+
+// Without a channel shown there is no axis: the grid stands in tenths, unlabelled.
+void draw_spectrum_background(QImage& image, double top_dbv,
+                              const std::optional<FrequencyAxis>& axis) {
     image.fill(Qt::black);
     QPainter p(&image);
     const SpectrumPlotArea a = spectrum_plot_area(image.size());
     p.setPen(pen(kGridColour));
+    const bool logarithmic = axis && axis->logarithmic;
     for (int i = 0; i <= 10; ++i) {
-        const int x = a.left + a.width * i / 10;
-        p.drawLine(x, a.top, x, a.top + a.height);
+        if (!logarithmic) {
+            const int x = a.left + a.width * i / 10;
+            p.drawLine(x, a.top, x, a.top + a.height);
+        }
         const int y = a.top + a.height * i / 10;
         p.drawLine(a.left, y, a.left + a.width, y);
+    }
+    const std::vector<FrequencyAxis::GridLine> verticals =
+        logarithmic ? axis->grid() : std::vector<FrequencyAxis::GridLine>{};
+    for (const FrequencyAxis::GridLine& line : verticals) {
+        const int x = x_of(a, *axis, line.hz);
+        p.drawLine(x, a.top, x, a.top + a.height);
     }
     p.setPen(pen(kGraticuleColour));
     p.drawRect(a.left, a.top, a.width, a.height);
@@ -149,28 +178,35 @@ void draw_spectrum_background(QImage& image, double top_dbv, double half_rate) {
     }
     p.drawText(QRect(0, 0, a.left - 4, a.top - 2), flags(Qt::AlignRight | Qt::AlignBottom),
                QStringLiteral("dBV"));
-    if (half_rate < 0)
+    if (!axis)
         return;
-    for (int i = 0; i <= 10; i += 2) {
-        const int x = a.left + a.width * i / 10;
-        const Qt::Alignment align = i == 0    ? Qt::AlignLeft
-                                    : i == 10 ? Qt::AlignRight
-                                              : Qt::AlignHCenter;
-        const int box_left = i == 0 ? x : i == 10 ? x - 80 : x - 40;
+    const auto label = [&](int x, const QString& text, Qt::Alignment align) {
+        const int box_left = align == Qt::AlignLeft ? x : align == Qt::AlignRight ? x - 80 : x - 40;
         p.drawText(QRect(box_left, a.top + a.height + 4, 80, 16), flags(align | Qt::AlignTop),
-                   i == 0 ? QStringLiteral("0 Hz")
-                          : QString::fromStdString(hertz_text(half_rate * i / 10)));
+                   text);
+    };
+    if (!axis->logarithmic) {
+        for (int i = 0; i <= 10; i += 2) {
+            const int x = a.left + a.width * i / 10;
+            label(x,
+                  i == 0 ? QStringLiteral("0 Hz")
+                         : QString::fromStdString(hertz_text(axis->high_hz() * i / 10)),
+                  i == 0    ? Qt::AlignLeft
+                  : i == 10 ? Qt::AlignRight
+                            : Qt::AlignHCenter);
+        }
+        return;
     }
+    const auto text = [](double hz) { return QString::fromStdString(frequency_label(hz)); };
+    label(a.left, text(axis->low_hz()), Qt::AlignLeft);
+    label(a.left + a.width, text(axis->high_hz()), Qt::AlignRight);
+    for (const FrequencyAxis::GridLine& line : verticals)
+        if (line.labelled)
+            label(x_of(a, *axis, line.hz), text(line.hz), Qt::AlignHCenter);
 }
 
-double half_rate_of(const std::vector<SpectrumTrace>& traces) {
-    for (const SpectrumTrace& t : traces)
-        if (t.spectrum)
-            return t.spectrum->bin_hz * kSpectrumLength / 2;
-    return -1; // no channel shown: no frequency labels
-}
-
-void draw_spectrum_traces(QImage& image, const std::vector<SpectrumTrace>& traces, double top_dbv) {
+void draw_spectrum_traces(QImage& image, const std::vector<SpectrumTrace>& traces, double top_dbv,
+                          const FrequencyAxis& axis) {
     const SpectrumPlotArea a = spectrum_plot_area(image.size());
     for (const SpectrumTrace& t : traces) {
         if (!t.spectrum || t.spectrum->dbv.size() < 2)
@@ -178,13 +214,18 @@ void draw_spectrum_traces(QImage& image, const std::vector<SpectrumTrace>& trace
         const std::vector<double>& dbv = t.spectrum->dbv;
         const auto last = static_cast<double>(dbv.size() - 1);
         const auto point = [&](std::size_t k) {
-            const double x = a.left + a.width * (static_cast<double>(k) / last);
+            const double across = axis.logarithmic
+                                      ? axis.fraction(static_cast<double>(k) * axis.bin_hz)
+                                      : static_cast<double>(k) / last;
+            const double x = a.left + a.width * across;
             const double fall = std::clamp((top_dbv - dbv[k]) / kSpectrumRangeDb, 0.0, 1.0);
             return QPoint(static_cast<int>(std::lround(x)),
                           static_cast<int>(std::lround(a.top + a.height * fall)));
         };
-        QPoint from = point(0);
-        for (std::size_t k = 1; k < dbv.size(); ++k) {
+        // DC has no place on a logarithmic axis.
+        const std::size_t first = axis.logarithmic ? 1 : 0;
+        QPoint from = point(first);
+        for (std::size_t k = first + 1; k < dbv.size(); ++k) {
             const QPoint to = point(k);
             set_line(image, from, to, t.colour);
             from = to;
@@ -194,25 +235,29 @@ void draw_spectrum_traces(QImage& image, const std::vector<SpectrumTrace>& trace
 
 } // namespace
 
-QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size) {
+QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size, bool logarithmic) {
     QImage image(size, QImage::Format_RGB32);
     const double top = spectrum_top_dbv(traces);
-    draw_spectrum_background(image, top, half_rate_of(traces));
-    draw_spectrum_traces(image, traces, top);
+    const std::optional<FrequencyAxis> axis = spectrum_axis(traces, logarithmic);
+    draw_spectrum_background(image, top, axis);
+    if (axis)
+        draw_spectrum_traces(image, traces, top, *axis);
     return image;
 }
 
-void SpectrumPainter::draw(QImage& image, const std::vector<SpectrumTrace>& traces) {
+void SpectrumPainter::draw(QImage& image, const std::vector<SpectrumTrace>& traces,
+                           bool logarithmic) {
     const double top = spectrum_top_dbv(traces);
-    const double half_rate = half_rate_of(traces);
-    if (background_.size() != image.size() || top != top_dbv_ || half_rate != half_rate_) {
+    const std::optional<FrequencyAxis> axis = spectrum_axis(traces, logarithmic);
+    if (background_.size() != image.size() || top != top_dbv_ || axis != axis_) {
         background_ = QImage(image.size(), QImage::Format_RGB32);
-        draw_spectrum_background(background_, top, half_rate);
+        draw_spectrum_background(background_, top, axis);
         top_dbv_ = top;
-        half_rate_ = half_rate;
+        axis_ = axis;
     }
     copy_pixels(image, background_);
-    draw_spectrum_traces(image, traces, top);
+    if (axis)
+        draw_spectrum_traces(image, traces, top, *axis);
 }
 
 } // namespace orvane

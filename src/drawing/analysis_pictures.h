@@ -2,12 +2,14 @@
 // The pictures of the XY and spectrum windows, drawn from plain values onto images.
 
 #include "core/spectrum.h"
+#include "core/spectrum_axis.h"
 #include "core/xy_geometry.h"
 
 #include <QImage>
 #include <QRgb>
 #include <QSize>
 
+#include <optional>
 #include <vector>
 
 namespace orvane {
@@ -26,8 +28,8 @@ struct SpectrumTrace {
 };
 
 // 100 dB from the first multiple of 10 dBV above the highest bin shown (at least -60 dBV, so
-// that a quiet input still shows its noise); frequency from 0 to half the sample rate in ten
-// divisions.
+// that a quiet input still shows its noise); frequency up to half the sample rate, in ten
+// divisions from 0 Hz, or on a logarithmic axis from the first bin.
 inline constexpr double kSpectrumRangeDb = 100;
 double spectrum_top_dbv(const std::vector<SpectrumTrace>& traces);
 
@@ -36,18 +38,27 @@ struct SpectrumPlotArea {
     int left, top, width, height;
 };
 SpectrumPlotArea spectrum_plot_area(QSize size);
+// Where pixel column `x` of a picture of `size` stands across the plot: 0 at its left edge, 1
+// at its right, outside that range beside the plot.
+double spectrum_fraction_at(QSize size, int x);
 
-QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size);
+// The frequency axis of the first channel shown (linear when its bins have no width); none
+// when no channel is.
+std::optional<FrequencyAxis> spectrum_axis(const std::vector<SpectrumTrace>& traces,
+                                           bool logarithmic);
+
+QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size,
+                        bool logarithmic = false);
 
 // The same into a kept image, with the grid and its labels drawn only when the scale changes.
 class SpectrumPainter {
   public:
-    void draw(QImage& image, const std::vector<SpectrumTrace>& traces);
+    void draw(QImage& image, const std::vector<SpectrumTrace>& traces, bool logarithmic = false);
 
   private:
     QImage background_;
     double top_dbv_ = 0;
-    double half_rate_ = -1;
+    std::optional<FrequencyAxis> axis_;
 };
 
 } // namespace orvane

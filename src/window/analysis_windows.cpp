@@ -3,9 +3,15 @@
 #include "drawing/analysis_pictures.h"
 #include "drawing/screen_inputs.h"
 
+#include "core/spectrum_axis.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,12 +50,26 @@ void PictureView::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, image_);
 }
 
-MeasurementsWindow::MeasurementsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+AnalysisWindow::AnalysisWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), menu_(new QMenu(this)) {
+    copy_picture = menu_->addAction(QStringLiteral("Copy picture"));
+    save_picture = menu_->addAction(QStringLiteral("Save picture..."));
+    exec_menu = [](QMenu& m, QPoint at) { m.exec(at); };
+}
+
+// The pictures, labels and table pass a right click on to here.
+void AnalysisWindow::contextMenuEvent(QContextMenuEvent* event) {
+    exec_menu(*menu_, event->globalPos());
+}
+
+MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent) {
     setObjectName(QStringLiteral("measurements"));
     setWindowTitle(QStringLiteral("Measurements"));
+    copy = new QAction(QStringLiteral("Copy"), this);
+    menu().insertAction(copy_picture, copy);
     auto* box = new QVBoxLayout(this);
     // A table, so that a screen reader says each value with its row and channel.
-    table_ = new QTableWidget(static_cast<int>(kRows.size()), 3, this);
+    table_ = new QTableWidget(static_cast<int>(kMeasurementRows.size()), 3, this);
     table_->setAccessibleName(QStringLiteral("Measurements"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -68,10 +88,10 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
         head->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setHorizontalHeaderItem(c, head);
     }
-    for (std::size_t r = 0; r < kRows.size(); ++r) {
+    for (std::size_t r = 0; r < kMeasurementRows.size(); ++r) {
         const int row = static_cast<int>(r);
-        auto* head = new QTableWidgetItem(
-            QString::fromLatin1(kRows[r].data(), static_cast<qsizetype>(kRows[r].size())));
+        auto* head = new QTableWidgetItem(QString::fromLatin1(
+            kMeasurementRows[r].data(), static_cast<qsizetype>(kMeasurementRows[r].size())));
         head->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table_->setVerticalHeaderItem(row, head);
         for (int c = 0; c < 3; ++c) {
@@ -99,10 +119,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
 }
 
 void MeasurementsWindow::show_column(std::size_t column, const Measurements& m) {
-    const std::array<std::string, kRows.size()> texts{
-        volts_text(m.peak_to_peak), volts_text(m.maximum), volts_text(m.minimum),
-        volts_text(m.mean),         volts_text(m.ac_rms),  hertz_text(m.frequency),
-        seconds_text(m.period),     duty_text(m.duty)};
+    const auto texts = measurement_texts(m);
     for (std::size_t r = 0; r < texts.size(); ++r) {
         QTableWidgetItem* item = table_->item(static_cast<int>(r), static_cast<int>(column));
         const QString text = qs(texts[r]);
@@ -110,18 +127,21 @@ void MeasurementsWindow::show_column(std::size_t column, const Measurements& m) 
             item->setText(text);
     }
     notes_[column] = m.clipped ? QStringLiteral("clipped") : QString();
+    shown_.push_back(
+        {table_->horizontalHeaderItem(static_cast<int>(column))->text().toStdString(), m});
 }
 
 void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<MathOp> math) {
+    shown_.clear();
     show_column(0, measure_channel(frame.ch1, frame.Tbase_scale));
     show_column(1, measure_channel(frame.ch2, frame.Tbase_scale));
     if (math) {
         const MathSamples m = math_samples(frame, *math);
-        show_column(2, measure_volts(m.drawn_volts(), frame.Tbase_scale, m.clipped));
         const std::string_view label = math_choice(*math).label;
         table_->horizontalHeaderItem(2)->setText(
             QStringLiteral("Math: ") +
             QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+        show_column(2, measure_volts(m.drawn_volts(), frame.Tbase_scale, m.clipped));
     } else {
         notes_[2].clear();
     }
@@ -132,6 +152,14 @@ void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<Mat
             clipped << table_->horizontalHeaderItem(c)->text() + QStringLiteral(" clipped");
     clipped_->setText(clipped.join(QStringLiteral(", ")));
     clipped_->setVisible(!clipped.isEmpty());
+}
+
+QString MeasurementsWindow::copied_text() const {
+    return QString::fromStdString(measurements_text(shown_));
+}
+
+QImage MeasurementsWindow::picture() {
+    return grab().toImage();
 }
 
 QString MeasurementsWindow::value(int channel, std::size_t row) const {
@@ -150,42 +178,105 @@ bool MeasurementsWindow::shows_math() const {
     return !table_->isColumnHidden(2);
 }
 
-SpectrumWindow::SpectrumWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+SpectrumWindow::SpectrumWindow(QWidget* parent) : AnalysisWindow(parent) {
     setObjectName(QStringLiteral("spectrum"));
     setWindowTitle(QStringLiteral("Spectrum"));
+    copy = new QAction(QStringLiteral("Copy"), this);
+    menu().insertAction(copy_picture, copy);
+    export_spectrum = menu().addAction(QStringLiteral("Export spectrum..."));
+    menu().addSeparator();
+    logarithmic = menu().addAction(QStringLiteral("Logarithmic frequency axis"));
+    logarithmic->setCheckable(true);
+    connect(logarithmic, &QAction::toggled, this, [this] {
+        draw();
+        show_readout();
+    });
+
     auto* box = new QVBoxLayout(this);
     picture_ = new PictureView(kSpectrumSize, this);
+    picture_->setMouseTracking(true);
+    picture_->installEventFilter(this);
     peaks_ = new QLabel(this);
+    readout_ = new QLabel(this);
     auto* scale =
         footnote(QStringLiteral("Hann window; dB relative to 1 V RMS; CH1 green, CH2 red"), this);
     box->addWidget(picture_);
     box->addWidget(peaks_);
+    box->addWidget(readout_);
     box->addWidget(scale);
     box->setSizeConstraint(QLayout::SetFixedSize);
+    show_readout();
 }
 
 void SpectrumWindow::show_frame(const FrameSamples& frame, bool ch1_shown, bool ch2_shown) {
-    Spectrum ch1, ch2;
-    std::vector<SpectrumTrace> traces;
     QStringList peaks;
-    const auto add = [&](int channel, const ChannelSamples& samples, Spectrum& s, QRgb colour) {
+    const auto add = [&](int channel, const ChannelSamples& samples, std::optional<Spectrum>& s) {
         s = channel_spectrum(samples, frame.Tbase_scale);
-        traces.push_back({&s, colour});
         QString text = QStringLiteral("CH%1 peak ").arg(channel);
-        if (s.peak_bin)
-            text += qs(hertz_text(s.peak_hz())) + QStringLiteral(", ") +
-                    qs(dbv_text(s.dbv[static_cast<std::size_t>(*s.peak_bin)]));
+        if (s->peak_bin)
+            text += qs(hertz_text(s->peak_hz())) + QStringLiteral(", ") +
+                    qs(dbv_text(s->dbv[static_cast<std::size_t>(*s->peak_bin)]));
         else
             text += QString::fromUtf8(kNoValue.data());
         peaks << text;
     };
+    ch1_.reset();
+    ch2_.reset();
     if (ch1_shown)
-        add(1, frame.ch1, ch1, kCh1Colour);
+        add(1, frame.ch1, ch1_);
     if (ch2_shown)
-        add(2, frame.ch2, ch2, kCh2Colour);
-    painter_.draw(picture_->pixels(), traces);
-    picture_->update();
+        add(2, frame.ch2, ch2_);
+    draw();
     peaks_->setText(peaks.join(QStringLiteral("    ")));
+    copy->setEnabled(ch1_ || ch2_);
+    export_spectrum->setEnabled(ch1_ || ch2_);
+    show_readout();
+}
+
+void SpectrumWindow::draw() {
+    std::vector<SpectrumTrace> traces;
+    if (ch1_)
+        traces.push_back({&*ch1_, kCh1Colour});
+    if (ch2_)
+        traces.push_back({&*ch2_, kCh2Colour});
+    painter_.draw(picture_->pixels(), traces, logarithmic->isChecked());
+    picture_->update();
+}
+
+std::string SpectrumWindow::csv(std::string_view source) const {
+    return spectrum_csv(ch1_ ? &*ch1_ : nullptr, ch2_ ? &*ch2_ : nullptr, source);
+}
+
+bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == picture_) {
+        if (event->type() == QEvent::MouseMove) {
+            mouse_x_ = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+            show_readout();
+        } else if (event->type() == QEvent::Leave) {
+            mouse_x_.reset();
+            show_readout();
+        }
+    }
+    return AnalysisWindow::eventFilter(watched, event);
+}
+
+void SpectrumWindow::show_readout() {
+    const Spectrum* s1 = ch1_ ? &*ch1_ : nullptr;
+    const Spectrum* s2 = ch2_ ? &*ch2_ : nullptr;
+    std::vector<SpectrumTrace> traces;
+    if (s1)
+        traces.push_back({s1, kCh1Colour});
+    if (s2)
+        traces.push_back({s2, kCh2Colour});
+    const std::optional<FrequencyAxis> axis = spectrum_axis(traces, logarithmic->isChecked());
+    QString text = QStringLiteral("Point at the plot to read the level at a frequency");
+    if (mouse_x_ && axis && axis->bin_hz > 0) {
+        const double across = spectrum_fraction_at(kSpectrumSize, *mouse_x_);
+        if (across >= 0 && across <= 1)
+            text = qs(spectrum_readout(s1, s2, axis->bin_at(across)));
+    }
+    if (readout_->text() != text)
+        readout_->setText(text);
 }
 
 const QImage& SpectrumWindow::image() const {
@@ -196,20 +287,40 @@ QString SpectrumWindow::peak_text() const {
     return peaks_->text();
 }
 
-XyWindow::XyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+QString SpectrumWindow::readout() const {
+    return readout_->text();
+}
+
+XyWindow::XyWindow(QWidget* parent) : AnalysisWindow(parent) {
     setObjectName(QStringLiteral("xy"));
     setWindowTitle(QStringLiteral("XY"));
+    menu().addSeparator();
+    centred = menu().addAction(QStringLiteral("Centre each channel on 0 V"));
+    centred->setCheckable(true);
+    connect(centred, &QAction::toggled, this, [this] { draw(); });
     auto* box = new QVBoxLayout(this);
     picture_ = new PictureView(QSize(kXySize, kXySize), this);
     box->addWidget(picture_);
-    auto* axes =
-        footnote(QStringLiteral("CH1 across, CH2 up, each at its place on the screen"), this);
-    box->addWidget(axes);
+    axes_ = footnote(QString(), this);
+    box->addWidget(axes_);
     box->setSizeConstraint(QLayout::SetFixedSize);
+    draw();
 }
 
 void XyWindow::show_frame(const FrameRows& rows, int Vposch1, int Vposch2) {
-    draw_xy_picture(picture_->pixels(), xy_points(rows, Vposch1, Vposch2));
+    rows_ = rows;
+    Vposch1_ = Vposch1;
+    Vposch2_ = Vposch2;
+    draw();
+}
+
+void XyWindow::draw() {
+    const bool centre = centred->isChecked();
+    axes_->setText(centre ? QStringLiteral("CH1 across, CH2 up, each centred on its 0 V")
+                          : QStringLiteral("CH1 across, CH2 up, each at its place on the screen"));
+    if (!rows_)
+        return;
+    draw_xy_picture(picture_->pixels(), xy_points(*rows_, Vposch1_, Vposch2_, centre));
     picture_->update();
 }
 

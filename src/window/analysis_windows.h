@@ -13,11 +13,15 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QTableWidget;
 
 namespace orvane {
@@ -38,14 +42,38 @@ class PictureView : public QWidget {
     QImage image_;
 };
 
-class MeasurementsWindow : public QWidget {
+// What the three windows share: a right-click (or Menu key) menu that starts with Copy picture
+// and Save picture...; the window that owns the frame tools gives those their work.
+class AnalysisWindow : public QWidget {
     Q_OBJECT
   public:
-    static constexpr std::array<std::string_view, 8> kRows{"Peak-to-peak", "Maximum",   "Minimum",
-                                                           "Mean",         "AC RMS",    "Frequency",
-                                                           "Period",       "Duty cycle"};
+    explicit AnalysisWindow(QWidget* parent);
 
+    QMenu& menu() { return *menu_; }
+    QAction* copy_picture = nullptr;
+    QAction* save_picture = nullptr;
+    // What Copy picture and Save picture take.
+    virtual QImage picture() = 0;
+
+    // Tests replace this: the menu is not shown.
+    std::function<void(QMenu&, QPoint)> exec_menu;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    QMenu* menu_ = nullptr;
+};
+
+class MeasurementsWindow : public AnalysisWindow {
+    Q_OBJECT
+  public:
     explicit MeasurementsWindow(QWidget* parent);
+    // First in the menu: the table as text (measurements_text).
+    QAction* copy = nullptr;
+    QString copied_text() const;
+    // The window as it looks.
+    QImage picture() override;
     // With a math trace, a third column measures it; without one, that column is not there.
     void show_frame(const FrameSamples& frame, std::optional<MathOp> math = std::nullopt);
 
@@ -63,33 +91,62 @@ class MeasurementsWindow : public QWidget {
     QTableWidget* table_ = nullptr;
     QLabel* clipped_ = nullptr; // shown only when a column is clipped
     std::array<QString, 3> notes_{};
+    std::vector<MeasurementColumn> shown_;
 };
 
-class SpectrumWindow : public QWidget {
+class SpectrumWindow : public AnalysisWindow {
     Q_OBJECT
   public:
     explicit SpectrumWindow(QWidget* parent);
     // The channels the display mode shows; the other is left out.
     void show_frame(const FrameSamples& frame, bool ch1_shown, bool ch2_shown);
 
+    // Copy (the CSV) and Export spectrum... are there only while a channel is shown.
+    QAction* copy = nullptr;
+    QAction* export_spectrum = nullptr;
+    // Checked: frequency on a logarithmic axis from the first bin.
+    QAction* logarithmic = nullptr;
+    // The shown channels' spectrum as spectrum_csv writes it; empty with none shown.
+    std::string csv(std::string_view source) const;
+
     const QImage& image() const;
+    QImage picture() override { return image(); }
     QString peak_text() const;
+    // The frequency and levels under the mouse, or how to get them.
+    QString readout() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void draw();
+    void show_readout();
+
     PictureView* picture_ = nullptr;
     QLabel* peaks_ = nullptr;
+    QLabel* readout_ = nullptr;
     SpectrumPainter painter_;
+    std::optional<Spectrum> ch1_, ch2_;
+    std::optional<int> mouse_x_; // over the picture
 };
 
-class XyWindow : public QWidget {
+class XyWindow : public AnalysisWindow {
     Q_OBJECT
   public:
     explicit XyWindow(QWidget* parent);
     void show_frame(const FrameRows& rows, int Vposch1, int Vposch2);
     const QImage& image() const;
+    QImage picture() override { return image(); }
+    // Checked: each channel's 0 V on the centre lines, whatever its position on the screen.
+    QAction* centred = nullptr;
 
   private:
+    void draw();
+
     PictureView* picture_ = nullptr;
+    QLabel* axes_ = nullptr;
+    std::optional<FrameRows> rows_;
+    int Vposch1_ = 0, Vposch2_ = 0;
 };
 
 } // namespace orvane

@@ -157,6 +157,7 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
     }
     if (!w) {
         w = new W(&window_);
+        wire_menu(w);
         place(w, slot_of(w->objectName()));
         new WindowWatch(w, action, *this);
         bring_up(w);
@@ -281,14 +282,60 @@ std::string FrameTools::frame_source() const {
            window_.MSComm1->DeviceName() + ")";
 }
 
-QString FrameTools::proposed_name(const QString& suffix) const {
+QString FrameTools::proposed_name(const QString& suffix, const QString& tail) const {
     const QString& source = window_.shown_frame().source;
     if (!source.isEmpty()) {
         const QFileInfo loaded(source);
-        return loaded.dir().filePath(loaded.completeBaseName() + u'.' + suffix);
+        return loaded.dir().filePath(loaded.completeBaseName() + tail + u'.' + suffix);
     }
     return QStringLiteral("orvane-") +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'.' + suffix;
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + tail + u'.' +
+           suffix;
+}
+
+void FrameTools::wire_menu(AnalysisWindow* w) {
+    connect(w->copy_picture, &QAction::triggered, this,
+            [w] { QGuiApplication::clipboard()->setImage(w->picture()); });
+    connect(w->save_picture, &QAction::triggered, this, [this, w] {
+        save_picture_of(
+            w, [w] { return w->picture(); }, u'-' + w->objectName());
+    });
+}
+
+void FrameTools::wire_menu(MeasurementsWindow* w) {
+    wire_menu(static_cast<AnalysisWindow*>(w));
+    connect(w->copy, &QAction::triggered, this,
+            [w] { QGuiApplication::clipboard()->setText(w->copied_text()); });
+}
+
+void FrameTools::wire_menu(SpectrumWindow* w) {
+    wire_menu(static_cast<AnalysisWindow*>(w));
+    connect(w->copy, &QAction::triggered, this,
+            [this, w] { QGuiApplication::clipboard()->setText(qs(w->csv(frame_source()))); });
+    connect(w->export_spectrum, &QAction::triggered, this, [this] { export_spectrum_triggered(); });
+    keep_option(w->logarithmic, QStringLiteral("spectrum/logarithmic"));
+}
+
+void FrameTools::wire_menu(XyWindow* w) {
+    wire_menu(static_cast<AnalysisWindow*>(w));
+    keep_option(w->centred, QStringLiteral("xy/centred"));
+}
+
+void FrameTools::keep_option(QAction* option, const QString& key) {
+    option->setChecked(places().value(key, false).toBool());
+    connect(option, &QAction::toggled, this, [this, key](bool on) { places().setValue(key, on); });
+}
+
+void FrameTools::export_spectrum_triggered() {
+    const SaveRequest request{QStringLiteral("Export spectrum"), QStringLiteral("CSV file (*.csv)"),
+                              QStringLiteral("csv"),
+                              proposed_name(QStringLiteral("csv"), QStringLiteral("-spectrum"))};
+    const std::optional<QString> path = choose_save(spectrum_window_, request);
+    if (!path || path->isEmpty())
+        return;
+    const std::string csv = spectrum_window_->csv(frame_source());
+    save(request.title, *path, csv,
+         csv.empty() ? "the display mode shows no channel" : std::string());
 }
 
 void FrameTools::save(const QString& what, const QString& path, const std::string& bytes,
@@ -304,14 +351,19 @@ void FrameTools::copy_picture_triggered() {
 }
 
 void FrameTools::save_picture_triggered() {
+    // The screen's own image: exactly what is shown, pixel for pixel.
+    save_picture_of(&window_, [this] { return window_.screen.image(); }, {});
+}
+
+void FrameTools::save_picture_of(QWidget* parent, const std::function<QImage()>& picture,
+                                 const QString& tail) {
     const QString title = QStringLiteral("Save picture");
     const std::optional<QString> path =
-        choose_save(&window_, {title, QStringLiteral("PNG image (*.png)"), QStringLiteral("png"),
-                               proposed_name(QStringLiteral("png"))});
+        choose_save(parent, {title, QStringLiteral("PNG image (*.png)"), QStringLiteral("png"),
+                             proposed_name(QStringLiteral("png"), tail)});
     if (!path || path->isEmpty())
         return;
-    // The screen's own image: exactly what is shown, pixel for pixel.
-    save(title, *path, png_bytes(window_.screen.image()));
+    save(title, *path, png_bytes(picture()));
 }
 
 void FrameTools::export_samples_triggered() {

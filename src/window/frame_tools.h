@@ -17,6 +17,7 @@
 #include <string>
 
 class QAction;
+class QImage;
 class QRect;
 class QMenu;
 class QSettings;
@@ -24,6 +25,7 @@ class QWidget;
 
 namespace orvane {
 
+class AnalysisWindow;
 class DisplayMenu;
 class HelpWindow;
 class KeptFrames;
@@ -88,7 +90,18 @@ class FrameTools : public QObject {
     void copy_picture_triggered();
     void save_picture_triggered();
     void export_samples_triggered();
-    QString proposed_name(const QString& suffix) const;
+    // Beside the loaded file, or stamped with the time; `tail` tells a window's files apart.
+    QString proposed_name(const QString& suffix, const QString& tail = {}) const;
+    // The analysis windows' own menus, and the options they keep for the next start.
+    void wire_menu(AnalysisWindow* w);
+    void wire_menu(MeasurementsWindow* w);
+    void wire_menu(SpectrumWindow* w);
+    void wire_menu(XyWindow* w);
+    void keep_option(QAction* option, const QString& key);
+    void export_spectrum_triggered();
+    // Asks where (the dialog over `parent`), then takes the picture and writes it as PNG.
+    void save_picture_of(QWidget* parent, const std::function<QImage()>& picture,
+                         const QString& tail);
     // Opens (or, unchecked, closes) an analysis window, which is made on first use.
     template <typename W> void toggle(W*& w, QAction* action, bool open);
     // Its remembered place, else beside the main window; wholly on the main window's screen.

@@ -1,0 +1,275 @@
+// The analysis windows' own menus: the values, the spectrum and the pictures copied or saved
+// through the save dialog, the spectrum on a logarithmic axis with a readout under the mouse,
+// and XY centred on each channel's 0 V; both options kept for the next start.
+
+#include "core/measurements.h"
+#include "core/spectrum_axis.h"
+#include "core/xy_geometry.h"
+#include "drawing/analysis_pictures.h"
+#include "platform/save_dialog.h"
+#include "support/orvane_fixture.h"
+#include "support/synthetic_frame.h"
+#include "window/analysis_windows.h"
+#include "window/frame_tools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::testing {
+namespace {
+
+const std::string kSineFrame = frame_text([](int k) { return sine(k, 512.0 / 40, 16000); },
+                                          [](int k) { return sine(k, 512.0 / 10, 4000); });
+
+class AnalysisMenusTest : public OrvaneFixture {
+  protected:
+    // A start of the program, with the memory of places and options in the test's folder.
+    void run() {
+        OrvaneFixture::SetUp();
+        start();
+        tools = window->frame_tools;
+        tools->places_path = path("orvane.conf");
+        tools->choose_save = [this](QWidget*, const SaveRequest& r) {
+            requests.push_back(r);
+            return save_answer;
+        };
+    }
+    void SetUp() override { run(); }
+
+    void cycle(const std::string& text) {
+        port->received = text;
+        window->Timer1_Timer();
+    }
+
+    // Opens the window and counts the menus it shows instead of showing them.
+    template <typename W> W* open(QAction* entry, W* (FrameTools::*opened)() const) {
+        entry->trigger();
+        W* w = (tools->*opened)();
+        if (w)
+            w->exec_menu = [this](QMenu&, QPoint) { ++menus_shown; };
+        return w;
+    }
+    SpectrumWindow* spectrum() { return open(tools->spectrum, &FrameTools::spectrum_window); }
+    XyWindow* xy() { return open(tools->xy, &FrameTools::xy_window); }
+    MeasurementsWindow* measurements() {
+        return open(tools->measurements, &FrameTools::measurements_window);
+    }
+
+    static std::vector<QString> entries(QMenu& menu) {
+        std::vector<QString> texts;
+        for (const QAction* a : menu.actions())
+            texts.push_back(a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+
+    static void right_click(QWidget* on) {
+        const QPoint at(5, 5);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, on->mapToGlobal(at));
+        QApplication::sendEvent(on, &e);
+    }
+
+    static void mouse_over(QWidget* picture, int x) {
+        const QPointF at(x, 100);
+        QMouseEvent e(QEvent::MouseMove, at, picture->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(picture, &e);
+    }
+
+    static QWidget* picture_of(QWidget* w) { return w->findChild<PictureView*>(); }
+
+    FrameTools* tools = nullptr;
+    int menus_shown = 0;
+    std::vector<SaveRequest> requests;
+    std::optional<QString> save_answer;
+};
+
+TEST_F(AnalysisMenusTest, EachWindowHasItsMenuOnARightClickAnywhereInIt) {
+    cycle(kSineFrame);
+    MeasurementsWindow* m = measurements();
+    SpectrumWindow* s = spectrum();
+    XyWindow* x = xy();
+    ASSERT_TRUE(m && s && x);
+    EXPECT_EQ(entries(m->menu()),
+              (std::vector<QString>{"Copy", "Copy picture", "Save picture..."}));
+    EXPECT_EQ(entries(s->menu()),
+              (std::vector<QString>{"Copy", "Copy picture", "Save picture...", "Export spectrum...",
+                                    "-", "Logarithmic frequency axis"}));
+    EXPECT_EQ(entries(x->menu()), (std::vector<QString>{"Copy picture", "Save picture...", "-",
+                                                        "Centre each channel on 0 V"}));
+    EXPECT_FALSE(s->logarithmic->isChecked());
+    EXPECT_FALSE(x->centred->isChecked());
+
+    // The table's cells and headers, the pictures and the labels all pass the click on.
+    const std::vector<QWidget*> targets{m->table()->viewport(), m->table()->verticalHeader(),
+                                        picture_of(s), s->findChild<QLabel*>(), picture_of(x)};
+    for (QWidget* target : targets)
+        right_click(target);
+    EXPECT_EQ(menus_shown, static_cast<int>(targets.size()));
+}
+
+TEST_F(AnalysisMenusTest, CopyPutsTheValuesAndTheSpectrumOnTheClipboardAndCopyPictureThePicture) {
+    cycle(kSineFrame);
+    MeasurementsWindow* m = measurements();
+    SpectrumWindow* s = spectrum();
+    XyWindow* x = xy();
+    ASSERT_TRUE(m && s && x);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    m->copy->trigger();
+    const QStringList lines = clipboard->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 10); // headings, eight rows, and the empty end
+    EXPECT_EQ(lines[0], "\tCH1\tCH2");
+    EXPECT_EQ(lines[6], "Frequency\t" + m->value(1, 5) + u'\t' + m->value(2, 5));
+    EXPECT_EQ(lines[8], "Duty cycle\t" + m->value(1, 7) + u'\t' + m->value(2, 7));
+
+    s->copy->trigger();
+    const std::string csv = clipboard->text().toStdString();
+    EXPECT_EQ(csv, s->csv("COM1 (/dev/fake1)"));
+    EXPECT_EQ(csv.rfind("# Orvane spectrum\r\n# source: COM1 (/dev/fake1)\r\n", 0), 0u);
+    EXPECT_NE(csv.find("\r\nfrequency_hz,ch1_dbv,ch2_dbv\r\n"), std::string::npos);
+
+    // The display mode leaves CH1 out: so does the spectrum's text.
+    Orvane::select(window->control<QRadioButton>("Mode_CH2"));
+    cycle(kSineFrame);
+    s->copy->trigger();
+    EXPECT_NE(clipboard->text().indexOf("\r\nfrequency_hz,ch2_dbv\r\n"), -1);
+
+    for (AnalysisWindow* w : std::vector<AnalysisWindow*>{m, s, x}) {
+        w->copy_picture->trigger();
+        EXPECT_FALSE(clipboard->image().isNull());
+        EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32),
+                  w->picture().convertToFormat(QImage::Format_RGB32))
+            << w->objectName().toStdString();
+    }
+    EXPECT_EQ(s->picture(), s->image());
+}
+
+TEST_F(AnalysisMenusTest, SavePictureAndExportSpectrumWriteThroughTheDialogOrSayWhyNot) {
+    cycle(kSineFrame);
+    SpectrumWindow* s = spectrum();
+    XyWindow* x = xy();
+    MeasurementsWindow* m = measurements();
+    ASSERT_TRUE(m && s && x);
+
+    for (AnalysisWindow* w : std::vector<AnalysisWindow*>{m, s, x}) {
+        const QString name = w->objectName();
+        requests.clear();
+        save_answer = path(name + ".png");
+        w->save_picture->trigger();
+        ASSERT_EQ(requests.size(), 1u) << name.toStdString();
+        EXPECT_EQ(requests[0].title, "Save picture");
+        EXPECT_EQ(requests[0].suffix, "png");
+        EXPECT_TRUE(requests[0].proposed.endsWith(u'-' + name + ".png"))
+            << requests[0].proposed.toStdString();
+        const QImage saved(path(name + ".png"));
+        ASSERT_FALSE(saved.isNull()) << name.toStdString();
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+                  w->picture().convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_TRUE(messages.empty());
+
+    requests.clear();
+    save_answer = path("spectrum.csv");
+    s->export_spectrum->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Export spectrum");
+    EXPECT_EQ(requests[0].name_filter, "CSV file (*.csv)");
+    EXPECT_EQ(requests[0].suffix, "csv");
+    EXPECT_TRUE(requests[0].proposed.endsWith("-spectrum.csv"));
+    EXPECT_EQ(read_file("spectrum.csv"), s->csv("COM1 (/dev/fake1)"));
+
+    // Cancelled: nothing written, nothing said.
+    save_answer = std::nullopt;
+    s->export_spectrum->trigger();
+    s->save_picture->trigger();
+    EXPECT_TRUE(messages.empty());
+
+    // A name that cannot be written: the reason, and the folder of that name left as it was.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.csv"));
+    save_answer = path("folder.csv");
+    s->export_spectrum->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(
+                  "Export spectrum: Could not save " + path("folder.csv").toStdString() + ": ", 0),
+              0u)
+        << messages[0];
+    EXPECT_TRUE(QFileInfo(path("folder.csv")).isDir());
+    save_answer = path("missing/x.png");
+    x->save_picture->trigger();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Save picture: Could not save " + path("missing/x.png").toStdString() +
+                               ": No such file or directory");
+    EXPECT_FALSE(QFile::exists(path("missing/x.png")));
+}
+
+// The peak of the sine (bin 40) under the mouse, on either axis; the options outlive the run.
+TEST_F(AnalysisMenusTest, LogarithmicAxisAndMouseReadoutAndXyCentredAreKeptForTheNextStart) {
+    cycle(kSineFrame);
+    SpectrumWindow* s = spectrum();
+    ASSERT_NE(s, nullptr);
+    const QString hint = s->readout();
+    const QImage linear = s->image().copy();
+    const SpectrumPlotArea a = spectrum_plot_area(s->image().size());
+    const FrameSamples f = window->shown_frame().samples_at(window->panel());
+    const Spectrum ch1 = channel_spectrum(f.ch1, f.Tbase_scale);
+    const Spectrum ch2 = channel_spectrum(f.ch2, f.Tbase_scale);
+    const QString at_peak = QString::fromStdString(spectrum_readout(&ch1, &ch2, 40));
+    ASSERT_TRUE(at_peak.startsWith(QString::fromStdString(hertz_text(40 * ch1.bin_hz))));
+
+    struct Axis {
+        bool logarithmic;
+        double across; // where bin 40 stands
+    };
+    for (const Axis axis :
+         {Axis{false, 40.0 / 256}, Axis{true, std::log(40.0) / std::log(256.0)}}) {
+        s->logarithmic->setChecked(axis.logarithmic);
+        mouse_over(picture_of(s), a.left + static_cast<int>(std::lround(a.width * axis.across)));
+        EXPECT_EQ(s->readout(), at_peak) << axis.logarithmic;
+        // Beside the plot: no frequency.
+        mouse_over(picture_of(s), a.left - 5);
+        EXPECT_EQ(s->readout(), hint);
+    }
+    EXPECT_NE(s->image(), linear);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(picture_of(s), &leave);
+    EXPECT_EQ(s->readout(), hint);
+
+    XyWindow* x = xy();
+    ASSERT_NE(x, nullptr);
+    x->centred->trigger();
+    const ScreenTraces traces = window->screen_traces();
+    EXPECT_EQ(x->image(), xy_picture(xy_points(window->shown_frame().rows, traces.Vposch1,
+                                               traces.Vposch2, true)));
+
+    run();
+    cycle(kSineFrame);
+    s = spectrum();
+    x = xy();
+    ASSERT_TRUE(s && x);
+    EXPECT_TRUE(s->logarithmic->isChecked());
+    EXPECT_TRUE(x->centred->isChecked());
+    s->logarithmic->trigger();
+    EXPECT_EQ(s->image(), linear);
+
+    run();
+    EXPECT_FALSE(spectrum()->logarithmic->isChecked());
+}
+
+} // namespace
+} // namespace orvane::testing
