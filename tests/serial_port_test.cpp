@@ -3,8 +3,10 @@
 
 #include "platform/port_names.h"
 #include "platform/serial_port.h"
+#include "support/sim_process.h"
 #include "support/unprivileged.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -174,6 +177,46 @@ TEST(SerialPort, AVanishedPeerIsReportedOnceAndLeavesAQuietClosedPort) {
     }
     EXPECT_EQ(lost, 1);
     EXPECT_FALSE(port->PortOpen());
+}
+
+// Between reads the port takes nothing from the line, yet a device that goes away then is noticed
+// by the event loop at once: no read, no write, no wait for a look on a timer. Both ways a
+// device goes: the other end closing, and the tty hung up (what pulling a USB adapter does).
+TEST(SerialPort, ADeviceGoneBetweenReadsIsNoticedByTheEventLoopAtOnce) {
+    bool hang_up_refused = false;
+    for (const bool hang_up : {false, true}) {
+        SCOPED_TRACE(hang_up ? "the tty hung up" : "the other end closed");
+        PtyPeer peer(15);
+        ASSERT_TRUE(peer.ok());
+        auto port = make_serial_port();
+        int lost = 0;
+        port->on_lost = [&](const std::string&) { ++lost; };
+        ASSERT_TRUE(port->setCommPort(15));
+        ASSERT_TRUE(port->setPortOpen(true));
+        // A reply under way, which the port leaves in the kernel until the next read.
+        peer.write_all(std::string(1500, '5'));
+        testing::run_events(20);
+        ASSERT_EQ(lost, 0);
+        if (hang_up) {
+            const int tty = ::open(peer.slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            ASSERT_GE(tty, 0);
+            const bool refused = ::ioctl(tty, TIOCVHANGUP) != 0; // needs CAP_SYS_ADMIN
+            ::close(tty);
+            if (refused) {
+                hang_up_refused = true;
+                continue;
+            }
+        } else {
+            peer.close_master();
+        }
+        for (int pass = 0; pass < 5 && lost == 0; ++pass)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(lost, 1);
+        EXPECT_FALSE(port->PortOpen());
+        EXPECT_EQ(port->Input(), "");
+    }
+    if (hang_up_refused)
+        GTEST_SKIP() << "hanging up a tty needs CAP_SYS_ADMIN";
 }
 
 // Closing a port whose device hung up a moment ago, before the hang-up was noticed, is the

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <grp.h>
@@ -12,6 +13,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #ifdef Q_OS_LINUX
+#include <sys/epoll.h>
 #include <sys/sysmacros.h>
 #endif
 #include <unistd.h>
@@ -33,8 +35,9 @@ constexpr qint64 kReceiveQueueBytes = 64 * 1024;
 // 70 a frame). The next read takes the rest straight from the kernel, which holds it in order
 // meanwhile: a pseudo-terminal makes the sender wait, a serial line's driver buffers 64 KiB.
 constexpr qint64 kBetweenReadsBytes = 1;
-// A port that reads nothing between reads would not see its device go away either; a look at
-// the descriptor this often does, at a few wake-ups a second.
+// A port that reads nothing between reads would not see its device go away either. Where the
+// kernel cannot be asked to say so (no epoll), a look at the descriptor this often does, at a few
+// wake-ups a second.
 constexpr int kHangUpCheckMs = 250;
 #else
 // Without that look at the descriptor the port keeps reading as the characters come.
@@ -101,6 +104,14 @@ class SerialMSComm final : public MSComm {
         hang_up_check_.setInterval(kHangUpCheckMs);
         QObject::connect(&hang_up_check_, &QTimer::timeout, [this] { check_hang_up(); });
 #endif
+#ifdef Q_OS_LINUX
+        hang_up_set_ = ::epoll_create1(EPOLL_CLOEXEC);
+        if (hang_up_set_ >= 0) {
+            hang_up_news_ = std::make_unique<QSocketNotifier>(hang_up_set_, QSocketNotifier::Read);
+            QObject::connect(hang_up_news_.get(), &QSocketNotifier::activated,
+                             [this] { hang_up_reported(); });
+        }
+#endif
         // Qt 6.4 emits ReadError in a tight loop once the device is gone, with the port still
         // "open"; closing inside the handler is the only thing that stops it.
         QObject::connect(&port_, &QSerialPort::errorOccurred,
@@ -110,6 +121,15 @@ class SerialMSComm final : public MSComm {
                                  lose("the device went away");
                          });
     }
+
+#ifdef Q_OS_LINUX
+    ~SerialMSComm() override {
+        watch_hang_up(false);
+        hang_up_news_.reset();
+        if (hang_up_set_ >= 0)
+            ::close(hang_up_set_);
+    }
+#endif
 
     PortStatus setCommPort(int n) override {
         if (!is_port_number(n))
@@ -226,13 +246,31 @@ class SerialMSComm final : public MSComm {
         if (lost_ || !port_.isOpen())
             return;
         lost_ = true;
-        port_.close();
         watch_hang_up(false);
+        port_.close();
         if (on_lost)
             on_lost(reason);
     }
 
     void watch_hang_up(bool on) {
+#ifdef Q_OS_LINUX
+        if (watched_fd_ >= 0) {
+            ::epoll_ctl(hang_up_set_, EPOLL_CTL_DEL, watched_fd_, nullptr);
+            watched_fd_ = -1;
+        }
+        if (on && hang_up_news_) {
+            // No event asked for: the hang-up and the error the kernel always reports are all
+            // that wake the set, so the characters arriving between reads wake nobody. Edge
+            // triggered, so that one hang-up is told once.
+            epoll_event watch{};
+            watch.events = EPOLLET;
+            const int fd = static_cast<int>(port_.handle());
+            if (::epoll_ctl(hang_up_set_, EPOLL_CTL_ADD, fd, &watch) == 0) {
+                watched_fd_ = fd;
+                return;
+            }
+        }
+#endif
 #ifndef Q_OS_WIN
         if (on)
             hang_up_check_.start();
@@ -242,6 +280,18 @@ class SerialMSComm final : public MSComm {
         (void)on;
 #endif
     }
+
+#ifdef Q_OS_LINUX
+    void hang_up_reported() {
+        epoll_event news{};
+        if (::epoll_wait(hang_up_set_, &news, 1, 0) == 1 && watched_fd_ >= 0 &&
+            (news.events & (EPOLLHUP | EPOLLERR)) != 0)
+            lose("the device went away");
+    }
+    int hang_up_set_ = -1;
+    int watched_fd_ = -1;
+    std::unique_ptr<QSocketNotifier> hang_up_news_;
+#endif
 
 #ifndef Q_OS_WIN
     // Asks for no event, so it takes nothing from the line: a hung-up or failed descriptor
