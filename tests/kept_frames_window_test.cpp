@@ -252,6 +252,38 @@ TEST_F(KeptFramesTest, TheHistoryListsNewestFirstAndDrawsEachAsTheMainScreenDid)
     EXPECT_EQ(h->image(), looked_at);
 }
 
+// An entry is measured only once it is looked at, yet at the scales it arrived with: a volts/div
+// or time base chosen since changes nothing the list says of the frames kept before.
+TEST_F(KeptFramesTest, AnEntryIsMeasuredAtTheScalesItArrivedWith) {
+    const std::string text = sine_frame(16000);
+    std::vector<Measurements> at_arrival;
+    for (const PanelGroup changed : {PanelGroup::Ch1_vdiv, PanelGroup::Tbase}) {
+        cycle(text);
+        at_arrival.push_back(measured(text, 1));
+        for (QRadioButton* option : window->options(changed))
+            if (!option->isChecked()) {
+                Orvane::select(option);
+                break;
+            }
+    }
+    cycle(text);
+    at_arrival.push_back(measured(text, 1));
+    ASSERT_NE(at_arrival[0].peak_to_peak, at_arrival[1].peak_to_peak);
+    ASSERT_NE(at_arrival[1].frequency, at_arrival[2].frequency);
+
+    const HistoryModel& model = kept->history();
+    ASSERT_EQ(model.rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const Measurements& want = at_arrival[2 - static_cast<std::size_t>(row)];
+        EXPECT_EQ(model.data(model.index(row, HistoryModel::Ch1Vpp), Qt::DisplayRole).toString(),
+                  QString::fromStdString(volts_text(want.peak_to_peak)))
+            << "row " << row;
+        EXPECT_EQ(model.data(model.index(row, HistoryModel::Ch1Freq), Qt::DisplayRole).toString(),
+                  QString::fromStdString(hertz_text(want.frequency)))
+            << "row " << row;
+    }
+}
+
 TEST_F(KeptFramesTest, AnEntryIsSavedExportedAndPicturedAsItArrived) {
     cycle(sine_frame(16000));
     const std::string saved_then = saved_now();

@@ -1,6 +1,19 @@
 #include "core/frame_history.h"
 
+#include "core/frame_samples.h"
+
 namespace orvane {
+
+const std::pair<Measurements, Measurements>& HistoryEntry::measured() const {
+    if (!measured_) {
+        const WaveformSnapshot& s = snapshot;
+        const FrameSamples f =
+            frame_samples(s.Rx_data, s.panel.Ch1_scale, s.panel.Ch2_scale, s.panel.Tbase_scale);
+        measured_.emplace(measure_channel(f.ch1, f.Tbase_scale),
+                          measure_channel(f.ch2, f.Tbase_scale));
+    }
+    return *measured_;
+}
 
 FrameHistory::FrameHistory(std::size_t frames, std::size_t bytes)
     : frames_(frames), bytes_(bytes) {}

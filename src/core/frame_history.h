@@ -9,19 +9,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace orvane {
 
 struct HistoryEntry {
     int64_t arrival_ms = 0; // milliseconds since 1970 (UTC)
     WaveformSnapshot snapshot;
-    // Of the drawn samples, worked out once when the frame arrived.
-    Measurements ch1, ch2;
     // The stop condition it met, as written; empty when it met none.
     std::string stopped_by;
     // Counts every frame ever added, so that an entry keeps its identity while older ones go.
     uint64_t number = 0;
+
+    // Of the drawn samples of the frame as kept, at its own scales. Worked out the first time
+    // they are asked for, not on arrival: most kept frames are never looked at, and the cycle
+    // that keeps them should not pay for it.
+    const Measurements& ch1() const { return measured().first; }
+    const Measurements& ch2() const { return measured().second; }
+    // For measurements known already, worked out from the same samples.
+    void set_measurements(const Measurements& ch1, const Measurements& ch2) {
+        measured_.emplace(ch1, ch2);
+    }
+
+  private:
+    const std::pair<Measurements, Measurements>& measured() const;
+    mutable std::optional<std::pair<Measurements, Measurements>> measured_;
 };
 
 inline constexpr std::size_t kDefaultHistoryFrames = 1000;

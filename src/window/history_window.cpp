@@ -124,13 +124,13 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     case Arrived:
         return arrival_text(e->arrival_ms);
     case Ch1Vpp:
-        return qs(volts_text(e->ch1.peak_to_peak));
+        return qs(volts_text(e->ch1().peak_to_peak));
     case Ch1Freq:
-        return qs(hertz_text(e->ch1.frequency));
+        return qs(hertz_text(e->ch1().frequency));
     case Ch2Vpp:
-        return qs(volts_text(e->ch2.peak_to_peak));
+        return qs(volts_text(e->ch2().peak_to_peak));
     case Ch2Freq:
-        return qs(hertz_text(e->ch2.frequency));
+        return qs(hertz_text(e->ch2().frequency));
     case StoppedBy:
         return qs(e->stopped_by);
     default:
@@ -341,7 +341,7 @@ void HistoryWindow::export_measurements_triggered() {
     rows.reserve(history.size());
     for (std::size_t age = history.size(); age-- > 0;) {
         const HistoryEntry& e = history.newest(age);
-        rows.push_back({measurement_time_text(e.arrival_ms), e.ch1, e.ch2});
+        rows.push_back({measurement_time_text(e.arrival_ms), e.ch1(), e.ch2()});
     }
     save(title, *path, measurement_table_csv("time", rows));
 }

@@ -122,18 +122,17 @@ void KeptFrames::frame_shown() {
     const bool averaged = from_port && window_.Rx_received != window_.Rx_data;
     if (averaged)
         entry.snapshot.Rx_data = window_.Rx_received;
-    if (keeping || !conditions_.empty()) {
-        const FrameSamples f =
-            averaged ? decoded_frame(window_.Rx_received, frame.panel, frame.traces).samples()
-                     : frame.samples();
-        entry.ch1 = measure_channel(f.ch1, f.Tbase_scale);
-        entry.ch2 = measure_channel(f.ch2, f.Tbase_scale);
-    }
     // A reply cut short or still on the line is drawn, but its measurements describe no signal:
     // stopping on it would stop on a loose cable.
-    const StopCondition* met = from_port && frame.raw.whole
-                                   ? first_condition_met(conditions_, entry.ch1, entry.ch2)
-                                   : nullptr;
+    const bool may_stop = from_port && frame.raw.whole && !conditions_.empty();
+    if (may_stop && !averaged) {
+        // The frame is decoded already: measured from it, not from its text again.
+        const FrameSamples f = frame.samples();
+        entry.set_measurements(measure_channel(f.ch1, f.Tbase_scale),
+                               measure_channel(f.ch2, f.Tbase_scale));
+    }
+    const StopCondition* met =
+        may_stop ? first_condition_met(conditions_, entry.ch1(), entry.ch2()) : nullptr;
     if (met)
         entry.stopped_by = met->text;
 
