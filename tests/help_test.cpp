@@ -2,7 +2,9 @@
 // --help and the man page.
 
 #include "core/help_text.h"
+#include "core/window_place.h"
 #include "support/orvane_fixture.h"
+#include "window/analysis_windows.h"
 #include "window/frame_tools.h"
 #include "window/help_window.h"
 
@@ -10,12 +12,16 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
 
 namespace orvane::testing {
 namespace {
@@ -69,6 +75,50 @@ TEST_F(HelpTest, F1OpensTheHelpWithEveryKeyAndTheMenuEndsWithHelpAndAbout) {
     EXPECT_TRUE(text.contains(QStringLiteral("GPL-3.0-or-later")));
     tools.help->trigger();
     EXPECT_EQ(page->verticalScrollBar()->value(), 0);
+}
+
+// A menu entry the Help does not name is one the user never hears of; one it names that is not
+// there is a promise the program breaks.
+TEST_F(HelpTest, NamesEveryEntryOfTheScreensMenuAndOfEachAnalysisWindowsMenu) {
+    FrameTools& tools = *window->frame_tools;
+    tools.places_path = path("orvane.conf");
+    tools.measurements->trigger();
+    tools.spectrum->trigger();
+    tools.xy->trigger();
+    std::vector<QMenu*> menus{&tools.menu()};
+    for (AnalysisWindow* w : std::initializer_list<AnalysisWindow*>{
+             tools.measurements_window(), tools.spectrum_window(), tools.xy_window()}) {
+        ASSERT_NE(w, nullptr);
+        menus.push_back(&w->menu());
+    }
+    tools.help->trigger();
+    const QString text = tools.help_window()->text();
+    for (QMenu* menu : menus) {
+        for (const QAction* a : menu->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_TRUE(text.contains(a->text())) << a->text().toStdString();
+            }
+        }
+    }
+    for (const char* told : {"Logarithmic frequency axis", "Centre each channel on 0 V",
+                             "Export spectrum...", "the mouse"})
+        EXPECT_TRUE(text.contains(QLatin1String(told))) << told;
+}
+
+// Not at the window system's default place, over the scope's own window: beside it, level with
+// its top, at its own reading size, and wholly on the screen.
+TEST_F(HelpTest, OpensBesideTheMainWindowWhollyOnTheScreen) {
+    window->frame_tools->places_path = path("orvane.conf");
+    window->move(0, 0);
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    HelpWindow* help = window->frame_tools->help_window();
+    ASSERT_NE(help, nullptr);
+    const QRect available = window->QWidget::screen()->availableGeometry();
+    EXPECT_EQ(help->size(), QSize(620, 560));
+    EXPECT_TRUE(available.contains(help->frameGeometry()));
+    EXPECT_EQ(help->pos(),
+              place_beside(window->frameGeometry(), help->frameGeometry().size(), available, 0));
+    EXPECT_NE(help->pos(), window->pos());
 }
 
 // A key added to the window but not to the table would be one the user never learns about.

@@ -14,17 +14,27 @@ constexpr std::array<Section, 4> kSections{{
     {"Mouse",
      {"Left click on the screen: show or hide the cursors and their readouts.",
       "Right click on the screen: the menu below.",
+      "Right click (or the Menu key) in the Measurements, Spectrum or XY window: that window's "
+      "own menu, below.",
+      "Move the mouse over the spectrum: the frequency and each channel's level there, under "
+      "the plot.",
       "Drag a scroll bar (or turn the wheel over it): move a channel's trace or a cursor.",
       "Click an option: send that setting to the instrument.", ""}},
     {"Menus and windows",
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
-      "Spectrum, XY, History, Record to folder..., Stop when..., Help, About Orvane.",
+      "Spectrum, XY, History, Record to folder..., Stop when..., Display, Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
-      "cycle of each channel.",
-      "Spectrum: the level of each shown channel against frequency, its highest peak named.",
-      "XY: CH1 across, CH2 up; each channel at its place on the screen.",
-      "Each of these windows follows every new frame while it is open. Their places, and which "
-      "were open, are kept for the next start.",
+      "cycle of each channel. Its menu: Copy (the table as text, to paste), Copy picture, Save "
+      "picture....",
+      "Spectrum: the level of each shown channel against frequency, its highest peak named. Its "
+      "menu: Copy (the spectrum as CSV text), Copy picture, Save picture..., Export spectrum... "
+      "(a CSV file: the frequency and level of each shown channel), and Logarithmic frequency "
+      "axis, which spreads the low frequencies, from the first one above 0 Hz.",
+      "XY: CH1 across, CH2 up; each channel at its place on the screen, or, with Centre each "
+      "channel on 0 V in its menu, each channel's 0 V on the centre lines. Its menu also has "
+      "Copy picture and Save picture....",
+      "Each of these windows follows every new frame while it is open. Their places, which "
+      "were open, and the logarithmic axis and XY centring are kept for the next start.",
       "History: the frames shown, newest first, each drawn as the screen drew it; save one, "
       "export it, picture it, or show it in the main window as a Load would. Export "
       "measurements... writes those of every kept frame as one CSV table.",
@@ -36,10 +46,12 @@ constexpr std::array<Section, 4> kSections{{
      {"orvane.txt in the working folder: the port number, written by Save in the port dialog.",
       "Waveform files (Save, Load): 54 lines of text, the settings and the shown frame.",
       "Pictures (PNG) and samples (CSV, or a sigrok session .sr that PulseView opens): through "
-      "the screen's menu and the History window's.",
+      "the screen's menu and the History window's; pictures and the spectrum (CSV) also "
+      "through the analysis windows' menus.",
       "$XDG_CONFIG_HOME/orvane/ports/com<n> (by default ~/.config/orvane/ports/): the device of "
       "port n.",
-      "$XDG_CONFIG_HOME/orvane/orvane.conf: where the analysis windows were and which were open.",
+      "$XDG_CONFIG_HOME/orvane/orvane.conf: where the analysis windows were, which were open, "
+      "and their options.",
       ""}},
     {"Ports",
      {"Port n (1 to 255) is the device the link com<n> in the ports folder points to; without "

@@ -158,6 +158,7 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
     if (!w) {
         w = new W(&window_);
         wire_menu(w);
+        w->adjustSize();
         place(w, slot_of(w->objectName()));
         new WindowWatch(w, action, *this);
         bring_up(w);
@@ -169,8 +170,13 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
 }
 
 void FrameTools::open_help(bool about_page) {
-    if (!help_window_)
+    if (!help_window_) {
         help_window_ = new HelpWindow(&window_);
+        // Its size is its own, made for reading; beside the main window, level with its top.
+        place(help_window_, 0);
+        bring_up(help_window_);
+        keep_on_screen(help_window_);
+    }
     bring_up(help_window_);
     if (about_page)
         help_window_->show_about();
@@ -198,7 +204,6 @@ void FrameTools::remember_place(QWidget* w) {
 }
 
 void FrameTools::place(QWidget* w, int slot) {
-    w->adjustSize();
     const QVariant saved = places().value(w->objectName() + QStringLiteral("/pos"));
     if (saved.canConvert<QPoint>())
         w->move(saved.toPoint());
