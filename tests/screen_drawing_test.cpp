@@ -238,6 +238,27 @@ INSTANTIATE_TEST_SUITE_P(Frames, FastScreen,
                                     std::get<1>(row.param).name;
                          });
 
+class FastScreenFrameAfterFrame : public ::testing::TestWithParam<Ratio> {};
+
+INSTANTIATE_TEST_SUITE_P(Ratios, FastScreenFrameAfterFrame, ::testing::ValuesIn(kRatios),
+                         RowName());
+
+// Each frame on the surface the one before left, as the cycle draws them: every pixel the last
+// traces set is put back under the next, however steep, cut or far apart their segments were.
+TEST_P(FastScreenFrameAfterFrame, EachRedrawIsTheReferenceDrawingOfItsFrame) {
+    const qreal r = GetParam().ratio;
+    ScreenRenderer renderer;
+    Screen got(r);
+    for (const FrameCase& c : frame_cases()) {
+        SCOPED_TRACE(c.name);
+        renderer.draw_layer(got, c.layer);
+        renderer.draw_traces(got, decode_frame(c.text), c.traces);
+        Screen want(r);
+        draw_reference(want, c.layer, c.text, c.traces);
+        expect_same_screen(got, want);
+    }
+}
+
 // --- the cache --------------------------------------------------------------------------------
 
 struct Change {

@@ -27,23 +27,17 @@ ScreenLayer key_of(const ScreenLayer& layer) {
 // What a cleared surface holds.
 constexpr QRgb kBlank = qRgb(0, 0, 0);
 
+// Calls visit(x, top, bottom) for each device column x the spans cover.
+template <typename Visit> void for_each_span(const ColumnSpans& spans, Visit visit) {
+    for (size_t column = 0; column < spans.top.size(); ++column)
+        if (spans.top[column] <= spans.bottom[column])
+            visit(static_cast<int>(column), int{spans.top[column]}, int{spans.bottom[column]});
+}
+
 } // namespace
 
 ScreenRenderer::ScreenRenderer() = default;
 ScreenRenderer::~ScreenRenderer() = default;
-
-void ScreenRenderer::Rows::clear(int width, int height) {
-    top.assign(static_cast<size_t>(width), static_cast<int16_t>(height));
-    bottom.assign(static_cast<size_t>(width), -1);
-}
-
-void ScreenRenderer::Rows::note(const PixelBox& box) {
-    for (int x = box.left; x <= box.right; ++x) {
-        const auto column = static_cast<size_t>(x);
-        top[column] = std::min(top[column], static_cast<int16_t>(box.top));
-        bottom[column] = std::max(bottom[column], static_cast<int16_t>(box.bottom));
-    }
-}
 
 void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     if (screen.line_log || !is_fast_surface(screen.image())) {
@@ -62,7 +56,7 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     } else if (put_back_under_traces(screen)) {
         cycle_.open = true;
         cycle_.takes = screen.damage_takes();
-        cycle_.old = known_.traces;
+        std::swap(cycle_.old, known_.traces);
     } else {
         put_back_layer(screen);
         screen.add_damage(screen.image().rect());
@@ -70,7 +64,7 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     known_.valid = true;
     known_.version = screen.version();
     const QImage& image = screen.image();
-    for (Rows& trace : known_.traces)
+    for (ColumnSpans& trace : known_.traces)
         trace.clear(image.width(), image.height());
 }
 
@@ -136,49 +130,59 @@ void ScreenRenderer::for_each_layer_pixel(int column, int top, int bottom, Visit
 bool ScreenRenderer::put_back_under_traces(Screen& screen) {
     if (!known_.valid || screen.version() != known_.version)
         return false;
+    // The traces' spans may overlap: each column's merged into runs that do not, so that each
+    // pixel is set aside once, before anything is put back over it.
+    cycle_.runs.clear();
     long covered = 0;
-    for (const Rows& trace : known_.traces)
-        for (size_t x = 0; x < trace.top.size(); ++x)
-            covered += std::max(0, trace.bottom[x] - trace.top[x] + 1);
+    const size_t width = known_.traces[0].top.size();
+    for (size_t column = 0; column < width; ++column) {
+        // Up to three, kept in order of their tops as they come.
+        std::array<Run, 3> spans;
+        size_t n = 0;
+        for (const ColumnSpans& trace : known_.traces) {
+            if (trace.top[column] > trace.bottom[column])
+                continue;
+            size_t i = n++;
+            for (; i > 0 && spans[i - 1].top > trace.top[column]; --i)
+                spans[i] = spans[i - 1];
+            spans[i] = {static_cast<int16_t>(column), trace.top[column], trace.bottom[column]};
+        }
+        const size_t first = cycle_.runs.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (cycle_.runs.size() > first && spans[i].top <= cycle_.runs.back().bottom + 1)
+                cycle_.runs.back().bottom = std::max(cycle_.runs.back().bottom, spans[i].bottom);
+            else
+                cycle_.runs.push_back(spans[i]);
+        }
+        for (size_t i = first; i < cycle_.runs.size(); ++i)
+            covered += cycle_.runs[i].bottom - cycle_.runs[i].top + 1;
+    }
     const QImage& image = screen.image();
     // Column by column the writes are strided; past a quarter of the screen clearing it whole
     // is faster.
     if (covered > static_cast<long>(image.width()) * image.height() / 4)
         return false;
     const Pixels to = Pixels::of(screen.pixels());
-    // What is there now goes aside first, all of it (the traces' rows may overlap), so that the
-    // end of the cycle can tell which pixels it really changed.
+    // What is there now goes aside, so that the end of the cycle can tell which pixels it
+    // really changed; the layer's pixel goes in its place in the same pass.
     cycle_.before.resize(static_cast<size_t>(covered));
     QRgb* kept = cycle_.before.data();
     Box box;
-    for (const Rows& trace : known_.traces)
-        for (size_t column = 0; column < trace.top.size(); ++column) {
-            const int top = trace.top[column];
-            const int bottom = trace.bottom[column];
-            if (top > bottom)
-                continue;
-            box.extend(static_cast<int>(column), top, bottom);
-            const QRgb* p = &to.at(static_cast<int>(column), top);
-            for (int y = top; y <= bottom; ++y, p += to.stride)
-                *kept++ = *p;
-        }
     const auto* rows = layer_->row.data();
-    for (const Rows& trace : known_.traces)
-        for (size_t column = 0; column < trace.top.size(); ++column) {
-            const int top = trace.top[column];
-            const int bottom = trace.bottom[column];
-            if (top > bottom)
-                continue;
-            const auto x = static_cast<qsizetype>(column);
-            for (qsizetype y = top; y <= bottom; ++y)
-                to.bits[y * to.stride + x] = kBlank;
-            // The lit pixels of the column in those rows.
-            const int16_t* begin = rows + layer_->first[column];
-            const int16_t* end = rows + layer_->first[column + 1];
-            for (const int16_t* r = std::lower_bound(begin, end, top); r != end && *r <= bottom;
-                 ++r)
-                to.bits[*r * to.stride + x] = layer_->colour[static_cast<size_t>(r - rows)];
+    for (const Run& run : cycle_.runs) {
+        const auto column = static_cast<size_t>(run.x);
+        box.extend(run.x, run.top, run.bottom);
+        const int16_t* end = rows + layer_->first[column + 1];
+        const int16_t* lit = std::lower_bound(rows + layer_->first[column], end, run.top);
+        QRgb* p = &to.at(run.x, run.top);
+        for (int y = run.top; y <= run.bottom; ++y, p += to.stride) {
+            *kept++ = *p;
+            QRgb colour = kBlank;
+            if (lit != end && *lit == y)
+                colour = layer_->colour[static_cast<size_t>(lit++ - rows)];
+            *p = colour;
         }
+    }
     // Until the traces are drawn again, all that the last traces covered; the traces narrow it.
     screen.set_provisional_damage(box.rect());
     screen.set_text_state(layer_->text);
@@ -189,43 +193,31 @@ QRect ScreenRenderer::cycle_damage(const Pixels& to) const {
     Box changed;
     // Where the last traces were: against what was there before the cycle.
     const QRgb* before = cycle_.before.data();
-    for (const Rows& trace : cycle_.old)
-        for (size_t column = 0; column < trace.top.size(); ++column) {
-            const int top = trace.top[column];
-            const int bottom = trace.bottom[column];
-            if (top > bottom)
-                continue;
-            const int x = static_cast<int>(column);
-            const QRgb* p = &to.at(x, top);
-            int first = -1, last = -1;
-            for (int y = top; y <= bottom; ++y, p += to.stride)
-                if (*p != *before++) {
-                    first = first < 0 ? y : first;
-                    last = y;
-                }
-            if (first >= 0)
-                changed.extend(x, first, last);
-        }
+    for (const Run& run : cycle_.runs) {
+        const QRgb* p = &to.at(run.x, run.top);
+        int first = -1, last = -1;
+        for (int y = run.top; y <= run.bottom; ++y, p += to.stride)
+            if (*p != *before++) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        if (first >= 0)
+            changed.extend(run.x, first, last);
+    }
     // Where only the new ones are: against the layer, which was there. Usually the new traces
     // lie where the last ones did, and there is nothing to look at.
-    for (const Rows& trace : known_.traces)
-        for (size_t column = 0; column < trace.top.size(); ++column) {
-            const int top = trace.top[column];
-            const int bottom = trace.bottom[column];
-            if (top > bottom)
-                continue;
+    for (const ColumnSpans& trace : known_.traces)
+        for_each_span(trace, [&](int x, int top, int bottom) {
+            const auto column = static_cast<size_t>(x);
             const auto in_old = [this, column](int y) {
-                for (const Rows& old : cycle_.old)
+                for (const ColumnSpans& old : cycle_.old)
                     if (y >= old.top[column] && y <= old.bottom[column])
                         return true;
                 return false;
             };
-            bool all_old = true;
-            for (const Rows& old : cycle_.old)
-                all_old = all_old && !(top >= old.top[column] && bottom <= old.bottom[column]);
-            if (!all_old)
-                continue; // inside one of the old spans whole
-            const int x = static_cast<int>(column);
+            for (const ColumnSpans& old : cycle_.old)
+                if (top >= old.top[column] && bottom <= old.bottom[column])
+                    return; // inside one of the old spans whole
             int first = -1, last = -1;
             for_each_layer_pixel(x, top, bottom, [&](int y, QRgb colour) {
                 if (to.at(x, y) != colour && !in_old(y)) {
@@ -235,7 +227,7 @@ QRect ScreenRenderer::cycle_damage(const Pixels& to) const {
             });
             if (first >= 0)
                 changed.extend(x, first, last);
-        }
+        });
     return changed.rect();
 }
 
@@ -251,7 +243,7 @@ bool ScreenRenderer::begin_traces(Screen& screen) {
         known_.valid = false;
         cycle_.open = false;
         const QImage& image = screen.image();
-        for (Rows& trace : known_.traces)
+        for (ColumnSpans& trace : known_.traces)
             trace.clear(image.width(), image.height());
     }
     drawn_ = Box();
@@ -268,8 +260,7 @@ void ScreenRenderer::end_traces(Screen& screen, const Pixels& pixels) {
     known_.version = screen.version();
 }
 
-void ScreenRenderer::note(Rows& trace, const PixelBox& box) {
-    trace.note(box);
+void ScreenRenderer::note(const PixelBox& box) {
     if (box.left <= box.right) {
         drawn_.extend(box.left, box.top, box.bottom);
         drawn_.extend(box.right, box.top, box.bottom);
@@ -288,18 +279,18 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
     const bool ch2 = traces.shows_ch2();
     const int v1 = traces.Vposch1;
     const int v2 = traces.Vposch2;
-    Rows& ch1_rows = known_.traces[0];
-    Rows& ch2_rows = known_.traces[1];
+    ColumnSpans& ch1_spans = known_.traces[0];
+    ColumnSpans& ch2_spans = known_.traces[1];
     // In the reference order, segment by segment: each pixel ends with the colour of the last
     // segment covering it, whatever the traces do.
     for (int k = 4; k < kFramePairs; ++k) {
         const auto i = static_cast<size_t>(k);
         if (ch1)
-            note(ch1_rows, raster_step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i],
-                                       kCh1Colour));
+            note(raster_step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i],
+                             kCh1Colour, ch1_spans));
         if (ch2)
-            note(ch2_rows, raster_step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i],
-                                       kCh2Colour));
+            note(raster_step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i],
+                             kCh2Colour, ch2_spans));
     }
     if (screen.line_log) {
         for (int k = 4; k < kFramePairs; ++k) {
@@ -331,8 +322,8 @@ void ScreenRenderer::draw_trace(Screen& screen, std::span<const int32_t> rows, i
     const qreal ratio = screen.image().devicePixelRatio();
     for (size_t k = begin; k < rows.size(); ++k) {
         const int x = static_cast<int>(k) - 1;
-        note(known_.traces[2],
-             raster_step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour));
+        note(raster_step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour,
+                         known_.traces[2]));
         if (screen.line_log)
             screen.line_log->push_back({x, offset + rows[k - 1], x + 1, offset + rows[k], colour});
     }

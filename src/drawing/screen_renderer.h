@@ -8,6 +8,7 @@
 
 #include "core/frame_decode.h"
 #include "drawing/screen_inputs.h"
+#include "drawing/segment_raster.h"
 #include "platform/screen.h"
 
 #include <QImage>
@@ -24,9 +25,6 @@
 #include <vector>
 
 namespace orvane {
-
-struct PixelBox;
-struct Pixels;
 
 class ScreenRenderer {
   public:
@@ -78,23 +76,18 @@ class ScreenRenderer {
     void for_each_layer_pixel(int column, int top, int bottom, Visit visit) const;
 
     // What is known of the surface last drawn on while it stays at `version`: the layer, and over
-    // it the traces, each within device rows `top` to `bottom` of each device column (none where
-    // top > bottom). CH1, CH2 and any further traces kept apart, as they usually lie far apart.
-    struct Rows {
-        std::vector<int16_t> top, bottom;
-        void clear(int width, int height);
-        void note(const PixelBox& box);
-    };
+    // it the traces, each within its spans of device rows. CH1, CH2 and any further traces kept
+    // apart, as they usually lie far apart.
     struct Known {
         uint64_t version = 0;
         bool valid = false;
-        std::array<Rows, 3> traces;
+        std::array<ColumnSpans, 3> traces;
     };
     // Starts drawing traces on `screen`: whether the fast path applies.
     bool begin_traces(Screen& screen);
     // Tells the surface what changed.
     void end_traces(Screen& screen, const Pixels& pixels);
-    void note(Rows& trace, const PixelBox& box);
+    void note(const PixelBox& box);
 
     // A box of device pixels, grown column by column.
     struct Box {
@@ -110,13 +103,19 @@ class ScreenRenderer {
         }
     };
 
-    // A cycle in progress: the layer put back under the last traces (`old`), which covered the
-    // pixels `before`, in the order of old's rows, with the view's takes of damage at `takes`.
-    // Its change is known exactly: the pixels that end up other than they were.
+    // Rows y from top to bottom of device column x.
+    struct Run {
+        int16_t x, top, bottom;
+    };
+    // A cycle in progress: the layer put back under the last traces (`old`), whose spans merged
+    // column by column are `runs`, which held the pixels `before` in the order of the runs; the
+    // view's takes of damage at `takes`. Its change is known exactly: the pixels that end up
+    // other than they were.
     struct Cycle {
         bool open = false;
         uint64_t takes = 0;
-        std::array<Rows, 3> old;
+        std::array<ColumnSpans, 3> old;
+        std::vector<Run> runs;
         std::vector<QRgb> before;
     };
     QRect cycle_damage(const Pixels& to) const;

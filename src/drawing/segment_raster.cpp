@@ -81,9 +81,16 @@ Steps steps_of(int major1, int minor1, int major2, int minor2) {
     return s;
 }
 
-void put(const Pixels& to, int x, int y, QRgb colour) {
-    if (x >= 0 && x < to.width && y >= 0 && y < to.height)
+// Where the caller does not need to know which rows were set.
+struct NoSpans {
+    void add(int, int, int) {}
+};
+
+template <typename Spans> void put(const Pixels& to, int x, int y, QRgb colour, Spans& spans) {
+    if (x >= 0 && x < to.width && y >= 0 && y < to.height) {
         to.bits[static_cast<qsizetype>(y) * to.stride + x] = colour;
+        spans.add(x, y, y);
+    }
 }
 
 // The box from one end pixel to the other (the steps move monotonically), inside the image.
@@ -110,50 +117,48 @@ Pixels Pixels::of(QImage& image) {
 namespace {
 
 // Rows top to bottom of column x, as far as they are inside the image.
-void fill_column(const Pixels& to, int x, int top, int bottom, QRgb colour) {
+template <typename Spans>
+void fill_column(const Pixels& to, int x, int top, int bottom, QRgb colour, Spans& spans) {
     top = std::max(top, 0);
     bottom = std::min(bottom, to.height - 1);
-    if (top > bottom)
+    if (top > bottom || x < 0 || x >= to.width)
         return;
+    spans.add(x, top, bottom);
     QRgb* p = to.bits + static_cast<qsizetype>(top) * to.stride + x;
     for (int y = top; y <= bottom; ++y, p += to.stride)
         *p = colour;
 }
 
 // The painter's steps for any line, in device pixels, cut or not.
-PixelBox raster_line(const Pixels& to, double rx1, double ry1, double rx2, double ry2,
-                     QRgb colour) {
+template <typename Spans>
+PixelBox raster_line(const Pixels& to, double rx1, double ry1, double rx2, double ry2, QRgb colour,
+                     Spans& spans) {
     const Clip clip{-1.0, to.width + 1.0, -1.0, to.height + 1.0};
     if (!clip_line(clip, rx1, ry1, rx2, ry2))
         return {};
     const int fx1 = f26dot6(rx1), fy1 = f26dot6(ry1), fx2 = f26dot6(rx2), fy2 = f26dot6(ry2);
     if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
-        // Steeper than 45 degrees: one pixel per row, top to bottom.
+        // Steeper than 45 degrees: one pixel per row, top to bottom, in runs down one column.
         const Steps steps = steps_of(fy1, fx1, fy2, fx2);
         int row = steps.first, fx = steps.across;
         const int end = steps.end, xinc = steps.inc;
         if (row == end)
             return {};
-        const int first = fx >> 16;
-        const int last = (fx + (end - 1 - row) * xinc) >> 16;
-        const PixelBox box = bounded(to, first, row, last, end - 1);
-        if (first >= 0 && last >= 0 && first < to.width && last < to.width &&
-            std::abs(last - first) <= 1) {
-            // The steps cross at most one column boundary: two runs, the crossing found by
-            // the same arithmetic as the steps (the first step whose column is not `first`).
-            int rows_in_first = end - row;
-            if (last > first)
-                rows_in_first = ((first + 1) * 65536 - fx + xinc - 1) / xinc;
-            else if (last < first)
-                rows_in_first = (fx - first * 65536) / -xinc + 1;
-            fill_column(to, first, row, row + rows_in_first - 1, colour);
-            fill_column(to, last, row + rows_in_first, end - 1, colour);
-            return box;
+        const PixelBox box =
+            bounded(to, fx >> 16, row, (fx + (end - 1 - row) * xinc) >> 16, end - 1);
+        while (row < end) {
+            // The run is as long as the steps stay in this column: up to the first step whose
+            // column differs, found by the same arithmetic as the steps.
+            const int column = fx >> 16;
+            int rows = end - row;
+            if (xinc > 0)
+                rows = std::min(rows, ((column + 1) * 65536 - fx + xinc - 1) / xinc);
+            else if (xinc < 0)
+                rows = std::min(rows, (fx - column * 65536) / -xinc + 1);
+            fill_column(to, column, row, row + rows - 1, colour, spans);
+            row += rows;
+            fx += rows * xinc;
         }
-        do {
-            put(to, fx >> 16, row, colour);
-            fx += xinc;
-        } while (++row < end);
         return box;
     } else {
         // At most 45 degrees: one pixel per column, left to right.
@@ -167,15 +172,11 @@ PixelBox raster_line(const Pixels& to, double rx1, double ry1, double rx2, doubl
         const PixelBox box =
             bounded(to, column, fy >> 16, end - 1, (fy + (end - 1 - column) * yinc) >> 16);
         do {
-            put(to, column, fy >> 16, colour);
+            put(to, column, fy >> 16, colour, spans);
             fy += yinc;
         } while (++column < end);
         return box;
     }
-}
-
-PixelBox raster_step_stepwise(const Pixels& to, int x, int y1, int y2, QRgb colour) {
-    return raster_line(to, x, y1, x + 1, y2, colour);
 }
 
 // An uncut segment from (x, y) to (x + 1, y + d), |d| >= 2, covers rows y to y + d (or y + d
@@ -226,37 +227,55 @@ const std::array<StepShape, 2 * kLongestShape + 1>& shapes() {
     return table;
 }
 
-} // namespace
-
-PixelBox raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour) {
+// The segment from (x, y1) to (x + 1, y2) at ratio 1, mostly from the table of shapes.
+template <typename Spans>
+PixelBox step_at_one(const Pixels& to, int x, int y1, int y2, QRgb colour, Spans& spans) {
     const int d = y2 - y1;
     // Ends inside the painter's margin are never cut, and both columns inside the image need
     // no check per pixel.
     const bool uncut = y1 >= -1 && y1 <= to.height + 1 && y2 >= -1 && y2 <= to.height + 1;
     if (!uncut || x < 0 || x + 1 >= to.width || d < -kLongestShape || d > kLongestShape)
-        return raster_step_stepwise(to, x, y1, y2, colour);
+        return raster_line(to, x, y1, x + 1, y2, colour, spans);
     if (d >= -1 && d <= 1) {
         // At most 45 degrees: the two end points.
-        put(to, x, y1, colour);
-        put(to, x + 1, y2, colour);
+        put(to, x, y1, colour, spans);
+        put(to, x + 1, y2, colour, spans);
         return bounded(to, x, std::min(y1, y2), x + 1, std::max(y1, y2));
     }
     const StepShape& shape = shapes()[static_cast<size_t>(d + kLongestShape)];
     if (!shape.two_columns)
-        return raster_step_stepwise(to, x, y1, y2, colour);
+        return raster_line(to, x, y1, x + 1, y2, colour, spans);
     const int top = std::min(y1, y2);
     const int bottom = std::max(y1, y2);
     const int split = top + shape.rows_in_first;
-    fill_column(to, x + shape.first, top, split - 1, colour);
-    fill_column(to, x + 1 - shape.first, split, bottom, colour);
+    fill_column(to, x + shape.first, top, split - 1, colour, spans);
+    fill_column(to, x + 1 - shape.first, split, bottom, colour, spans);
     return bounded(to, x, top, x + 1, bottom);
 }
 
-PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour) {
+template <typename Spans>
+PixelBox step_at(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour, Spans& spans) {
     if (ratio == 1.0)
-        return raster_step(to, x, y1, y2, colour);
+        return step_at_one(to, x, y1, y2, colour, spans);
     // The painter maps the ends by its scale alone: the same products, so the same steps.
-    return raster_line(to, x * ratio, y1 * ratio, (x + 1) * ratio, y2 * ratio, colour);
+    return raster_line(to, x * ratio, y1 * ratio, (x + 1) * ratio, y2 * ratio, colour, spans);
+}
+
+} // namespace
+
+PixelBox raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour) {
+    NoSpans none;
+    return step_at_one(to, x, y1, y2, colour, none);
+}
+
+PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour) {
+    NoSpans none;
+    return step_at(to, ratio, x, y1, y2, colour, none);
+}
+
+PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
+                     ColumnSpans& spans) {
+    return step_at(to, ratio, x, y1, y2, colour, spans);
 }
 
 } // namespace orvane
