@@ -60,6 +60,23 @@ TEST(WindowPlace, BesideTheMainWindowAndWhollyOnTheScreen) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(place_beside(row.main, row.size, screen, row.slot), row.want) << row.name;
+    // The Help window gives up width rather than cover the main window, down to a readable one.
+    const struct {
+        QRect main;
+        int width, want;
+    } widths[] = {
+        {main, 360, 360},                    // fits to the right
+        {QRect(0, 0, 674, 460), 620, 598},   // 598 free to the right
+        {QRect(600, 0, 560, 460), 620, 592}, // more room to the left
+        {QRect(200, 0, 900, 460), 620, 620}, // 172 and 192: too narrow to read, left as it is
+    };
+    for (const auto& w : widths) {
+        EXPECT_EQ(width_beside(w.main, w.width, screen, 400), w.want) << w.main.left();
+        const QSize fitted(w.want, 560);
+        if (w.want < w.width) { // then it stands clear of the main window
+            EXPECT_FALSE(QRect(place_beside(w.main, fitted, screen, 0), fitted).intersects(w.main));
+        }
+    }
     // A screen that does not start at 0, 0 (a second monitor, a panel on the left).
     EXPECT_EQ(clamp_to(QRect(-200, 2000, 300, 200), QRect(1280, 24, 1920, 1056)),
               QPoint(1280, 880));

@@ -22,6 +22,16 @@ QPoint clamp_to(const QRect& frame, const QRect& available) {
     return {x, y};
 }
 
+int width_beside(const QRect& main_frame, int width, const QRect& available, int narrowest) {
+    const int right =
+        available.left() + available.width() - (main_frame.left() + main_frame.width() + kGap);
+    const int left = main_frame.left() - kGap - available.left();
+    const int room = std::max(right, left);
+    if (room >= width || room < narrowest)
+        return width;
+    return room;
+}
+
 QPoint place_beside(const QRect& main_frame, QSize size, const QRect& available, int slot) {
     const int y = main_frame.top() + slot * kSlotStep;
     const int right = main_frame.left() + main_frame.width() + kGap;

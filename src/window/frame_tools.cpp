@@ -172,7 +172,14 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
 void FrameTools::open_help(bool about_page) {
     if (!help_window_) {
         help_window_ = new HelpWindow(&window_);
-        // Its size is its own, made for reading; beside the main window, level with its top.
+        // Beside the main window, level with its top; narrower where the screen leaves less
+        // room there, rather than over the scope's controls.
+        if (const QRect a = available(); a.isValid()) {
+            const int frame = help_window_->frameGeometry().width() - help_window_->width();
+            const int width = width_beside(window_.frameGeometry(),
+                                           help_window_->frameGeometry().width(), a, 400);
+            help_window_->resize(width - frame, help_window_->height());
+        }
         place(help_window_, 0);
         bring_up(help_window_);
         keep_on_screen(help_window_);
