@@ -29,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace orvane::testing {
@@ -71,6 +72,12 @@ class AnalysisMenusTest : public OrvaneFixture {
         return open(tools->measurements, &FrameTools::measurements_window);
     }
 
+    // A frame shown, and the three windows open on it.
+    std::tuple<MeasurementsWindow*, SpectrumWindow*, XyWindow*> open_all() {
+        cycle(kSineFrame);
+        return {measurements(), spectrum(), xy()};
+    }
+
     static std::vector<QString> entries(QMenu& menu) {
         std::vector<QString> texts;
         for (const QAction* a : menu.actions())
@@ -100,10 +107,7 @@ class AnalysisMenusTest : public OrvaneFixture {
 };
 
 TEST_F(AnalysisMenusTest, EachWindowHasItsMenuOnARightClickAnywhereInIt) {
-    cycle(kSineFrame);
-    MeasurementsWindow* m = measurements();
-    SpectrumWindow* s = spectrum();
-    XyWindow* x = xy();
+    const auto [m, s, x] = open_all();
     ASSERT_TRUE(m && s && x);
     EXPECT_EQ(entries(m->menu()),
               (std::vector<QString>{"Copy", "Copy picture", "Save picture..."}));
@@ -124,10 +128,7 @@ TEST_F(AnalysisMenusTest, EachWindowHasItsMenuOnARightClickAnywhereInIt) {
 }
 
 TEST_F(AnalysisMenusTest, CopyPutsTheValuesAndTheSpectrumOnTheClipboardAndCopyPictureThePicture) {
-    cycle(kSineFrame);
-    MeasurementsWindow* m = measurements();
-    SpectrumWindow* s = spectrum();
-    XyWindow* x = xy();
+    const auto [m, s, x] = open_all();
     ASSERT_TRUE(m && s && x);
     QClipboard* clipboard = QGuiApplication::clipboard();
 
@@ -161,10 +162,7 @@ TEST_F(AnalysisMenusTest, CopyPutsTheValuesAndTheSpectrumOnTheClipboardAndCopyPi
 }
 
 TEST_F(AnalysisMenusTest, SavePictureAndExportSpectrumWriteThroughTheDialogOrSayWhyNot) {
-    cycle(kSineFrame);
-    SpectrumWindow* s = spectrum();
-    XyWindow* x = xy();
-    MeasurementsWindow* m = measurements();
+    const auto [m, s, x] = open_all();
     ASSERT_TRUE(m && s && x);
 
     for (AnalysisWindow* w : std::vector<AnalysisWindow*>{m, s, x}) {
