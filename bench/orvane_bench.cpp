@@ -348,6 +348,24 @@ void windows_follow(benchmark::State& state) {
     close_windows(tools);
 }
 
+// The live cycle with the three windows open, each frame a new one as the instrument sends them,
+// and the repaints it asks for done as the event loop does them.
+void cycle_with_windows_new_frames(benchmark::State& state) {
+    FrameTools& tools = open_windows();
+    Orvane& w = *scope->window;
+    const sim::InstrumentState settings;
+    std::vector<std::string> frames;
+    for (uint64_t n = 0; n < 16; ++n)
+        frames.push_back(sim::make_frame(settings, n).substr(0, kFrameChars));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        scope->port->reply = frames[next++ % frames.size()];
+        w.Timer1_Timer();
+        QApplication::processEvents();
+    }
+    close_windows(tools);
+}
+
 // What a figure must stay under, in seconds, or relative to another figure.
 struct Budget {
     const char* name;
@@ -553,6 +571,9 @@ int main(int argc, char** argv) {
         ->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer/windows:3", cycle_with_windows)->Unit(us);
     benchmark::RegisterBenchmark("frame_shown/windows:3", windows_follow)->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer+repaint/windows:3/new_frames",
+                                 cycle_with_windows_new_frames)
+        ->Unit(us);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
