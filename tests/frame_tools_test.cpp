@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +113,36 @@ TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadout
     // Nothing opened by the clicks themselves.
     EXPECT_EQ(tools->measurements_window(), nullptr);
     EXPECT_TRUE(requests.empty());
+}
+
+// The measurement rows are sized to their contents once, not for every value shown; a font
+// that changes what they hold sizes them again.
+TEST_F(FrameToolsTest, MeasurementRowsFitTheirContentsAfterFramesAndAFontChange) {
+    tools->measurements->trigger();
+    MeasurementsWindow* m = tools->measurements_window();
+    ASSERT_NE(m, nullptr);
+    QTableWidget* table = m->table();
+    // Fitted when fitting them again changes nothing.
+    const auto expect_fitted = [&](const char* step) {
+        std::vector<int> heights;
+        for (int row = 0; row < table->rowCount(); ++row)
+            heights.push_back(table->rowHeight(row));
+        table->resizeRowsToContents();
+        for (int row = 0; row < table->rowCount(); ++row)
+            EXPECT_EQ(heights[static_cast<std::size_t>(row)], table->rowHeight(row))
+                << step << ", row " << row;
+    };
+    cycle(kSineFrame);
+    cycle(kSquareFrame);
+    expect_fitted("after two frames");
+    const int before = table->rowHeight(0);
+
+    QFont larger = m->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    m->setFont(larger);
+    cycle(kSineFrame);
+    expect_fitted("after the font change");
+    EXPECT_GT(table->rowHeight(0), before);
 }
 
 TEST_F(FrameToolsTest, WindowsFollowTheCycleTheSingleSweepAndALoad) {

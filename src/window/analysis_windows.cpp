@@ -104,7 +104,6 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     }
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setDefaultSectionSize(120);
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     // Off until a math trace is shown.
     table_->setColumnHidden(2, true);
@@ -116,6 +115,23 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     box->addWidget(
         footnote(QStringLiteral("Volts from mid-scale (0x8000 = 0 V); samples 3 to 511."), this));
     box->setSizeConstraint(QLayout::SetFixedSize);
+    ensurePolished();
+    fit_rows();
+}
+
+// The rows fit their contents, which only a font or style changes. Sized once, instead of the
+// table sizing every row again for each value shown (two dozen times a frame).
+void MeasurementsWindow::fit_rows() {
+    QHeaderView* rows = table_->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->resizeRowsToContents();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void MeasurementsWindow::changeEvent(QEvent* event) {
+    AnalysisWindow::changeEvent(event);
+    if (table_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fit_rows();
 }
 
 void MeasurementsWindow::show_column(std::size_t column, const Measurements& m) {

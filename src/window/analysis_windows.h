@@ -85,7 +85,11 @@ class MeasurementsWindow : public AnalysisWindow {
     bool shows_math() const;
     QTableWidget* table() const { return table_; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void fit_rows();
     void show_column(std::size_t column, const Measurements& m);
 
     QTableWidget* table_ = nullptr;
