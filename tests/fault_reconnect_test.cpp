@@ -92,6 +92,37 @@ TEST_F(PortSearch, StopsWhileTheUserChoosesAPort) {
     EXPECT_FALSE(shows_lost(*window));
 }
 
+// While lost, each tick of the acquisition looks for the port as well, after its own work, so
+// that the window wakes once a cycle; the search's own timer looks only when a second passes
+// without a tick.
+TEST_F(PortSearch, EachTickLooksForTheLostPortAfterItsOwnWork) {
+    start();
+    port->vanish();
+    ASSERT_TRUE(window->port_search.Enabled());
+    port->sent.clear();
+    const auto tip = [&] { return window->control<QPushButton>("Comport")->toolTip(); };
+
+    port->open_failures[1] = "Permission denied";
+    window->Timer1.on_tick();
+    EXPECT_TRUE(tip().contains("Permission denied")) << tip().toStdString();
+    EXPECT_TRUE(window->port_search.Enabled());
+
+    // A single sweep is no tick: it does not look.
+    port->open_failures[1] = "Device busy";
+    window->Single_swp_Click();
+    EXPECT_FALSE(tip().contains("Device busy")) << tip().toStdString();
+
+    port->open_failures.clear();
+    window->Timer1.on_tick();
+    EXPECT_TRUE(port->is_open);
+    EXPECT_FALSE(shows_lost(*window));
+    EXPECT_FALSE(window->port_search.Enabled());
+    // The tick's request went to the lost port, and only then was the port found.
+    EXPECT_EQ(port->sent, "GgUu5");
+    window->Timer1.on_tick();
+    EXPECT_EQ(port->sent, "GgUu5S");
+}
+
 // --- the port change, the hang-up report and the two timers, in every order ------------------
 
 // What may come between the steps of a port change: the old port's report that its device hung

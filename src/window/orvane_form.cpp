@@ -170,7 +170,16 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
 
     Timer1.setEnabled(false);
     Timer1.setInterval(720);
-    Timer1.on_tick = [this] { Timer1_Timer(); };
+    Timer1.on_tick = [this] {
+        Timer1_Timer();
+        // While the port is lost the tick also looks for it, after its own work, and the search
+        // counts its second from there: one wake-up a cycle instead of two. The search still
+        // looks by itself whenever a second passes without a tick (a slow time base, SS).
+        if (port_search.Enabled()) {
+            port_search.setEnabled(true);
+            look_for_lost_port();
+        }
+    };
     MSComm1->on_lost = [this](const std::string& reason) { port_lost(reason); };
     port_search.setInterval(1000);
     port_search.on_tick = [this] { look_for_lost_port(); };

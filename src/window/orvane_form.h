@@ -64,7 +64,8 @@ class Orvane : public QWidget {
     // its frame, so that start-up gives up. For SIGTERM, SIGINT and SIGHUP.
     void quit_program();
     // While the port is lost: opens it again if its device is back, and then tells the
-    // instrument the front panel's settings; run by `port_search` once a second.
+    // instrument the front panel's settings; run by `port_search` at least once a second, and
+    // by each tick of the acquisition while the search runs.
     void look_for_lost_port();
 
     // --- acquisition cycle and run modes --------------------------------------------------
