@@ -91,7 +91,7 @@ class Program:
         config = os.path.join(base, "config", "orvane")
         os.makedirs(os.path.join(config, "ports"))
         with open(os.path.join(config, "orvane.conf"), "w") as f:
-            f.write("[measurements]\nopen=true\n")
+            f.write("[measurements]\nopen=true\n[spectrum]\nopen=true\n")
         self.env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(base, "config"),
                         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         # A display of its own, at a number away from those other programs start at, and a
@@ -160,11 +160,14 @@ class AccessibilityTree(unittest.TestCase):
 
     @classmethod
     def find_windows(cls):
-        cls.app = wait_for("the program on the accessibility bus", application)
+        # Under a loaded machine the start and the bus's registration can take a while.
+        cls.app = wait_for("the program on the accessibility bus", application, 60)
         cls.main = wait_for("the main window", lambda: next(
             (w for w in cls.windows() if w.name.startswith("Digital Storage Scope")), None))
         cls.measurements = wait_for("the Measurements window", lambda: next(
             (w for w in cls.windows() if w.name == "Measurements"), None))
+        cls.spectrum = wait_for("the Spectrum window", lambda: next(
+            (w for w in cls.windows() if w.name == "Spectrum"), None))
         cls.screen = find(cls.main, pyatspi.ROLE_IMAGE, "Screen")
 
     @classmethod
@@ -172,6 +175,7 @@ class AccessibilityTree(unittest.TestCase):
         if DUMP:
             lines = ["== main window"] + dump(cls.main, out=[])
             lines += ["", "== Measurements"] + dump(cls.measurements, out=[])
+            lines += ["", "== Spectrum"] + dump(cls.spectrum, out=[])
             with open(DUMP, "w") as f:
                 f.write("\n".join(lines) + "\n")
         cls.program.close()
@@ -252,6 +256,12 @@ class AccessibilityTree(unittest.TestCase):
                 value = cell(r, c)
                 self.assertTrue(value.endswith(unit) or (r >= 5 and value == "\u2013"),
                                 (r, c, value))
+
+    def test_spectrum_plot_is_an_image_with_its_peaks_and_readout_beside_it(self):
+        self.assertIsNotNone(find(self.spectrum, pyatspi.ROLE_IMAGE, "Spectrum plot"))
+        labels = [n.name for n in descendants(self.spectrum) if n.getRole() == pyatspi.ROLE_LABEL]
+        self.assertTrue(any(t.startswith("CH1 peak ") for t in labels), labels)
+        self.assertIn("Point at the plot to read the level at a frequency", labels)
 
 
 if __name__ == "__main__":

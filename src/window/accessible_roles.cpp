@@ -1,5 +1,6 @@
 #include "window/accessible_roles.h"
 
+#include "window/analysis_windows.h"
 #include "window/screen_view.h"
 
 #include <QAccessible>
@@ -25,6 +26,8 @@ bool plain_window(const QWidget* w) {
 QAccessibleInterface* roles(const QString&, QObject* object) {
     if (auto* view = qobject_cast<ScreenView*>(object))
         return new QAccessibleWidget(view, QAccessible::Graphic);
+    if (auto* picture = qobject_cast<PictureView*>(object))
+        return new QAccessibleWidget(picture, QAccessible::Graphic);
     auto* w = qobject_cast<QWidget*>(object);
     if (w && plain_window(w))
         return new QAccessibleWidget(w, QAccessible::Window);

@@ -210,6 +210,7 @@ SpectrumWindow::SpectrumWindow(QWidget* parent) : AnalysisWindow(parent) {
 
     auto* box = new QVBoxLayout(this);
     picture_ = new PictureView(kSpectrumSize, this);
+    picture_->setAccessibleName(QStringLiteral("Spectrum plot"));
     picture_->setMouseTracking(true);
     picture_->installEventFilter(this);
     peaks_ = new QLabel(this);
@@ -316,6 +317,7 @@ XyWindow::XyWindow(QWidget* parent) : AnalysisWindow(parent) {
     connect(centred, &QAction::toggled, this, [this] { draw(); });
     auto* box = new QVBoxLayout(this);
     picture_ = new PictureView(QSize(kXySize, kXySize), this);
+    picture_->setAccessibleName(QStringLiteral("XY plot"));
     box->addWidget(picture_);
     axes_ = footnote(QString(), this);
     box->addWidget(axes_);
