@@ -201,22 +201,49 @@ void cycle_random(benchmark::State& state, bool reference) {
     (void)w.screen.image();
 }
 
-// The cycle with a reference, the math trace, averaging of 16 and persistence of 32 all on: the
-// same reply as the plain cycle, so that the difference is what the overlays add.
-void cycle_with_overlays(benchmark::State& state) {
+// The cycle with a reference, the math trace, averaging of 16 and persistence of 32 all on (or
+// those of `which`), against the same reply as the plain cycle, so that the difference is what
+// the overlays add; or, `drifting`, against the simulator's frames one after another, as a
+// signal that moves on the screen lights new pixels each frame.
+enum Overlay { kReference = 1, kMath = 2, kAverage = 4, kPersistence = 8, kEveryOverlay = 15 };
+
+std::vector<std::string> successive_frames() {
+    const sim::InstrumentState settings;
+    std::vector<std::string> frames;
+    for (uint64_t n = 0; n < 64; ++n)
+        frames.push_back(sim::make_frame(settings, n));
+    return frames;
+}
+
+void cycle_with_overlays(benchmark::State& state, int which, bool drifting) {
     Orvane& w = *scope->window;
     scope->port->reply = sim_frames(kFrameChars);
+    const std::vector<std::string> frames =
+        drifting ? successive_frames() : std::vector{scope->port->reply};
     WaveformSnapshot reference = w.waveform_snapshot();
     reference.Rx_data = sim_frames(2 * kFrameChars).substr(kFrameChars);
-    w.overlays.set_reference(reference, QStringLiteral("bench"));
-    w.overlays.set_math(MathOp::Ch1MinusCh2);
-    w.overlays.set_average(16);
-    w.overlays.set_persistence(PersistenceDepth{32, false});
+    if ((which & kReference) != 0)
+        w.overlays.set_reference(reference, QStringLiteral("bench"));
+    if ((which & kMath) != 0)
+        w.overlays.set_math(MathOp::Ch1MinusCh2);
+    if ((which & kAverage) != 0)
+        w.overlays.set_average(16);
+    if ((which & kPersistence) != 0)
+        w.overlays.set_persistence(PersistenceDepth{32, false});
     // Full before timing starts: every cycle draws 32 persisted frames and averages 16.
+    size_t next = 0;
+    const auto one_cycle = [&] {
+        if (drifting) {
+            state.PauseTiming();
+            scope->port->reply = frames[next++ % frames.size()];
+            state.ResumeTiming();
+        }
+        w.Timer1_Timer();
+    };
     for (int i = 0; i < 40; ++i)
         w.Timer1_Timer();
     for (auto _ : state)
-        w.Timer1_Timer();
+        one_cycle();
     (void)w.screen.image();
     (void)w.overlays.choose(DisplayChoices{});
 }
@@ -542,7 +569,20 @@ int main(int argc, char** argv) {
                                      reference)
             ->Unit(us);
     }
-    benchmark::RegisterBenchmark("Timer1_Timer/overlays", cycle_with_overlays)->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer/overlays", cycle_with_overlays, kEveryOverlay, false)
+        ->Unit(us);
+    // Not part of the budget: what each overlay adds alone, and all of them with a moving signal.
+    for (const auto& [name, which] : {std::pair{"reference", kReference},
+                                      {"math", kMath},
+                                      {"average:16", kAverage},
+                                      {"persistence:32", kPersistence}})
+        benchmark::RegisterBenchmark((std::string("Timer1_Timer/overlays/") + name).c_str(),
+                                     cycle_with_overlays, which, false)
+            ->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer/drifting", cycle_with_overlays, 0, true)->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer/drifting/overlays", cycle_with_overlays,
+                                 kEveryOverlay, true)
+        ->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer+repaint", cycle_and_repaint)->Unit(us);
     benchmark::RegisterBenchmark("redraw/ratio_x100", redraw_at_ratio)
         ->Arg(100)

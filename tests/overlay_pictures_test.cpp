@@ -3,6 +3,7 @@
 // colours and at the rows the tests compute themselves. Through the drawing in this process and
 // through orvane --render.
 
+#include "core/frame.h"
 #include "core/front_panel.h"
 #include "core/panel_selection.h"
 #include "core/waveform_lines.h"
@@ -15,6 +16,7 @@
 #include "support/row_name.h"
 #include "support/run_program.h"
 #include "support/synthetic_frame.h"
+#include "window/screen_overlays.h"
 
 #include <QImage>
 #include <QPainter>
@@ -321,6 +323,108 @@ TEST(PersistencePicture, KeptForEverAllAtOneBrightness) {
     add_live(want, shifted(39), DisplayMode::Alt, 200, 400);
     EXPECT_TRUE(run.screen.image() == model_picture(want))
         << differences(run.screen.image(), model_picture(want));
+}
+
+} // namespace
+} // namespace orvane::testing
+
+namespace orvane::testing {
+namespace {
+
+// What the window draws under and over the live traces, cycle after cycle, on a screen of its
+// own: as device pixels, or, where the screen's lines are logged, as lines through the painter.
+struct OverlaidRun {
+    ScreenRenderer renderer;
+    Screen screen;
+    ScreenOverlays overlays;
+    std::vector<Screen::DrawnLine> lines;
+    ScreenTraces traces;
+
+    OverlaidRun(bool as_lines, DisplayMode mode, const std::string& reference_frame)
+        : traces{mode, 200, 400} {
+        if (as_lines)
+            screen.line_log = &lines;
+        const WaveformSnapshot reference =
+            file_of(reference_frame, mode, 150, 330, kVdiv1000mv, kVdiv1000mv);
+        overlays.set_reference(reference, QStringLiteral("ref"));
+        overlays.set_persistence(PersistenceDepth{4, false});
+    }
+    void layer(qreal ratio) {
+        screen.set_device_pixel_ratio(ratio);
+        renderer.draw_layer(screen, ScreenLayer{});
+    }
+    void traces_and_overlays(const std::string& text) {
+        const Frame frame = decoded_frame(text, PanelSettings{}, traces);
+        overlays.draw_under(renderer, screen, traces, {});
+        renderer.draw_traces(screen, frame.rows, traces);
+        overlays.draw_over(renderer, screen, frame, true);
+    }
+};
+
+// The view's copy of the screen, brought up to date where the screen says it changed.
+void take_damage_into(QImage& shown, Screen& screen) {
+    const QImage& now = screen.image();
+    const QRect damage = screen.take_damage();
+    if (shown.size() != now.size()) {
+        EXPECT_EQ(damage, now.rect());
+        shown = now.copy();
+        return;
+    }
+    // In device pixels, as the damage is.
+    for (int y = damage.top(); y <= damage.bottom(); ++y)
+        for (int x = damage.left(); x <= damage.right(); ++x)
+            shown.setPixel(x, y, now.pixel(x, y));
+}
+
+// Frames that keep close to a line, so that the traces cover little of the screen.
+std::string gentle(int n) {
+    return frame_text([n](int k) { return sine(k + 9 * n, 90, 1500); },
+                      [n](int k) { return sine(k - 5 * n, 70, 900); });
+}
+
+struct OverlaidCase {
+    const char* name;
+    DisplayMode mode;
+    std::string (*frame)(int);
+    std::string reference;
+};
+const OverlaidCase kOverlaidCases[] = {
+    {"BothChannels", DisplayMode::Alt, shifted, kOther},
+    // The layer is then put back only where the traces were.
+    {"OneChannelCoveringLittle", DisplayMode::Ch1, gentle, gentle(30)},
+};
+
+void PrintTo(const OverlaidCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OverlaysAsPixels : public ::testing::TestWithParam<OverlaidCase> {};
+INSTANTIATE_TEST_SUITE_P(Cases, OverlaysAsPixels, ::testing::ValuesIn(kOverlaidCases), RowName());
+
+// Persisted frames and the reference, kept as the pixels they light, light exactly the pixels
+// the painter draws for their lines at each scale, also once the scale changed under them; and
+// what the screen says changed is all that changed, also where the view took the damage between
+// the layer and the traces, so that the view never keeps a stale pixel.
+TEST_P(OverlaysAsPixels, AreThePaintersLinesAtEveryScaleAndTellWhatChanged) {
+    const OverlaidCase& c = GetParam();
+    OverlaidRun pixels(false, c.mode, c.reference);
+    OverlaidRun lines(true, c.mode, c.reference);
+    QImage shown;
+    for (int n = 0; n < 12; ++n) {
+        const qreal ratio = n < 5 ? 1.0 : n < 9 ? 1.5 : 2.0;
+        SCOPED_TRACE(::testing::Message() << "frame " << n << " at " << ratio);
+        pixels.layer(ratio);
+        if (n % 3 == 2)
+            take_damage_into(shown, pixels.screen);
+        pixels.traces_and_overlays(c.frame(n));
+        lines.layer(ratio);
+        lines.traces_and_overlays(c.frame(n));
+        const QImage& got = pixels.screen.image();
+        ASSERT_TRUE(got == lines.screen.image()) << differences(got, lines.screen.image());
+        EXPECT_EQ(pixels.overlays.persisted(), std::min(n + 1, 4));
+        take_damage_into(shown, pixels.screen);
+        EXPECT_TRUE(shown == got) << differences(shown, got);
+    }
 }
 
 } // namespace

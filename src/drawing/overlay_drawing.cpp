@@ -54,7 +54,13 @@ void draw_math(ScreenRenderer& renderer, Screen& screen, const FrameCounts& coun
 }
 
 PersistenceTraces::PersistenceTraces(PersistenceDepth depth)
-    : depth_(depth), kept_(depth.unlimited ? 1 : depth.frames) {}
+    : depth_(depth), kept_(depth.unlimited ? 1 : depth.frames) {
+    const int ages = depth.unlimited ? 1 : kept_.capacity();
+    for (int age = 1; age <= ages; ++age) {
+        ch1_colours_.push_back(persisted_colour(kCh1Colour, age, depth_));
+        ch2_colours_.push_back(persisted_colour(kCh2Colour, age, depth_));
+    }
+}
 
 void PersistenceTraces::set_key(const PersistenceKey& key) {
     if (kept_.set_key(key))
@@ -63,7 +69,7 @@ void PersistenceTraces::set_key(const PersistenceKey& key) {
 
 void PersistenceTraces::clear() {
     kept_.clear();
-    phosphor_.reset();
+    picture_.clear();
     taken_in_ = 0;
 }
 
@@ -71,46 +77,51 @@ int PersistenceTraces::frames() const {
     return depth_.unlimited ? taken_in_ : kept_.size();
 }
 
-void PersistenceTraces::draw(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces) {
-    if (!depth_.unlimited) {
+bool PersistenceTraces::fit(Screen& screen, const ScreenTraces& traces) {
+    const QImage& image = screen.image();
+    if (image.size() != device_size(image.devicePixelRatio()))
+        return false;
+    if (picture_.ratio() == image.devicePixelRatio() && picture_.size() == image.size())
+        return true;
+    picture_.reset(image.devicePixelRatio());
+    if (depth_.unlimited)
+        taken_in_ = 0;
+    else
         for (int age = kept_.size(); age >= 1; --age)
-            draw_trace_pair(renderer, screen, kept_.at_age(age), traces,
-                            persisted_colour(kCh1Colour, age, depth_),
-                            persisted_colour(kCh2Colour, age, depth_));
+            picture_.add(kept_.at_age(age), traces);
+    return true;
+}
+
+bool PersistenceTraces::pixels(Screen& screen, const ScreenTraces& traces,
+                               std::vector<DevicePixel>& out) {
+    if (!fit(screen, traces))
+        return false;
+    picture_.pixels(depth_.unlimited ? 0 : kept_.size(), ch1_colours_, ch2_colours_, out);
+    return true;
+}
+
+void PersistenceTraces::draw(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces) {
+    lit_.clear();
+    if (!pixels(screen, traces, lit_) || !renderer.draw_pixels(screen, picture_.size(), lit_))
+        draw_lines(renderer, screen, traces);
+}
+
+void PersistenceTraces::draw_lines(ScreenRenderer& renderer, Screen& screen,
+                                   const ScreenTraces& traces) const {
+    if (depth_.unlimited)
         return;
-    }
-    ratio_ = screen.image().devicePixelRatio();
-    if (!phosphor_)
-        return;
-    const QImage& from = phosphor_->image();
-    QImage& to = screen.pixels();
-    if (from.size() != to.size()) {
-        clear(); // drawn for a screen at another ratio
-        return;
-    }
-    for (int y = 0; y < from.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(to.scanLine(y));
-        for (int x = 0; x < from.width(); ++x)
-            if (in[x] != qRgb(0, 0, 0))
-                out[x] = in[x];
-    }
+    for (int age = kept_.size(); age >= 1; --age)
+        draw_trace_pair(renderer, screen, kept_.at_age(age), traces,
+                        ch1_colours_[static_cast<size_t>(age) - 1],
+                        ch2_colours_[static_cast<size_t>(age) - 1]);
 }
 
 void PersistenceTraces::add(const FrameRows& rows, const ScreenTraces& traces) {
-    if (!depth_.unlimited) {
+    if (depth_.unlimited)
+        ++taken_in_;
+    else
         kept_.add(rows);
-        return;
-    }
-    // Drawn at once into the picture of every frame so far, at the one brightness all share.
-    ++taken_in_;
-    if (!phosphor_) {
-        phosphor_ = std::make_unique<Screen>(ratio_);
-        phosphor_->Cls();
-    }
-    draw_trace_pair(phosphor_renderer_, *phosphor_, rows, traces,
-                    persisted_colour(kCh1Colour, 1, depth_),
-                    persisted_colour(kCh2Colour, 1, depth_));
+    picture_.add(rows, traces);
 }
 
 QImage overlaid_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,

@@ -1,13 +1,15 @@
 #pragma once
 // What the screen can show besides the live frame: a reference frame, the math trace and the
-// frames shown last (persistence). Each is drawn by the screen's renderer as one more trace, with
-// the same segments as the live traces, so that a line of the reference lies on exactly the
-// pixels its own file lights, and is put back at the next layer as the live traces are.
+// frames shown last (persistence). Each lights the pixels the screen's renderer sets for the same
+// segments as the live traces, so that a line of the reference lies on exactly the pixels its own
+// file lights, and is put back at the next layer as the live traces are. The reference and the
+// persisted frames change little from one cycle to the next: they are kept as those pixels.
 
 #include "core/frame_decode.h"
 #include "core/math_trace.h"
 #include "core/persistence.h"
 #include "core/waveform_lines.h"
+#include "drawing/lit_pixels.h"
 #include "drawing/screen_inputs.h"
 #include "drawing/screen_renderer.h"
 #include "platform/screen.h"
@@ -15,11 +17,10 @@
 #include <QImage>
 #include <QRgb>
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -69,17 +70,28 @@ class PersistenceTraces {
 
     // The kept frames, under the newest one.
     void draw(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces);
+    // The same as device pixels, appended to `out`, for the screen at its ratio; false when they
+    // are not at hand (the screen is not yet at the size of its ratio).
+    bool pixels(Screen& screen, const ScreenTraces& traces, std::vector<DevicePixel>& out);
+    // The same as lines, where the renderer draws no pixels of their own. Kept for ever, only
+    // their picture is kept: there are no lines to draw.
+    void draw_lines(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces) const;
     // The newest frame, once drawn, joins them.
     void add(const FrameRows& rows, const ScreenTraces& traces);
 
   private:
+    // Brings the picture to the screen's ratio: the kept frames drawn into it anew, or, kept for
+    // ever, all dropped, as only their picture is kept.
+    bool fit(Screen& screen, const ScreenTraces& traces);
+
     PersistenceDepth depth_;
+    // Each age's colour, the youngest first.
+    std::vector<QRgb> ch1_colours_, ch2_colours_;
+    // Only the depth's frames: a redraw at another ratio, or a screen whose lines are logged,
+    // draws them again.
     PersistedFrames kept_;
-    // Kept for ever: every frame already drawn into a picture of its own, at the ratio of the
-    // screen it was drawn for, black where nothing was drawn.
-    std::unique_ptr<Screen> phosphor_;
-    ScreenRenderer phosphor_renderer_;
-    qreal ratio_ = 1; // of the screen drawn on last
+    PersistencePicture picture_;
+    std::vector<DevicePixel> lit_;
     int taken_in_ = 0;
 };
 

@@ -331,6 +331,23 @@ void ScreenRenderer::draw_trace(Screen& screen, std::span<const int32_t> rows, i
     end_traces(screen, pixels);
 }
 
+bool ScreenRenderer::draw_pixels(Screen& screen, QSize size, std::span<const DevicePixel> lit) {
+    if (screen.line_log || screen.image().size() != size || !begin_traces(screen))
+        return false;
+    const Pixels pixels = Pixels::of(screen.pixels());
+    ColumnSpans& spans = known_.traces[2];
+    for (const DevicePixel& p : lit) {
+        pixels.at(p.x, p.y) = p.colour;
+        const auto column = static_cast<size_t>(p.x);
+        spans.top[column] = std::min(spans.top[column], p.y);
+        spans.bottom[column] = std::max(spans.bottom[column], p.y);
+    }
+    // What the spans hold besides was drawn in this cycle too: damage already.
+    for_each_span(spans, [this](int x, int top, int bottom) { drawn_.extend(x, top, bottom); });
+    end_traces(screen, pixels);
+    return true;
+}
+
 QImage ScreenRenderer::render(const ScreenLayer& layer, std::string_view frame,
                               const ScreenTraces& traces, qreal device_pixel_ratio) {
     if (!picture_)

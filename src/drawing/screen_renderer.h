@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +26,12 @@
 #include <vector>
 
 namespace orvane {
+
+// One device pixel of a drawing that keeps its own pixels rather than its lines.
+struct DevicePixel {
+    int16_t x = 0, y = 0;
+    QRgb colour = 0;
+};
 
 class ScreenRenderer {
   public:
@@ -42,6 +49,12 @@ class ScreenRenderer {
     // from `first` + 1 on.
     void draw_trace(Screen& screen, std::span<const int32_t> rows, int offset, QRgb colour,
                     int first = 3);
+    // Device pixels kept by a drawing of its own, for a picture of `size`, set straight into
+    // the surface in order (a later one over an earlier one) and put back at the next layer as
+    // the traces are. False, with nothing set, where the traces go through the painter (a test
+    // logs the lines drawn, the surface is not at the size, or not one the fast path knows):
+    // the caller then draws its lines through draw_trace.
+    bool draw_pixels(Screen& screen, QSize size, std::span<const DevicePixel> pixels);
 
     // The whole screen on a picture of its own, kWidth x kHeight logical pixels: for a picture
     // of what the window shows, or a screen drawn without a window. The renderer keeps the

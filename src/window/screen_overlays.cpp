@@ -36,12 +36,14 @@ std::string ScreenOverlays::load_reference(const QString& path) {
 
 void ScreenOverlays::set_reference(const WaveformSnapshot& snapshot, const QString& name) {
     reference_ = reference_traces(snapshot);
+    reference_pixels_.reset();
     reference_name_ = name;
     choices_.reference = name;
 }
 
 void ScreenOverlays::clear_reference() {
     reference_.reset();
+    reference_pixels_.reset();
     reference_name_.clear();
     choices_.reference.clear();
 }
@@ -88,10 +90,22 @@ void ScreenOverlays::start_again() {
 
 void ScreenOverlays::draw_under(ScreenRenderer& renderer, Screen& screen,
                                 const ScreenTraces& traces, const PersistenceKey& key) {
-    if (persistence_) {
+    if (persistence_)
         persistence_->set_key(key);
-        persistence_->draw(renderer, screen, traces);
+    const qreal ratio = screen.image().devicePixelRatio();
+    under_.clear();
+    const bool as_pixels = !persistence_ || persistence_->pixels(screen, traces, under_);
+    if (as_pixels && reference_) {
+        if (!reference_pixels_ || reference_pixels_->ratio != ratio)
+            reference_pixels_ = lit_pixels(reference_->rows, reference_->traces,
+                                           kCh1ReferenceColour, kCh2ReferenceColour, ratio);
+        under_.insert(under_.end(), reference_pixels_->pixels.begin(),
+                      reference_pixels_->pixels.end());
     }
+    if (as_pixels && renderer.draw_pixels(screen, device_size(ratio), under_))
+        return;
+    if (persistence_)
+        persistence_->draw_lines(renderer, screen, traces);
     if (reference_)
         draw_reference(renderer, screen, *reference_);
 }

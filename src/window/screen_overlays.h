@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -66,6 +67,10 @@ class ScreenOverlays {
     DisplayChoices choices_;
     QString reference_name_;
     std::optional<ReferenceTraces> reference_;
+    // The reference as the pixels it lights at the ratio drawn last.
+    std::optional<LitPixels> reference_pixels_;
+    // What goes under the live traces, persistence and then the reference over it: set at once.
+    std::vector<DevicePixel> under_;
     std::optional<FrameAverager> averager_;
     std::optional<PersistenceTraces> persistence_;
 };
