@@ -163,20 +163,25 @@ TEST(SerialPort, AFloodIsTakenInBoundedBites) {
 }
 
 TEST(SerialPort, AVanishedPeerIsReportedOnceAndLeavesAQuietClosedPort) {
-    PtyPeer peer(13);
-    ASSERT_TRUE(peer.ok());
-    auto port = make_serial_port();
-    int lost = 0;
-    port->on_lost = [&](const std::string&) { ++lost; };
-    ASSERT_TRUE(port->setCommPort(13));
-    ASSERT_TRUE(port->setPortOpen(true));
-    peer.close_master();
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(port->Input(), "");
-        port->Output("S");
+    for (const bool write_first : {false, true}) {
+        SCOPED_TRACE(write_first ? "written to first" : "read first");
+        PtyPeer peer(13);
+        ASSERT_TRUE(peer.ok());
+        auto port = make_serial_port();
+        int lost = 0;
+        port->on_lost = [&](const std::string&) { ++lost; };
+        ASSERT_TRUE(port->setCommPort(13));
+        ASSERT_TRUE(port->setPortOpen(true));
+        peer.close_master();
+        for (int i = 0; i < 5; ++i) {
+            if (write_first)
+                port->Output("S");
+            EXPECT_EQ(port->Input(), "");
+            port->Output("S");
+        }
+        EXPECT_EQ(lost, 1);
+        EXPECT_FALSE(port->PortOpen());
     }
-    EXPECT_EQ(lost, 1);
-    EXPECT_FALSE(port->PortOpen());
 }
 
 // Between reads the port takes nothing from the line, yet a device that goes away then is noticed

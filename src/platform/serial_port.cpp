@@ -213,6 +213,22 @@ class SerialMSComm final : public MSComm {
     void Output(std::string_view s) override {
         if (!port_.isOpen())
             return;
+#ifndef Q_OS_WIN
+        // Straight to the descriptor while nothing waits in Qt's queue: the same bytes at the same
+        // moment, without Qt switching its watch for a writable line on and off around them, which
+        // costs the event loop a turn. What the kernel does not take at once is queued as before.
+        if (port_.bytesToWrite() == 0) {
+            const ssize_t n = ::write(static_cast<int>(port_.handle()), s.data(), s.size());
+            if (n == static_cast<ssize_t>(s.size()))
+                return;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                lose("the device went away");
+                return;
+            }
+            if (n > 0)
+                s.remove_prefix(static_cast<size_t>(n));
+        }
+#endif
         port_.write(s.data(), static_cast<qint64>(s.size()));
         // write() only queues; the instrument must have the byte before the handler goes on.
         if (port_.isOpen())
