@@ -94,6 +94,16 @@ class PtyPeer {
     QString link_;
 };
 
+// The real port on number `n`, opened, each loss it reports counted in `lost`; null if it would
+// not open.
+std::unique_ptr<MSComm> opened_counting_losses(int n, int& lost) {
+    auto port = make_serial_port();
+    port->on_lost = [&lost](const std::string&) { ++lost; };
+    if (!port->setCommPort(n) || !port->setPortOpen(true))
+        return nullptr;
+    return port;
+}
+
 TEST(SerialPort, PortNumbersMapToLinksThenToSerialDevices) {
     QTemporaryDir links;
     ASSERT_TRUE(QFile::link("/dev/ttyUSB0", links.filePath("com3")));
@@ -167,11 +177,9 @@ TEST(SerialPort, AVanishedPeerIsReportedOnceAndLeavesAQuietClosedPort) {
         SCOPED_TRACE(write_first ? "written to first" : "read first");
         PtyPeer peer(13);
         ASSERT_TRUE(peer.ok());
-        auto port = make_serial_port();
         int lost = 0;
-        port->on_lost = [&](const std::string&) { ++lost; };
-        ASSERT_TRUE(port->setCommPort(13));
-        ASSERT_TRUE(port->setPortOpen(true));
+        const auto port = opened_counting_losses(13, lost);
+        ASSERT_TRUE(port);
         peer.close_master();
         for (int i = 0; i < 5; ++i) {
             if (write_first)
@@ -193,11 +201,9 @@ TEST(SerialPort, ADeviceGoneBetweenReadsIsNoticedByTheEventLoopAtOnce) {
         SCOPED_TRACE(hang_up ? "the tty hung up" : "the other end closed");
         PtyPeer peer(15);
         ASSERT_TRUE(peer.ok());
-        auto port = make_serial_port();
         int lost = 0;
-        port->on_lost = [&](const std::string&) { ++lost; };
-        ASSERT_TRUE(port->setCommPort(15));
-        ASSERT_TRUE(port->setPortOpen(true));
+        const auto port = opened_counting_losses(15, lost);
+        ASSERT_TRUE(port);
         // A reply under way, which the port leaves in the kernel until the next read.
         peer.write_all(std::string(1500, '5'));
         testing::run_events(20);
