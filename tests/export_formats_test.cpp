@@ -254,5 +254,28 @@ TEST(MeasurementTable, JsonLinesParseWithTheCsvsKeysNullsAndFlags) {
     EXPECT_EQ(o.size(), keys.size() + 1);
 }
 
+// With the math trace, its columns follow all of the channels', which stay where they were.
+TEST(MeasurementTable, TheMathTraceGetsColumnsOfItsOwnAfterTheChannels) {
+    MeasurementRow row = measured_row("a.txt");
+    row.math = Measurements{5.5, 3.25, -2.25, 0.5, 2, 100, 0.01, 0.25, true};
+    const std::string csv = measurement_table_csv("file", {row});
+    const std::string math_keys = ",math_vpp,math_max,math_min,math_mean,math_rms,math_freq,"
+                                  "math_period,math_duty,math_clipped\n";
+    EXPECT_EQ(csv, kHeader.substr(0, kHeader.size() - 1) + math_keys +
+                       "a.txt,3.99816,1.99908,-1.99908,0.0347455,1.4254,50,0.02,0.5,0,"
+                       "12.1753,12.1753,12.1753,0,-,-,-,no,yes,5.5,3.25,-2.25,0.5,2,100,0.01,"
+                       "0.25,yes\n");
+    EXPECT_EQ(measurement_csv_header("file", true), csv.substr(0, csv.find('\n') + 1));
+
+    const QJsonObject o =
+        QJsonDocument::fromJson(QByteArray::fromStdString(measurement_json_line("file", row)))
+            .object();
+    EXPECT_EQ(o.value("math_vpp").toDouble(), 5.5);
+    EXPECT_EQ(o.value("math_duty").toDouble(), 0.25);
+    EXPECT_EQ(o.value("math_clipped"), QJsonValue(true));
+    EXPECT_EQ(o.value("ch2_clipped"), QJsonValue(true));
+    EXPECT_EQ(o.size(), static_cast<qsizetype>(measurement_keys(true).size()) + 1);
+}
+
 } // namespace
 } // namespace orvane::testing

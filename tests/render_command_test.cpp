@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -24,6 +26,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -505,6 +508,54 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"a.svg"}}),
     RowName());
+
+// With --math the CSV and the JSON carry the math trace's measurements too, the same as the text's
+// MATH line; without it they hold the channels' alone.
+TEST(RenderMeasurements, CarryTheMathTraceInEveryFormat) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    put_file(dir.filePath("a.txt"), waveform_file_text(snapshot_at_1v_10ms()));
+    const auto measure = [&dir](QStringList more) {
+        const Finished r =
+            run_orvane(dir.path(), QStringList{"--render", "a.txt", "--measure"} + more);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return QString::fromStdString(r.out).trimmed();
+    };
+    // "MATH vpp=1.5 ... clipped=no" as key and value.
+    std::map<QString, QString> want;
+    const QStringList text = measure({"--math", "ch1-ch2"}).split('\n');
+    ASSERT_EQ(text.size(), 3);
+    ASSERT_TRUE(text[2].startsWith("MATH ")) << text[2].toStdString();
+    for (const QString& field : text[2].mid(5).split(' '))
+        want["math_" + field.section('=', 0, 0)] = field.section('=', 1);
+    ASSERT_EQ(want.size(), 9u);
+    EXPECT_NE(want["math_vpp"], "-");
+
+    const QStringList csv = measure({"--math", "ch1-ch2", "--format", "csv"}).split('\n');
+    ASSERT_EQ(csv.size(), 2);
+    const QStringList keys = csv[0].split(',');
+    const QStringList values = csv[1].split(',');
+    ASSERT_EQ(keys.size(), values.size());
+    EXPECT_EQ(keys.mid(0, 19).join(','), measure({"--format", "csv"}).section('\n', 0, 0));
+    for (const auto& [key, value] : want)
+        EXPECT_EQ(values.value(static_cast<qsizetype>(keys.indexOf(key))), value)
+            << key.toStdString();
+
+    const QJsonObject json =
+        QJsonDocument::fromJson(measure({"--math", "ch1-ch2", "--format", "json"}).toUtf8())
+            .object();
+    EXPECT_EQ(json.size(), keys.size());
+    for (const auto& [key, value] : want) {
+        const QJsonValue got = json.value(key);
+        if (value == "yes" || value == "no")
+            EXPECT_EQ(got, QJsonValue(value == "yes")) << key.toStdString();
+        else if (value == "-")
+            EXPECT_TRUE(got.isNull()) << key.toStdString();
+        else
+            EXPECT_DOUBLE_EQ(got.toDouble(), value.toDouble()) << key.toStdString();
+    }
+    EXPECT_FALSE(measure({"--format", "json"}).contains("math"));
+}
 
 // --- names that are not UTF-8 ------------------------------------------------------------
 

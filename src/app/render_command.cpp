@@ -54,8 +54,12 @@ struct Output {
 // The measurements of one file in the form asked for.
 std::string measured_text(const RenderRequest& r, const QString& input, const FrameSamples& f,
                           const std::optional<MathOp>& math) {
-    const MeasurementRow row{shown(input), measure_channel(f.ch1, f.Tbase_scale),
-                             measure_channel(f.ch2, f.Tbase_scale)};
+    MeasurementRow row{shown(input), measure_channel(f.ch1, f.Tbase_scale),
+                       measure_channel(f.ch2, f.Tbase_scale), std::nullopt};
+    if (math) {
+        const MathSamples m = math_samples(f, *math);
+        row.math = measure_volts(m.drawn_volts(), f.Tbase_scale, m.clipped);
+    }
     switch (r.format) {
     case RenderRequest::Format::Csv:
         return measurement_csv_row(row);
@@ -67,12 +71,8 @@ std::string measured_text(const RenderRequest& r, const QString& input, const Fr
     const std::string prefix = r.inputs.size() > 1 ? row.label + ": " : std::string();
     std::string text =
         prefix + measurement_line(1, row.ch1) + "\n" + prefix + measurement_line(2, row.ch2) + "\n";
-    if (math) {
-        const MathSamples m = math_samples(f, *math);
-        text += prefix +
-                measurement_line("MATH", measure_volts(m.drawn_volts(), f.Tbase_scale, m.clipped)) +
-                "\n";
-    }
+    if (row.math)
+        text += prefix + measurement_line("MATH", *row.math) + "\n";
     return text;
 }
 
@@ -143,7 +143,7 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const std::string date = now.toString(Qt::ISODate).toStdString();
     if (r.measure && r.format == RenderRequest::Format::Csv)
-        out += measurement_csv_header("file");
+        out += measurement_csv_header("file", display.math.has_value());
     // One for all the pictures: files of the same settings share its layer.
     ScreenRenderer renderer;
 

@@ -13,8 +13,8 @@ namespace orvane {
 
 namespace {
 
-std::string key(int channel, std::string_view name) {
-    return "ch" + std::to_string(channel) + "_" + std::string(name);
+std::string key(std::string_view trace, std::string_view name) {
+    return std::string(trace) + "_" + std::string(name);
 }
 
 // Every cell of a row but the label, in the keys' order: a number, nothing, or a flag.
@@ -24,17 +24,22 @@ struct Cell {
 };
 
 template <typename F> void for_each_cell(const MeasurementRow& row, F&& f) {
-    for (int channel = 1; channel <= 2; ++channel) {
-        const Measurements& m = channel == 1 ? row.ch1 : row.ch2;
+    const auto fields = [&f](std::string_view trace, const Measurements& m) {
         for (const MeasurementField& c : kMeasurementFields) {
             std::optional<double> v = c.value(m);
             if (v && !std::isfinite(*v))
                 v.reset();
-            f(key(channel, c.name), Cell{v, std::nullopt});
+            f(key(trace, c.name), Cell{v, std::nullopt});
         }
+    };
+    fields("ch1", row.ch1);
+    fields("ch2", row.ch2);
+    f(key("ch1", "clipped"), Cell{std::nullopt, row.ch1.clipped});
+    f(key("ch2", "clipped"), Cell{std::nullopt, row.ch2.clipped});
+    if (row.math) {
+        fields("math", *row.math);
+        f(key("math", "clipped"), Cell{std::nullopt, row.math->clipped});
     }
-    f(key(1, "clipped"), Cell{std::nullopt, row.ch1.clipped});
-    f(key(2, "clipped"), Cell{std::nullopt, row.ch2.clipped});
 }
 
 std::string csv_field(std::string_view text) {
@@ -60,16 +65,18 @@ std::string json_string(std::string_view text) {
 
 } // namespace
 
-std::vector<std::string> measurement_keys() {
+std::vector<std::string> measurement_keys(bool math) {
     std::vector<std::string> keys;
-    for_each_cell(MeasurementRow{},
-                  [&keys](const std::string& k, const Cell&) { keys.push_back(k); });
+    MeasurementRow row;
+    if (math)
+        row.math.emplace();
+    for_each_cell(row, [&keys](const std::string& k, const Cell&) { keys.push_back(k); });
     return keys;
 }
 
-std::string measurement_csv_header(std::string_view label_key) {
+std::string measurement_csv_header(std::string_view label_key, bool math) {
     std::string line = csv_field(label_key);
-    for (const std::string& k : measurement_keys())
+    for (const std::string& k : measurement_keys(math))
         line += ',' + k;
     return line + '\n';
 }
@@ -88,7 +95,7 @@ std::string measurement_csv_row(const MeasurementRow& row) {
 
 std::string measurement_table_csv(std::string_view label_key,
                                   const std::vector<MeasurementRow>& rows) {
-    std::string out = measurement_csv_header(label_key);
+    std::string out = measurement_csv_header(label_key, !rows.empty() && rows.front().math);
     for (const MeasurementRow& row : rows)
         out += measurement_csv_row(row);
     return out;
