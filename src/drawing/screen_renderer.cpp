@@ -246,7 +246,6 @@ bool ScreenRenderer::begin_traces(Screen& screen) {
         for (ColumnSpans& trace : known_.traces)
             trace.clear(image.width(), image.height());
     }
-    drawn_ = Box();
     return true;
 }
 
@@ -255,16 +254,15 @@ void ScreenRenderer::end_traces(Screen& screen, const Pixels& pixels) {
         // The whole cycle's change, worked out anew after each trace: the pixels that differ
         // from what the view showed before the layer went back.
         screen.set_provisional_damage(cycle_damage(pixels));
-    else
-        screen.add_damage(drawn_.rect());
-    known_.version = screen.version();
-}
-
-void ScreenRenderer::note(const PixelBox& box) {
-    if (box.left <= box.right) {
-        drawn_.extend(box.left, box.top, box.bottom);
-        drawn_.extend(box.right, box.top, box.bottom);
+    else {
+        // All the traces drawn since the layer, some perhaps shown already: more than changed
+        // since the view last took the damage, never less.
+        Box drawn;
+        for (const ColumnSpans& trace : known_.traces)
+            for_each_span(trace, [&](int x, int top, int bottom) { drawn.extend(x, top, bottom); });
+        screen.add_damage(drawn.rect());
     }
+    known_.version = screen.version();
 }
 
 void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
@@ -286,11 +284,11 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
     for (int k = 4; k < kFramePairs; ++k) {
         const auto i = static_cast<size_t>(k);
         if (ch1)
-            note(raster_step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i],
-                             kCh1Colour, ch1_spans));
+            raster_step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i], kCh1Colour,
+                        ch1_spans);
         if (ch2)
-            note(raster_step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i],
-                             kCh2Colour, ch2_spans));
+            raster_step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i], kCh2Colour,
+                        ch2_spans);
     }
     if (screen.line_log) {
         for (int k = 4; k < kFramePairs; ++k) {
@@ -322,8 +320,8 @@ void ScreenRenderer::draw_trace(Screen& screen, std::span<const int32_t> rows, i
     const qreal ratio = screen.image().devicePixelRatio();
     for (size_t k = begin; k < rows.size(); ++k) {
         const int x = static_cast<int>(k) - 1;
-        note(raster_step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour,
-                         known_.traces[2]));
+        raster_step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour,
+                    known_.traces[2]);
         if (screen.line_log)
             screen.line_log->push_back({x, offset + rows[k - 1], x + 1, offset + rows[k], colour});
     }

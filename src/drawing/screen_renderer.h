@@ -100,7 +100,6 @@ class ScreenRenderer {
     bool begin_traces(Screen& screen);
     // Tells the surface what changed.
     void end_traces(Screen& screen, const Pixels& pixels);
-    void note(const PixelBox& box);
 
     // A box of device pixels, grown column by column.
     struct Box {
@@ -137,8 +136,6 @@ class ScreenRenderer {
     int layer_draws_ = 0;
     Known known_;
     Cycle cycle_;
-    // What the traces drawn by the current call may have set.
-    Box drawn_;
     std::unique_ptr<Screen> picture_;
 };
 

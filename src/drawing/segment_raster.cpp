@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 namespace orvane {
@@ -93,8 +94,11 @@ template <typename Spans> void put(const Pixels& to, int x, int y, QRgb colour, 
     }
 }
 
-// The box from one end pixel to the other (the steps move monotonically), inside the image.
-PixelBox bounded(const Pixels& to, int xa, int ya, int xb, int yb) {
+// The box from one end pixel to the other (the steps move monotonically), inside the image;
+// none is worked out where the spans tell what was set.
+template <typename Spans> PixelBox bounded(const Pixels& to, int xa, int ya, int xb, int yb) {
+    if constexpr (!std::is_same_v<Spans, NoSpans>)
+        return {};
     PixelBox box{std::max(std::min(xa, xb), 0), std::max(std::min(ya, yb), 0),
                  std::min(std::max(xa, xb), to.width - 1),
                  std::min(std::max(ya, yb), to.height - 1)};
@@ -145,7 +149,7 @@ PixelBox raster_line(const Pixels& to, double rx1, double ry1, double rx2, doubl
         if (row == end)
             return {};
         const PixelBox box =
-            bounded(to, fx >> 16, row, (fx + (end - 1 - row) * xinc) >> 16, end - 1);
+            bounded<Spans>(to, fx >> 16, row, (fx + (end - 1 - row) * xinc) >> 16, end - 1);
         while (row < end) {
             // The run is as long as the steps stay in this column: up to the first step whose
             // column differs, found by the same arithmetic as the steps.
@@ -170,7 +174,7 @@ PixelBox raster_line(const Pixels& to, double rx1, double ry1, double rx2, doubl
         if (column == end)
             return {};
         const PixelBox box =
-            bounded(to, column, fy >> 16, end - 1, (fy + (end - 1 - column) * yinc) >> 16);
+            bounded<Spans>(to, column, fy >> 16, end - 1, (fy + (end - 1 - column) * yinc) >> 16);
         do {
             put(to, column, fy >> 16, colour, spans);
             fy += yinc;
@@ -240,7 +244,7 @@ PixelBox step_at_one(const Pixels& to, int x, int y1, int y2, QRgb colour, Spans
         // At most 45 degrees: the two end points.
         put(to, x, y1, colour, spans);
         put(to, x + 1, y2, colour, spans);
-        return bounded(to, x, std::min(y1, y2), x + 1, std::max(y1, y2));
+        return bounded<Spans>(to, x, std::min(y1, y2), x + 1, std::max(y1, y2));
     }
     const StepShape& shape = shapes()[static_cast<size_t>(d + kLongestShape)];
     if (!shape.two_columns)
@@ -250,7 +254,7 @@ PixelBox step_at_one(const Pixels& to, int x, int y1, int y2, QRgb colour, Spans
     const int split = top + shape.rows_in_first;
     fill_column(to, x + shape.first, top, split - 1, colour, spans);
     fill_column(to, x + 1 - shape.first, split, bottom, colour, spans);
-    return bounded(to, x, top, x + 1, bottom);
+    return bounded<Spans>(to, x, top, x + 1, bottom);
 }
 
 template <typename Spans>
@@ -273,9 +277,9 @@ PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb 
     return step_at(to, ratio, x, y1, y2, colour, none);
 }
 
-PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
-                     ColumnSpans& spans) {
-    return step_at(to, ratio, x, y1, y2, colour, spans);
+void raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
+                 ColumnSpans& spans) {
+    step_at(to, ratio, x, y1, y2, colour, spans);
 }
 
 } // namespace orvane

@@ -52,8 +52,9 @@ PixelBox raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour);
 // The same segment drawn in logical pixels, each `ratio` device pixels wide, as the painter draws
 // it on an image of that device pixel ratio.
 PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour);
-// The same, noting in `spans` (sized to the image's width) the rows it set in each column.
-PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
-                     ColumnSpans& spans);
+// The same, noting in `spans` (sized to the image's width) the rows it set in each column
+// rather than returning a box.
+void raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
+                 ColumnSpans& spans);
 
 } // namespace orvane
