@@ -132,31 +132,33 @@ bool ScreenRenderer::put_back_under_traces(Screen& screen) {
         return false;
     // The traces' spans may overlap: each column's merged into runs that do not, so that each
     // pixel is set aside once, before anything is put back over it.
-    cycle_.runs.clear();
-    long covered = 0;
     const size_t width = known_.traces[0].top.size();
+    cycle_.runs.resize(known_.traces.size() * width);
+    Run* const runs = cycle_.runs.data();
+    Run* out = runs;
     for (size_t column = 0; column < width; ++column) {
-        // Up to three, kept in order of their tops as they come.
-        std::array<Run, 3> spans;
-        size_t n = 0;
+        Run* const first = out;
         for (const ColumnSpans& trace : known_.traces) {
-            if (trace.top[column] > trace.bottom[column])
+            Run run{static_cast<int16_t>(column), trace.top[column], trace.bottom[column]};
+            if (run.top > run.bottom)
                 continue;
-            size_t i = n++;
-            for (; i > 0 && spans[i - 1].top > trace.top[column]; --i)
-                spans[i] = spans[i - 1];
-            spans[i] = {static_cast<int16_t>(column), trace.top[column], trace.bottom[column]};
+            // It takes in the runs of the column it touches; those it does not stay apart.
+            for (Run* other = first; other < out;) {
+                if (run.top <= other->bottom + 1 && other->top <= run.bottom + 1) {
+                    run.top = std::min(run.top, other->top);
+                    run.bottom = std::max(run.bottom, other->bottom);
+                    *other = *--out;
+                } else {
+                    ++other;
+                }
+            }
+            *out++ = run;
         }
-        const size_t first = cycle_.runs.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (cycle_.runs.size() > first && spans[i].top <= cycle_.runs.back().bottom + 1)
-                cycle_.runs.back().bottom = std::max(cycle_.runs.back().bottom, spans[i].bottom);
-            else
-                cycle_.runs.push_back(spans[i]);
-        }
-        for (size_t i = first; i < cycle_.runs.size(); ++i)
-            covered += cycle_.runs[i].bottom - cycle_.runs[i].top + 1;
     }
+    cycle_.runs.resize(static_cast<size_t>(out - runs));
+    long covered = 0;
+    for (const Run& run : cycle_.runs)
+        covered += run.bottom - run.top + 1;
     const QImage& image = screen.image();
     // Column by column the writes are strided; past a quarter of the screen clearing it whole
     // is faster.
@@ -164,24 +166,24 @@ bool ScreenRenderer::put_back_under_traces(Screen& screen) {
         return false;
     const Pixels to = Pixels::of(screen.pixels());
     // What is there now goes aside, so that the end of the cycle can tell which pixels it
-    // really changed; the layer's pixel goes in its place in the same pass.
+    // really changed, and the layer goes back in its place.
     cycle_.before.resize(static_cast<size_t>(covered));
     QRgb* kept = cycle_.before.data();
     Box box;
-    const auto* rows = layer_->row.data();
+    const int16_t* const rows = layer_->row.data();
+    const QRgb* const colours = layer_->colour.data();
     for (const Run& run : cycle_.runs) {
         const auto column = static_cast<size_t>(run.x);
         box.extend(run.x, run.top, run.bottom);
-        const int16_t* end = rows + layer_->first[column + 1];
-        const int16_t* lit = std::lower_bound(rows + layer_->first[column], end, run.top);
         QRgb* p = &to.at(run.x, run.top);
         for (int y = run.top; y <= run.bottom; ++y, p += to.stride) {
             *kept++ = *p;
-            QRgb colour = kBlank;
-            if (lit != end && *lit == y)
-                colour = layer_->colour[static_cast<size_t>(lit++ - rows)];
-            *p = colour;
+            *p = kBlank;
         }
+        const int16_t* end = rows + layer_->first[column + 1];
+        for (const int16_t* lit = std::lower_bound(rows + layer_->first[column], end, run.top);
+             lit != end && *lit <= run.bottom; ++lit)
+            to.at(run.x, *lit) = colours[lit - rows];
     }
     // Until the traces are drawn again, all that the last traces covered; the traces narrow it.
     screen.set_provisional_damage(box.rect());

@@ -122,7 +122,8 @@ namespace {
 
 // Rows top to bottom of column x, as far as they are inside the image.
 template <typename Spans>
-void fill_column(const Pixels& to, int x, int top, int bottom, QRgb colour, Spans& spans) {
+[[gnu::always_inline]] inline void fill_column(const Pixels& to, int x, int top, int bottom,
+                                               QRgb colour, Spans& spans) {
     top = std::max(top, 0);
     bottom = std::min(bottom, to.height - 1);
     if (top > bottom || x < 0 || x >= to.width)
