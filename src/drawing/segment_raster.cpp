@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -184,6 +186,8 @@ PixelBox raster_line(const Pixels& to, double rx1, double ry1, double rx2, doubl
     }
 }
 
+constexpr int kLongestShape = 1024;
+
 // An uncut segment from (x, y) to (x + 1, y + d), |d| >= 2, covers rows y to y + d (or y + d
 // to y) one pixel each: the first `rows_in_first` of them from the top in the column `first`
 // (0 for x, 1 for x + 1), the others in the other column. The same steps for every x and y, so
@@ -193,8 +197,6 @@ struct StepShape {
     int8_t first = 0;
     bool two_columns = true; // false: some step left the two columns, draw it step by step
 };
-
-constexpr int kLongestShape = 1024;
 
 StepShape shape_of(int d) {
     // The steps of the painter for this d, from x = 0, y = 0, without cutting.
@@ -221,7 +223,7 @@ StepShape shape_of(int d) {
     return shape;
 }
 
-const std::array<StepShape, 2 * kLongestShape + 1>& shapes() {
+const std::array<StepShape, 2 * kLongestShape + 1>& shapes_at_one() {
     static const auto table = [] {
         std::array<StepShape, 2 * kLongestShape + 1> t{};
         for (int d = -kLongestShape; d <= kLongestShape; ++d)
@@ -247,7 +249,7 @@ PixelBox step_at_one(const Pixels& to, int x, int y1, int y2, QRgb colour, Spans
         put(to, x + 1, y2, colour, spans);
         return bounded<Spans>(to, x, std::min(y1, y2), x + 1, std::max(y1, y2));
     }
-    const StepShape& shape = shapes()[static_cast<size_t>(d + kLongestShape)];
+    const StepShape& shape = shapes_at_one()[static_cast<size_t>(d + kLongestShape)];
     if (!shape.two_columns)
         return raster_line(to, x, y1, x + 1, y2, colour, spans);
     const int top = std::min(y1, y2);
@@ -258,10 +260,95 @@ PixelBox step_at_one(const Pixels& to, int x, int y1, int y2, QRgb colour, Spans
     return bounded<Spans>(to, x, top, x + 1, bottom);
 }
 
+// At a whole ratio n an uncut segment from (x, y) to (x + 1, y + d) has its ends on whole device
+// pixels, so its steps are those of the same segment anywhere else moved by whole pixels: the
+// runs down the columns it sets are worked out once per d, by the stepping itself, from the
+// device pixel (n x, n min(y, y + d)).
+struct ShapeRun {
+    int16_t column, top, bottom;
+};
+
+// Records the runs the stepping sets instead of noting them.
+struct RunRecorder {
+    std::vector<ShapeRun>& runs;
+    int x0, y0;
+    void add(int x, int from, int to) {
+        runs.push_back({static_cast<int16_t>(x - x0), static_cast<int16_t>(from - y0),
+                        static_cast<int16_t>(to - y0)});
+    }
+};
+
+struct Shapes {
+    std::vector<uint32_t> first; // the runs of d are first[d + kLongestShape] to the next - 1
+    std::vector<ShapeRun> runs;
+
+    explicit Shapes(int n) {
+        // A picture tall enough that no segment of the table is cut.
+        const int width = 3 * n + 2;
+        const int height = n * (kLongestShape + 2) + 2;
+        std::vector<QRgb> scratch(static_cast<size_t>(width) * static_cast<size_t>(height));
+        const Pixels to{scratch.data(), width, width, height};
+        first.reserve(2 * kLongestShape + 2);
+        for (int d = -kLongestShape; d <= kLongestShape; ++d) {
+            first.push_back(static_cast<uint32_t>(runs.size()));
+            const int y1 = d < 0 ? 1 - d : 1;
+            RunRecorder recorder{runs, n, n * std::min(y1, y1 + d)};
+            raster_line(to, n, n * y1, 2 * n, n * (y1 + d), 0, recorder);
+        }
+        first.push_back(static_cast<uint32_t>(runs.size()));
+    }
+};
+
+// The table for ratio 2 or 3, made when first needed.
+const Shapes& shapes(int n) {
+    if (n == 2) {
+        static const Shapes two(2);
+        return two;
+    }
+    static const Shapes three(3);
+    return three;
+}
+
+// The segment from the table at ratio 2 or 3: false when it is not in it (another ratio, a cut
+// segment, or one longer than the table).
+template <typename Spans>
+bool step_from_table(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
+                     Spans& spans, PixelBox& box) {
+    const int n = static_cast<int>(ratio);
+    const int d = y2 - y1;
+    if (n != ratio || n < 2 || n > 3 || d < -kLongestShape || d > kLongestShape)
+        return false;
+    // Ends inside the painter's margin are never cut.
+    const auto inside = [](int v, int size) { return v >= -1 && v <= size + 1; };
+    if (!inside(n * x, to.width) || !inside(n * (x + 1), to.width) || !inside(n * y1, to.height) ||
+        !inside(n * y2, to.height))
+        return false;
+    const Shapes& table = shapes(n);
+    const int x0 = n * x;
+    const int y0 = n * std::min(y1, y2);
+    const auto i = static_cast<size_t>(d + kLongestShape);
+    PixelBox drawn{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (uint32_t r = table.first[i]; r < table.first[i + 1]; ++r) {
+        const ShapeRun& run = table.runs[r];
+        fill_column(to, x0 + run.column, y0 + run.top, y0 + run.bottom, colour, spans);
+        if constexpr (std::is_same_v<Spans, NoSpans>) {
+            drawn.left = std::min(drawn.left, x0 + run.column);
+            drawn.right = std::max(drawn.right, x0 + run.column);
+            drawn.top = std::min(drawn.top, y0 + run.top);
+            drawn.bottom = std::max(drawn.bottom, y0 + run.bottom);
+        }
+    }
+    box = bounded<Spans>(to, drawn.left, drawn.top, drawn.right, drawn.bottom);
+    return true;
+}
+
 template <typename Spans>
 PixelBox step_at(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour, Spans& spans) {
     if (ratio == 1.0)
         return step_at_one(to, x, y1, y2, colour, spans);
+    PixelBox box;
+    if (step_from_table(to, ratio, x, y1, y2, colour, spans, box))
+        return box;
     // The painter maps the ends by its scale alone: the same products, so the same steps.
     return raster_line(to, x * ratio, y1 * ratio, (x + 1) * ratio, y2 * ratio, colour, spans);
 }
