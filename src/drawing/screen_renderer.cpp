@@ -338,12 +338,8 @@ bool ScreenRenderer::draw_pixels(Screen& screen, QSize size, std::span<const Dev
     ColumnSpans& spans = known_.traces[2];
     for (const DevicePixel& p : lit) {
         pixels.at(p.x, p.y) = p.colour;
-        const auto column = static_cast<size_t>(p.x);
-        spans.top[column] = std::min(spans.top[column], p.y);
-        spans.bottom[column] = std::max(spans.bottom[column], p.y);
+        spans.add(p.x, p.y, p.y);
     }
-    // What the spans hold besides was drawn in this cycle too: damage already.
-    for_each_span(spans, [this](int x, int top, int bottom) { drawn_.extend(x, top, bottom); });
     end_traces(screen, pixels);
     return true;
 }
