@@ -98,7 +98,8 @@ class Program:
         # few tries should another take it at the same moment; Xvfb says when it is ready.
         display = None
         for attempt in range(5):
-            number = 200 + (os.getpid() * 7 + attempt * 131) % 700
+            tries = int(os.environ.get("ORVANE_A11Y_TRIES", "1"))
+            number = 200 + (os.getpid() * 7 + attempt * 131 + tries * 53) % 700
             if os.path.exists("/tmp/.X%d-lock" % number):
                 continue
             read_end, write_end = os.pipe()
@@ -139,6 +140,10 @@ class Program:
         self.dir.cleanup()
 
 
+class ProgramEnded(Exception):
+    pass
+
+
 def application():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
@@ -154,14 +159,32 @@ class AccessibilityTree(unittest.TestCase):
         cls.program = Program()
         try:
             cls.find_windows()
+        except ProgramEnded as ended:
+            cls.program.close()
+            # Now and then, with other displays coming and going, the program cannot reach the
+            # display just started and ends at once. libatspi keeps its first bus for the
+            # process's life, so the whole test starts again, on a new display, twice at most.
+            tries = int(os.environ.get("ORVANE_A11Y_TRIES", "1"))
+            if tries >= 3:
+                raise AssertionError("three starts ended at once; the last: %s" % ended)
+            print("%s; starting again" % ended, file=sys.stderr, flush=True)
+            sys.stdout.flush()
+            os.environ["ORVANE_A11Y_TRIES"] = str(tries + 1)
+            os.execv(sys.executable, [sys.executable] + sys.argv)
         except BaseException:
             cls.program.close()
             raise
 
     @classmethod
     def find_windows(cls):
+        def registered():
+            code = cls.program.program.poll()
+            if code is not None:
+                raise ProgramEnded("the program ended with %d before it reached the bus" % code)
+            return application()
+
         # Under a loaded machine the start and the bus's registration can take a while.
-        cls.app = wait_for("the program on the accessibility bus", application, 60)
+        cls.app = wait_for("the program on the accessibility bus", registered, 60)
         cls.main = wait_for("the main window", lambda: next(
             (w for w in cls.windows() if w.name.startswith("Digital Storage Scope")), None))
         cls.measurements = wait_for("the Measurements window", lambda: next(
