@@ -60,8 +60,16 @@ void ScreenView::paintEvent(QPaintEvent* event) {
     if (with_border)
         QFrame::paintEvent(event);
     QPainter p(this);
-    // Clipped to what is repainted, so only those pixels are copied.
-    p.drawImage(contentsRect().topLeft(), screen_.image());
+    // Clipped to what is repainted, so only those pixels are copied. Placed in the picture's own
+    // device pixels: through the painter's scale alone the raster engine would take its scaling
+    // path even where the pixels map one to one.
+    const QImage& image = screen_.image();
+    const qreal ratio = image.devicePixelRatio();
+    const QRectF pixels(QPointF(0, 0), QSizeF(image.size()));
+    p.save();
+    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    p.drawImage(pixels.translated(QPointF(contentsRect().topLeft()) * ratio), image, pixels);
+    p.restore();
     // With the focus the border takes the highlight colour; the picture inside stays as it is.
     if (with_border && hasFocus()) {
         p.setClipRegion(border & event->region());
