@@ -9,6 +9,7 @@
 #include "core/measurements.h"
 #include "core/waveform_lines.h"
 #include "instrument.h"
+#include "support/frame_means.h"
 #include "support/orvane_fixture.h"
 #include "support/saved_pictures.h"
 #include "window/analysis_windows.h"
@@ -37,18 +38,6 @@ namespace {
 // one frame to the next, so that every mean differs from each frame in it.
 std::string sim_frame(uint64_t n) {
     return sim::make_frame(sim::InstrumentState{}, n);
-}
-
-// The mean of the frames given, worked out sample by sample from their hex digits.
-std::vector<int> mean_counts(const std::deque<std::string>& frames) {
-    std::vector<int> mean(2 * kFramePairs);
-    for (std::size_t i = 0; i < mean.size(); ++i) {
-        double sum = 0;
-        for (const std::string& f : frames)
-            sum += std::stoi(f.substr(4 * i, 4), nullptr, 16);
-        mean[i] = static_cast<int>(std::nearbyint(sum / static_cast<double>(frames.size())));
-    }
-    return mean;
 }
 
 std::vector<int> shown_counts(const std::string& text) {
