@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -99,6 +100,14 @@ class AnalysisMenusTest : public OrvaneFixture {
     }
 
     static QWidget* picture_of(QWidget* w) { return w->findChild<PictureView*>(); }
+
+    static int marker_pixels(const QImage& image, int from_x, int to_x) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = std::max(from_x, 0); x <= std::min(to_x, image.width() - 1); ++x)
+                n += image.pixel(x, y) == kSpectrumMarkerColour;
+        return n;
+    }
 
     FrameTools* tools = nullptr;
     int menus_shown = 0;
@@ -237,11 +246,16 @@ TEST_F(AnalysisMenusTest, LogarithmicAxisAndMouseReadoutAndXyCentredAreKeptForTh
     for (const Axis axis :
          {Axis{false, 40.0 / 256}, Axis{true, std::log(40.0) / std::log(256.0)}}) {
         s->logarithmic->setChecked(axis.logarithmic);
-        mouse_over(picture_of(s), a.left + static_cast<int>(std::lround(a.width * axis.across)));
+        const int x = a.left + static_cast<int>(std::lround(a.width * axis.across));
+        mouse_over(picture_of(s), x);
         EXPECT_EQ(s->readout(), at_peak) << axis.logarithmic;
-        // Beside the plot: no frequency.
+        // The marker down the plot where the readout reads, and nowhere else.
+        EXPECT_GT(marker_pixels(s->image(), x, x), a.height / 2) << axis.logarithmic;
+        EXPECT_EQ(marker_pixels(s->image(), 0, x - 1) + marker_pixels(s->image(), x + 1, 516), 0);
+        // Beside the plot: no frequency, no marker.
         mouse_over(picture_of(s), a.left - 5);
         EXPECT_EQ(s->readout(), hint);
+        EXPECT_EQ(marker_pixels(s->image(), 0, 516), 0);
     }
     EXPECT_NE(s->image(), linear);
     QEvent leave(QEvent::Leave);

@@ -16,8 +16,8 @@ constexpr std::array<Section, 4> kSections{{
       "Right click on the screen: the menu below.",
       "Right click (or the Menu key) in the Measurements, Spectrum or XY window: that window's "
       "own menu, below.",
-      "Move the mouse over the spectrum: the frequency and each channel's level there, under "
-      "the plot.",
+      "Move the mouse over the spectrum: a line marks the nearest frequency the spectrum holds; "
+      "that frequency and each channel's level there read under the plot.",
       "Drag a scroll bar (or turn the wheel over it): move a channel's trace or a cursor.",
       "Click an option: send that setting to the instrument.", ""}},
     {"Menus and windows",

@@ -246,7 +246,7 @@ QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size, bo
 }
 
 void SpectrumPainter::draw(QImage& image, const std::vector<SpectrumTrace>& traces,
-                           bool logarithmic) {
+                           bool logarithmic, std::optional<std::size_t> marked_bin) {
     const double top = spectrum_top_dbv(traces);
     const std::optional<FrequencyAxis> axis = spectrum_axis(traces, logarithmic);
     if (background_.size() != image.size() || top != top_dbv_ || axis != axis_) {
@@ -256,8 +256,15 @@ void SpectrumPainter::draw(QImage& image, const std::vector<SpectrumTrace>& trac
         axis_ = axis;
     }
     copy_pixels(image, background_);
-    if (axis)
-        draw_spectrum_traces(image, traces, top, *axis);
+    if (!axis)
+        return;
+    // Under the traces, so that it hides none of them.
+    if (marked_bin) {
+        const SpectrumPlotArea a = spectrum_plot_area(image.size());
+        const int x = x_of(a, *axis, static_cast<double>(*marked_bin) * axis->bin_hz);
+        set_line(image, {x, a.top + 1}, {x, a.top + a.height - 1}, kSpectrumMarkerColour);
+    }
+    draw_spectrum_traces(image, traces, top, *axis);
 }
 
 } // namespace orvane

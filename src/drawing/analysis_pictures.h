@@ -9,6 +9,7 @@
 #include <QRgb>
 #include <QSize>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,8 @@ QImage xy_picture(const std::vector<XyPoint>& points);
 // The same into an image of that size kept from frame to frame: a new image for every frame
 // costs more in fresh pages than the drawing does.
 void draw_xy_picture(QImage& image, const std::vector<XyPoint>& points);
+
+inline constexpr QRgb kSpectrumMarkerColour = qRgb(100, 100, 180);
 
 struct SpectrumTrace {
     const Spectrum* spectrum = nullptr;
@@ -53,7 +56,9 @@ QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size,
 // The same into a kept image, with the grid and its labels drawn only when the scale changes.
 class SpectrumPainter {
   public:
-    void draw(QImage& image, const std::vector<SpectrumTrace>& traces, bool logarithmic = false);
+    // With a marked bin, a line across the plot where it stands: the place the readout reads.
+    void draw(QImage& image, const std::vector<SpectrumTrace>& traces, bool logarithmic = false,
+              std::optional<std::size_t> marked_bin = std::nullopt);
 
   private:
     QImage background_;

@@ -250,13 +250,28 @@ void SpectrumWindow::show_frame(const FrameSamples& frame, bool ch1_shown, bool 
     show_readout();
 }
 
-void SpectrumWindow::draw() {
+std::vector<SpectrumTrace> SpectrumWindow::traces() const {
     std::vector<SpectrumTrace> traces;
     if (ch1_)
         traces.push_back({&*ch1_, kCh1Colour});
     if (ch2_)
         traces.push_back({&*ch2_, kCh2Colour});
-    painter_.draw(picture_->pixels(), traces, logarithmic->isChecked());
+    return traces;
+}
+
+std::optional<std::size_t> SpectrumWindow::pointed_bin() const {
+    const std::optional<FrequencyAxis> axis = spectrum_axis(traces(), logarithmic->isChecked());
+    if (!mouse_x_ || !axis || axis->bin_hz <= 0)
+        return std::nullopt;
+    const double across = spectrum_fraction_at(kSpectrumSize, *mouse_x_);
+    if (across < 0 || across > 1)
+        return std::nullopt;
+    return axis->bin_at(across);
+}
+
+void SpectrumWindow::draw() {
+    marked_bin_ = pointed_bin();
+    painter_.draw(picture_->pixels(), traces(), logarithmic->isChecked(), marked_bin_);
     picture_->update();
 }
 
@@ -265,33 +280,24 @@ std::string SpectrumWindow::csv(std::string_view source) const {
 }
 
 bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == picture_) {
-        if (event->type() == QEvent::MouseMove) {
+    if (watched == picture_ &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave)) {
+        if (event->type() == QEvent::MouseMove)
             mouse_x_ = static_cast<QMouseEvent*>(event)->position().toPoint().x();
-            show_readout();
-        } else if (event->type() == QEvent::Leave) {
+        else
             mouse_x_.reset();
-            show_readout();
-        }
+        // The picture is drawn again only when the marker moves to another bin.
+        if (pointed_bin() != marked_bin_)
+            draw();
+        show_readout();
     }
     return AnalysisWindow::eventFilter(watched, event);
 }
 
 void SpectrumWindow::show_readout() {
-    const Spectrum* s1 = ch1_ ? &*ch1_ : nullptr;
-    const Spectrum* s2 = ch2_ ? &*ch2_ : nullptr;
-    std::vector<SpectrumTrace> traces;
-    if (s1)
-        traces.push_back({s1, kCh1Colour});
-    if (s2)
-        traces.push_back({s2, kCh2Colour});
-    const std::optional<FrequencyAxis> axis = spectrum_axis(traces, logarithmic->isChecked());
     QString text = QStringLiteral("Point at the plot to read the level at a frequency");
-    if (mouse_x_ && axis && axis->bin_hz > 0) {
-        const double across = spectrum_fraction_at(kSpectrumSize, *mouse_x_);
-        if (across >= 0 && across <= 1)
-            text = qs(spectrum_readout(s1, s2, axis->bin_at(across)));
-    }
+    if (const std::optional<std::size_t> bin = pointed_bin())
+        text = qs(spectrum_readout(ch1_ ? &*ch1_ : nullptr, ch2_ ? &*ch2_ : nullptr, *bin));
     if (readout_->text() != text)
         readout_->setText(text);
 }

@@ -125,13 +125,17 @@ class SpectrumWindow : public AnalysisWindow {
   private:
     void draw();
     void show_readout();
+    std::vector<SpectrumTrace> traces() const;
+    // The bin under the mouse, when it is over the plot.
+    std::optional<std::size_t> pointed_bin() const;
 
     PictureView* picture_ = nullptr;
     QLabel* peaks_ = nullptr;
     QLabel* readout_ = nullptr;
     SpectrumPainter painter_;
     std::optional<Spectrum> ch1_, ch2_;
-    std::optional<int> mouse_x_; // over the picture
+    std::optional<int> mouse_x_;            // over the picture
+    std::optional<std::size_t> marked_bin_; // where the picture's marker stands
 };
 
 class XyWindow : public AnalysisWindow {
