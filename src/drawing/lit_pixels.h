@@ -7,6 +7,7 @@
 #include "core/frame_decode.h"
 #include "core/screen_traces.h"
 #include "drawing/screen_renderer.h"
+#include "drawing/segment_raster.h"
 
 #include <QImage>
 #include <QRgb>
@@ -78,8 +79,10 @@ class PersistencePicture {
     std::vector<Lit> lit_;
     // Per device pixel: where it is in lit_, -1 where no kept frame lit it.
     std::vector<int32_t> at_;
-    // Blank between two segments: a segment is rastered into it to learn its pixels.
+    // Blank between two traces: a trace is rastered into it to learn its pixels, which lie in
+    // the rows `spans_` notes.
     QImage scratch_;
+    ColumnSpans spans_;
 };
 
 } // namespace orvane
