@@ -201,6 +201,9 @@ share_of() { awk -v c="$1" -v t="$2" 'BEGIN { printf "%.3f", 100 * (c / 1e9) / (
 acquire() {
     local label=$1 mode=$2
     shift 2
+    # The analysis windows a run opened are remembered as open and would come back in the next
+    # run: each run starts with none remembered.
+    rm -f "$XDG_CONFIG_HOME/orvane/orvane.conf"
     env "$@" "$orvane" &
     program=$!
     started=("$program" "${started[@]}")
