@@ -159,6 +159,15 @@ TEST_F(AnalysisMenusTest, CopyPutsTheValuesAndTheSpectrumOnTheClipboardAndCopyPi
     cycle(kSineFrame);
     s->copy->trigger();
     EXPECT_NE(clipboard->text().indexOf("\r\nfrequency_hz,ch2_dbv\r\n"), -1);
+    // No channel shown (a waveform file can leave the mode so): nothing to copy or export.
+    EXPECT_TRUE(s->copy->isEnabled() && s->export_spectrum->isEnabled());
+    Orvane::clear_selection(window->control<QRadioButton>("Mode_CH2"));
+    cycle(kSineFrame);
+    EXPECT_FALSE(s->copy->isEnabled());
+    EXPECT_FALSE(s->export_spectrum->isEnabled());
+    EXPECT_EQ(s->csv("COM1 (/dev/fake1)"), "");
+    Orvane::select(window->control<QRadioButton>("Mode_ALT"));
+    cycle(kSineFrame);
 
     for (AnalysisWindow* w : std::vector<AnalysisWindow*>{m, s, x}) {
         w->copy_picture->trigger();
