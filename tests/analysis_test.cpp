@@ -394,6 +394,87 @@ TEST(SpectrumPicture, PeakColumnReachesHighest) {
     EXPECT_FALSE(spectrum_axis({}, true));
 }
 
+// Kept pictures put back only the pixels their last frame drew over: frame after frame, with
+// the scale, the axis, the marker, the channels and the size changing, and after something else
+// drew on the image, each must equal the picture drawn afresh, and every pixel that changed
+// must lie in the box the painter reports.
+TEST(KeptPictures, EqualAFreshDrawingFrameAfterFrame) {
+    const auto changed_outside = [](const QImage& before, const QImage& after, QRect box) {
+        int outside = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                outside += !box.contains(x, y) && before.pixel(x, y) != after.pixel(x, y);
+        return outside;
+    };
+    struct SpectrumFrame {
+        double period, amplitude;
+        bool both, logarithmic;
+        std::optional<std::size_t> marked;
+        QSize size;
+        bool scribbled; // drawn on by something else before this frame
+    };
+    const QSize big(517, 300), small(300, 200);
+    const SpectrumFrame spectrum_frames[] = {
+        {kSpectrumLength / 40.0, 16000, true, false, std::nullopt, big, false},
+        {kSpectrumLength / 41.0, 15000, true, false, 12, big, false},         // same scale, marked
+        {kSpectrumLength / 7.0, 900, false, false, std::nullopt, big, false}, // lower top
+        {kSpectrumLength / 7.0, 900, false, true, 30, big, false},            // log axis
+        {kSpectrumLength / 9.0, 1000, false, true, 31, big, true},
+        {kSpectrumLength / 9.0, 1000, true, false, std::nullopt, small, false},
+        {kSpectrumLength / 20.0, 1100, true, false, 3, small, false},
+    };
+    SpectrumPainter painter;
+    QImage kept(big, QImage::Format_RGB32);
+    kept.fill(Qt::white);
+    for (const SpectrumFrame& f : spectrum_frames) {
+        const Wave one = [&](int k) { return sine(k, f.period, f.amplitude); };
+        const Wave two = [&](int k) { return sine(k, f.period / 3, f.amplitude / 2); };
+        const FrameSamples samples = frame_samples(frame_text(one, two), 0.02f, 0.02f, 0.0002f);
+        const Spectrum s1 = channel_spectrum(samples.ch1, 0.0002f);
+        const Spectrum s2 = channel_spectrum(samples.ch2, 0.0002f);
+        std::vector<SpectrumTrace> traces{{&s1, qRgb(0, 255, 0)}};
+        if (f.both)
+            traces.push_back({&s2, qRgb(255, 0, 0)});
+        if (f.scribbled)
+            kept.setPixel(100, 100, qRgb(1, 2, 3));
+        if (kept.size() != f.size)
+            kept = QImage(f.size, QImage::Format_RGB32);
+        const QImage before = kept.copy();
+        const QRect box = painter.draw(kept, traces, f.logarithmic, f.marked);
+
+        SpectrumPainter fresh;
+        QImage expected(f.size, QImage::Format_RGB32);
+        fresh.draw(expected, traces, f.logarithmic, f.marked);
+        ASSERT_EQ(kept, expected) << f.period << " " << f.logarithmic;
+        if (!f.scribbled && kept.size() == before.size()) {
+            EXPECT_EQ(changed_outside(before, kept, box), 0) << f.period;
+        }
+    }
+
+    const Wave wave = [](int k) { return sine(k, kTenPeriods, 12000); };
+    const Wave quarter = [](int k) {
+        return 32768 + 9000 * std::cos(2 * std::numbers::pi * cycles(k, kTenPeriods));
+    };
+    const std::vector<std::vector<XyPoint>> xy_frames = {
+        xy_points(decode_frame(frame_text(wave, quarter)), 300, 300),
+        xy_points(decode_frame(frame_text(wave, wave)), 300, 300),
+        {{-20, 5}, {500, 400}}, // beyond the picture's edges
+        {{200, 200}},
+        {},
+        xy_points(decode_frame(frame_text(quarter, wave)), 100, 500),
+    };
+    XyPainter xy;
+    QImage xy_kept;
+    for (std::size_t i = 0; i < xy_frames.size(); ++i) {
+        const QImage before = xy_kept.copy();
+        const QRect box = xy.draw(xy_kept, xy_frames[i]);
+        ASSERT_EQ(xy_kept, xy_picture(xy_frames[i])) << "frame " << i;
+        if (i > 0) {
+            EXPECT_EQ(changed_outside(before, xy_kept, box), 0) << "frame " << i;
+        }
+    }
+}
+
 // --- frequency axis, readout, spectrum and measurement texts -------------------------------
 
 TEST(FrequencyAxis, PlacesFrequenciesAndFindsTheBinNearestAPlace) {

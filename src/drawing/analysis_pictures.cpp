@@ -50,34 +50,6 @@ QImage xy_background() {
     return image;
 }
 
-// A one-pixel line, both ends included, set straight into an RGB32 image: the painter costs
-// about 0.1 us a line whatever its length, and these pictures are a thousand short lines.
-// Pixels outside the image are skipped.
-void set_line(QImage& image, QPoint from, QPoint to, QRgb colour) {
-    const int w = image.width(), h = image.height();
-    const qsizetype stride = image.bytesPerLine() / 4;
-    auto* bits = reinterpret_cast<QRgb*>(image.bits());
-    int x = from.x(), y = from.y();
-    const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
-    const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        if (x >= 0 && x < w && y >= 0 && y < h)
-            bits[y * stride + x] = colour;
-        if (x == to.x() && y == to.y())
-            return;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-}
-
 // Copies the pixels into `image`, keeping its buffer when it has the right size and format.
 void copy_pixels(QImage& image, const QImage& from) {
     if (image.size() != from.size() || image.format() != from.format()) {
@@ -89,19 +61,75 @@ void copy_pixels(QImage& image, const QImage& from) {
 
 } // namespace
 
-void draw_xy_picture(QImage& image, const std::vector<XyPoint>& points) {
+void LinesOverBackground::begin(QImage& image, const QImage& background, bool background_changed) {
+    // The key changes with every write to the image, so a match means only our lines are on it.
+    if (!background_changed && left_as_ != 0 && image.cacheKey() == left_as_ &&
+        image.size() == background.size() && image.format() == background.format()) {
+        const auto* from = reinterpret_cast<const QRgb*>(background.constBits());
+        auto* to = reinterpret_cast<QRgb*>(image.bits());
+        for (const qsizetype at : drawn_)
+            to[at] = from[at];
+        changed_ = box_;
+    } else {
+        copy_pixels(image, background);
+        changed_ = image.rect();
+    }
+    drawn_.clear();
+    box_ = QRect();
+}
+
+// Set straight into the RGB32 image: the painter costs about 0.1 us a line whatever its
+// length, and these pictures are a thousand short lines.
+void LinesOverBackground::line(QImage& image, QPoint from, QPoint to, QRgb colour) {
+    const int w = image.width(), h = image.height();
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    int x = from.x(), y = from.y();
+    const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
+    const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (x >= 0 && x < w && y >= 0 && y < h) {
+            const qsizetype at = y * stride + x;
+            bits[at] = colour;
+            drawn_.push_back(at);
+        }
+        if (x == to.x() && y == to.y())
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    box_ |= QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                  QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y()))) &
+            image.rect();
+}
+
+QRect LinesOverBackground::end(const QImage& image) {
+    left_as_ = image.cacheKey();
+    return changed_ | box_;
+}
+
+QRect XyPainter::draw(QImage& image, const std::vector<XyPoint>& points) {
     static const QImage background = xy_background();
-    copy_pixels(image, background);
+    lines_.begin(image, background, false);
     if (points.size() == 1)
-        set_line(image, {points[0].x, points[0].y}, {points[0].x, points[0].y}, kXyTraceColour);
+        lines_.line(image, {points[0].x, points[0].y}, {points[0].x, points[0].y}, kXyTraceColour);
     for (std::size_t i = 1; i < points.size(); ++i)
-        set_line(image, {points[i - 1].x, points[i - 1].y}, {points[i].x, points[i].y},
-                 kXyTraceColour);
+        lines_.line(image, {points[i - 1].x, points[i - 1].y}, {points[i].x, points[i].y},
+                    kXyTraceColour);
+    return lines_.end(image);
 }
 
 QImage xy_picture(const std::vector<XyPoint>& points) {
     QImage image;
-    draw_xy_picture(image, points);
+    XyPainter().draw(image, points);
     return image;
 }
 
@@ -205,7 +233,8 @@ void draw_spectrum_background(QImage& image, double top_dbv,
             label(x_of(a, *axis, line.hz), text(line.hz), Qt::AlignHCenter);
 }
 
-void draw_spectrum_traces(QImage& image, const std::vector<SpectrumTrace>& traces, double top_dbv,
+void draw_spectrum_traces(LinesOverBackground& lines, QImage& image,
+                          const std::vector<SpectrumTrace>& traces, double top_dbv,
                           const FrequencyAxis& axis) {
     const SpectrumPlotArea a = spectrum_plot_area(image.size());
     for (const SpectrumTrace& t : traces) {
@@ -227,7 +256,7 @@ void draw_spectrum_traces(QImage& image, const std::vector<SpectrumTrace>& trace
         QPoint from = point(first);
         for (std::size_t k = first + 1; k < dbv.size(); ++k) {
             const QPoint to = point(k);
-            set_line(image, from, to, t.colour);
+            lines.line(image, from, to, t.colour);
             from = to;
         }
     }
@@ -237,34 +266,33 @@ void draw_spectrum_traces(QImage& image, const std::vector<SpectrumTrace>& trace
 
 QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size, bool logarithmic) {
     QImage image(size, QImage::Format_RGB32);
-    const double top = spectrum_top_dbv(traces);
-    const std::optional<FrequencyAxis> axis = spectrum_axis(traces, logarithmic);
-    draw_spectrum_background(image, top, axis);
-    if (axis)
-        draw_spectrum_traces(image, traces, top, *axis);
+    SpectrumPainter().draw(image, traces, logarithmic);
     return image;
 }
 
-void SpectrumPainter::draw(QImage& image, const std::vector<SpectrumTrace>& traces,
-                           bool logarithmic, std::optional<std::size_t> marked_bin) {
+QRect SpectrumPainter::draw(QImage& image, const std::vector<SpectrumTrace>& traces,
+                            bool logarithmic, std::optional<std::size_t> marked_bin) {
     const double top = spectrum_top_dbv(traces);
     const std::optional<FrequencyAxis> axis = spectrum_axis(traces, logarithmic);
-    if (background_.size() != image.size() || top != top_dbv_ || axis != axis_) {
+    const bool new_background =
+        background_.size() != image.size() || top != top_dbv_ || axis != axis_;
+    if (new_background) {
         background_ = QImage(image.size(), QImage::Format_RGB32);
         draw_spectrum_background(background_, top, axis);
         top_dbv_ = top;
         axis_ = axis;
     }
-    copy_pixels(image, background_);
-    if (!axis)
-        return;
-    // Under the traces, so that it hides none of them.
-    if (marked_bin) {
-        const SpectrumPlotArea a = spectrum_plot_area(image.size());
-        const int x = x_of(a, *axis, static_cast<double>(*marked_bin) * axis->bin_hz);
-        set_line(image, {x, a.top + 1}, {x, a.top + a.height - 1}, kSpectrumMarkerColour);
+    lines_.begin(image, background_, new_background);
+    if (axis) {
+        // Under the traces, so that it hides none of them.
+        if (marked_bin) {
+            const SpectrumPlotArea a = spectrum_plot_area(image.size());
+            const int x = x_of(a, *axis, static_cast<double>(*marked_bin) * axis->bin_hz);
+            lines_.line(image, {x, a.top + 1}, {x, a.top + a.height - 1}, kSpectrumMarkerColour);
+        }
+        draw_spectrum_traces(lines_, image, traces, top, *axis);
     }
-    draw_spectrum_traces(image, traces, top, *axis);
+    return lines_.end(image);
 }
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include "core/xy_geometry.h"
 
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 
@@ -17,11 +18,35 @@ namespace orvane {
 
 inline constexpr QRgb kXyTraceColour = qRgb(0, 255, 255);
 
+// The lines of a picture drawn over a background that seldom changes, into an image kept from
+// frame to frame: each frame puts back only the background's pixels the last frame's lines
+// covered, where copying the background whole cost more than the drawing. An image changed by
+// anything else since (or of another size, or a new background) gets the whole background.
+class LinesOverBackground {
+  public:
+    void begin(QImage& image, const QImage& background, bool background_changed);
+    // One pixel wide, both ends included; pixels outside the image are skipped.
+    void line(QImage& image, QPoint from, QPoint to, QRgb colour);
+    // The box holding every pixel that may differ from the image as the last frame left it.
+    QRect end(const QImage& image);
+
+  private:
+    std::vector<qsizetype> drawn_; // offsets of the pixels set this frame
+    QRect box_, changed_;
+    qint64 left_as_ = 0; // the image's cacheKey when the last frame ended
+};
+
 // kXySize square: black, the graticule in the screen's colour, the points joined in order.
 QImage xy_picture(const std::vector<XyPoint>& points);
 // The same into an image of that size kept from frame to frame: a new image for every frame
-// costs more in fresh pages than the drawing does.
-void draw_xy_picture(QImage& image, const std::vector<XyPoint>& points);
+// costs more in fresh pages than the drawing does. Returns the box that changed.
+class XyPainter {
+  public:
+    QRect draw(QImage& image, const std::vector<XyPoint>& points);
+
+  private:
+    LinesOverBackground lines_;
+};
 
 inline constexpr QRgb kSpectrumMarkerColour = qRgb(100, 100, 180);
 
@@ -54,13 +79,15 @@ QImage spectrum_picture(const std::vector<SpectrumTrace>& traces, QSize size,
                         bool logarithmic = false);
 
 // The same into a kept image, with the grid and its labels drawn only when the scale changes.
+// Returns the box that changed.
 class SpectrumPainter {
   public:
     // With a marked bin, a line across the plot where it stands: the place the readout reads.
-    void draw(QImage& image, const std::vector<SpectrumTrace>& traces, bool logarithmic = false,
-              std::optional<std::size_t> marked_bin = std::nullopt);
+    QRect draw(QImage& image, const std::vector<SpectrumTrace>& traces, bool logarithmic = false,
+               std::optional<std::size_t> marked_bin = std::nullopt);
 
   private:
+    LinesOverBackground lines_;
     QImage background_;
     double top_dbv_ = 0;
     std::optional<FrequencyAxis> axis_;

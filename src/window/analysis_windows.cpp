@@ -271,8 +271,8 @@ std::optional<std::size_t> SpectrumWindow::pointed_bin() const {
 
 void SpectrumWindow::draw() {
     marked_bin_ = pointed_bin();
-    painter_.draw(picture_->pixels(), traces(), logarithmic->isChecked(), marked_bin_);
-    picture_->update();
+    picture_->update(
+        painter_.draw(picture_->pixels(), traces(), logarithmic->isChecked(), marked_bin_));
 }
 
 std::string SpectrumWindow::csv(std::string_view source) const {
@@ -344,8 +344,8 @@ void XyWindow::draw() {
                           : QStringLiteral("CH1 across, CH2 up, each at its place on the screen"));
     if (!rows_)
         return;
-    draw_xy_picture(picture_->pixels(), xy_points(*rows_, Vposch1_, Vposch2_, centre));
-    picture_->update();
+    picture_->update(
+        painter_.draw(picture_->pixels(), xy_points(*rows_, Vposch1_, Vposch2_, centre)));
 }
 
 const QImage& XyWindow::image() const {

@@ -32,7 +32,7 @@ class PictureView : public QWidget {
   public:
     PictureView(QSize size, QWidget* parent);
     const QImage& image() const { return image_; }
-    // To draw into in place; the view repaints on the next update().
+    // To draw into in place; the view repaints what update() is told changed.
     QImage& pixels() { return image_; }
 
   protected:
@@ -153,6 +153,7 @@ class XyWindow : public AnalysisWindow {
 
     PictureView* picture_ = nullptr;
     QLabel* axes_ = nullptr;
+    XyPainter painter_;
     std::optional<FrameRows> rows_;
     int Vposch1_ = 0, Vposch2_ = 0;
 };
