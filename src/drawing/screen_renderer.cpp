@@ -48,6 +48,7 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     const ScreenLayer key = key_of(layer);
     const qreal ratio = screen.image().devicePixelRatio();
     cycle_.open = false;
+    cycle_.whole = false;
     if (!layer_ || layer_->key != key || layer_->ratio != ratio) {
         // Drawn where it is shown, so that no second picture of the screen is ever held.
         draw_layer_reference(screen, key);
@@ -59,6 +60,9 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
         std::swap(cycle_.old, known_.traces);
     } else {
         put_back_layer(screen);
+        // Before the damage: a view that takes it at once must get the traces' damage too.
+        cycle_.whole = true;
+        cycle_.takes = screen.damage_takes();
         screen.add_damage(screen.image().rect());
     }
     known_.valid = true;
@@ -133,6 +137,20 @@ bool ScreenRenderer::put_back_under_traces(Screen& screen) {
     // The traces' spans may overlap: each column's merged into runs that do not, so that each
     // pixel is set aside once, before anything is put back over it.
     const size_t width = known_.traces[0].top.size();
+    const QImage& image = screen.image();
+    // Column by column the writes are strided; past a quarter of the screen clearing it whole
+    // is faster.
+    const long quarter = static_cast<long>(image.width()) * image.height() / 4;
+    // Each column's longest span alone is more than the quarter: no need to merge them to know.
+    long at_least = 0;
+    for (size_t column = 0; column < width; ++column) {
+        int longest = 0;
+        for (const ColumnSpans& trace : known_.traces)
+            longest = std::max(longest, trace.bottom[column] - trace.top[column] + 1);
+        at_least += longest;
+    }
+    if (at_least > quarter)
+        return false;
     cycle_.runs.resize(known_.traces.size() * width);
     Run* const runs = cycle_.runs.data();
     Run* out = runs;
@@ -159,10 +177,7 @@ bool ScreenRenderer::put_back_under_traces(Screen& screen) {
     long covered = 0;
     for (const Run& run : cycle_.runs)
         covered += run.bottom - run.top + 1;
-    const QImage& image = screen.image();
-    // Column by column the writes are strided; past a quarter of the screen clearing it whole
-    // is faster.
-    if (covered > static_cast<long>(image.width()) * image.height() / 4)
+    if (covered > quarter)
         return false;
     const Pixels to = Pixels::of(screen.pixels());
     // What is there now goes aside, so that the end of the cycle can tell which pixels it
@@ -256,7 +271,9 @@ void ScreenRenderer::end_traces(Screen& screen, const Pixels& pixels) {
         // The whole cycle's change, worked out anew after each trace: the pixels that differ
         // from what the view showed before the layer went back.
         screen.set_provisional_damage(cycle_damage(pixels));
-    else {
+    else if (cycle_.whole && known_.valid && screen.damage_takes() == cycle_.takes) {
+        // The whole picture is damage since the layer went back, and nobody has taken it.
+    } else {
         // All the traces drawn since the layer, some perhaps shown already: more than changed
         // since the view last took the damage, never less.
         Box drawn;

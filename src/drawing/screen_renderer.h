@@ -125,6 +125,8 @@ class ScreenRenderer {
     // other than they were.
     struct Cycle {
         bool open = false;
+        // Or the layer put back whole, all of it damage.
+        bool whole = false;
         uint64_t takes = 0;
         std::array<ColumnSpans, 3> old;
         std::vector<Run> runs;
