@@ -79,13 +79,19 @@ TEST(FrameDecode, OnePassGivesEachGroupAndWhetherTheFrameIsWhole) {
     late_bad[4095] = 'x';
     std::string early_bad = frame;
     early_bad[9] = ' ';
+    std::string high_byte = frame;
+    high_byte[14] = '\xe6'; // a character read as negative where char is signed
     const struct {
         const char* name;
         std::string text;
         bool whole;
-    } cases[] = {{"whole", frame, true},          {"with more after", frame + "zz", true},
-                 {"cut short", cut, false},       {"bad last character", late_bad, false},
-                 {"bad early", early_bad, false}, {"empty", "", false}};
+    } cases[] = {{"whole", frame, true},
+                 {"with more after", frame + "zz", true},
+                 {"cut short", cut, false},
+                 {"bad last character", late_bad, false},
+                 {"bad early", early_bad, false},
+                 {"byte above 127", high_byte, false},
+                 {"empty", "", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const FrameCounts counts = decode_counts(c.text);

@@ -1,11 +1,12 @@
 #include "core/frame_decode.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orvane {
 
 namespace {
-int hex_digit(char c) {
+constexpr int hex_digit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -50,7 +51,26 @@ int32_t sample_row(uint16_t value) {
 namespace {
 // The group of four at 0-based `at`, as hex_group_value reads it; `whole` turns false unless all
 // four characters are there and are hex digits.
+// Each character's hex value, or kNotHex: four looked up at once and checked together.
+constexpr uint8_t kNotHex = 0x80;
+constexpr std::array<uint8_t, 256> kHexValue = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const int d = hex_digit(static_cast<char>(c));
+        table[static_cast<size_t>(c)] = d < 0 ? kNotHex : static_cast<uint8_t>(d);
+    }
+    return table;
+}();
+
 uint16_t group_at(std::string_view text, size_t at, bool& whole) {
+    if (at + 4 <= text.size()) {
+        const auto value = [&](size_t i) {
+            return uint32_t{kHexValue[static_cast<unsigned char>(text[at + i])]};
+        };
+        const uint32_t d0 = value(0), d1 = value(1), d2 = value(2), d3 = value(3);
+        if (((d0 | d1 | d2 | d3) & kNotHex) == 0)
+            return static_cast<uint16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+    }
     uint32_t value = 0;
     size_t i = at;
     for (const size_t end = std::min(at + 4, text.size()); i < end; ++i) {
