@@ -49,8 +49,6 @@ int32_t sample_row(uint16_t value) {
 }
 
 namespace {
-// The group of four at 0-based `at`, as hex_group_value reads it; `whole` turns false unless all
-// four characters are there and are hex digits.
 // Each character's hex value, or kNotHex: four looked up at once and checked together.
 constexpr uint8_t kNotHex = 0x80;
 constexpr std::array<uint8_t, 256> kHexValue = [] {
@@ -62,6 +60,8 @@ constexpr std::array<uint8_t, 256> kHexValue = [] {
     return table;
 }();
 
+// The group of four at 0-based `at`, as hex_group_value reads it; `whole` turns false unless all
+// four characters are there and are hex digits.
 uint16_t group_at(std::string_view text, size_t at, bool& whole) {
     if (at + 4 <= text.size()) {
         const auto value = [&](size_t i) {
