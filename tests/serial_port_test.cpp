@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -190,6 +191,65 @@ TEST(SerialPort, AVanishedPeerIsReportedOnceAndLeavesAQuietClosedPort) {
         EXPECT_EQ(lost, 1);
         EXPECT_FALSE(port->PortOpen());
     }
+}
+
+// Counts the socket notifiers' wake-ups of the whole program: the event loop coming round for a
+// descriptor that has something to read.
+class WakeUpCount : public QObject {
+  public:
+    WakeUpCount() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        count += e->type() == QEvent::SockAct;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+// Qt takes the first byte of a reply after opening by itself, the port the rest from the kernel:
+// the reply comes out whole and in order, in bites of the input length. Once read, the line is
+// the port's alone: the next reply waits in the kernel and wakes no one until it is read.
+TEST(SerialPort, RepliesComeInOrderAndWakeTheEventLoopNoMoreOnceRead) {
+    PtyPeer peer(16);
+    ASSERT_TRUE(peer.ok());
+    int lost = 0;
+    const auto port = opened_counting_losses(16, lost);
+    ASSERT_TRUE(port);
+    WakeUpCount wakes;
+    const auto reply = [](char first) {
+        std::string r;
+        for (int i = 0; i < 600; ++i)
+            r += static_cast<char>(first + i % 26);
+        return r;
+    };
+    const auto read_whole = [&](size_t size, size_t bite) {
+        std::string got;
+        for (int i = 0; i < 500 && got.size() < size; ++i) {
+            const std::string part = port->Input();
+            EXPECT_LE(part.size(), bite);
+            got += part;
+            if (part.empty())
+                ::usleep(2000);
+        }
+        return got;
+    };
+
+    const std::string first = reply('a');
+    peer.write_all(first);
+    ASSERT_TRUE(testing::run_events(2000, [&] { return wakes.count > 0; }));
+    port->setInputLen(7);
+    EXPECT_TRUE(read_whole(first.size(), 7) == first);
+    const int wakes_after_read = wakes.count;
+
+    const std::string second = reply('A');
+    peer.write_all(second);
+    ::usleep(50 * 1000);
+    testing::run_events(50);
+    EXPECT_EQ(wakes.count, wakes_after_read);
+    port->setInputLen(0);
+    EXPECT_TRUE(read_whole(second.size(), 64u * 1024u) == second);
+    EXPECT_EQ(lost, 0);
 }
 
 // Between reads the port takes nothing from the line, yet a device that goes away then is noticed

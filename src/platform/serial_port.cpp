@@ -30,10 +30,10 @@ namespace {
 // for the next read, so a flooding peer cannot grow our memory.
 constexpr qint64 kReceiveQueueBytes = 64 * 1024;
 #ifndef Q_OS_WIN
-// Between reads only this much is taken from the kernel: once it is there the port stops
-// reading, so the event loop no longer wakes for every burst of characters on the line (about
-// 70 a frame). The next read takes the rest straight from the kernel, which holds it in order
-// meanwhile: a pseudo-terminal makes the sender wait, a serial line's driver buffers 64 KiB.
+// Qt's reading takes at most this much from the kernel: once it is there Qt stops reading, so
+// the event loop no longer wakes for the characters on the line (about 70 bursts a frame). Each
+// read takes the rest straight from the kernel, which holds it in order meanwhile: a
+// pseudo-terminal makes the sender wait, a serial line's driver buffers 64 KiB.
 constexpr qint64 kBetweenReadsBytes = 1;
 // A port that reads nothing between reads would not see its device go away either. Where the
 // kernel cannot be asked to say so (no epoll), a look at the descriptor this often does, at a few
@@ -96,6 +96,21 @@ std::string open_failure_reason(const QSerialPort& port, const std::string& devi
 #endif
     return why;
 }
+
+#ifndef Q_OS_WIN
+// QIODevice tells the device that its buffer ran dry with a read of no bytes, and QSerialPort
+// takes that as the moment to read the line again: the event loop would then wake at the first
+// byte of every reply, only to take that one byte. Input reads the kernel itself, so Qt's reading
+// may stay as the full buffer left it, off, from the first byte after opening on.
+class QuietSerialPort final : public QSerialPort {
+  protected:
+    qint64 readData(char* data, qint64 max_size) override {
+        return max_size == 0 ? 0 : QSerialPort::readData(data, max_size);
+    }
+};
+#else
+using QuietSerialPort = QSerialPort;
+#endif
 
 class SerialMSComm final : public MSComm {
   public:
@@ -238,6 +253,33 @@ class SerialMSComm final : public MSComm {
     std::string Input() override {
         if (!port_.isOpen())
             return {};
+#ifndef Q_OS_WIN
+        const qint64 limit =
+            input_len_ > 0 ? std::min<qint64>(input_len_, kReceiveQueueBytes) : kReceiveQueueBytes;
+        char* const out = bite_.data();
+        qint64 got = 0;
+        // What Qt took before it stopped reading came first. Taking exactly what it holds serves
+        // the read from its buffer alone, so Qt does not go to the line again.
+        if (const qint64 held = std::min(port_.bytesAvailable(), limit); held > 0)
+            got = std::max<qint64>(port_.read(out, held), 0);
+        const int fd = static_cast<int>(port_.handle());
+        while (got < limit) {
+            const ssize_t n = ::read(fd, out + got, static_cast<size_t>(limit - got));
+            if (n > 0) {
+                got += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Nothing more for now (no byte waits: 0, or EAGAIN); what is beyond the limit stays
+            // in the kernel, in order, for the next read.
+            if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            lose("the device went away");
+            return {};
+        }
+        return std::string(out, static_cast<size_t>(got));
+#else
         // readAll() sees only what the event loop has already moved out of the kernel, and one
         // zero-timeout wait moves at most what one read of the tty gives (4095 bytes on a pty).
         port_.setReadBufferSize(kReceiveQueueBytes);
@@ -249,6 +291,7 @@ class SerialMSComm final : public MSComm {
         const QByteArray data = input_len_ > 0 ? port_.read(input_len_) : port_.readAll();
         port_.setReadBufferSize(kBetweenReadsBytes);
         return std::string(data.constData(), static_cast<size_t>(data.size()));
+#endif
     }
 
     // The device opened last, until another number is chosen: a vanished device takes its link
@@ -321,7 +364,11 @@ class SerialMSComm final : public MSComm {
     }
     QTimer hang_up_check_;
 #endif
-    QSerialPort port_;
+    QuietSerialPort port_;
+#ifndef Q_OS_WIN
+    // One read's bite, kept so that each cycle does not allocate and clear it anew.
+    std::vector<char> bite_ = std::vector<char>(static_cast<size_t>(kReceiveQueueBytes));
+#endif
     int comm_port_ = kFirstPortNumber;
     int input_len_ = 0;
     bool is_linked() const {
