@@ -114,6 +114,9 @@ TEST_P(RasterStep, EverySegmentTheTracesCanDrawSetsThePaintersPixels) {
     constexpr int kPerPicture = Screen::kWidth / 3;
     std::vector<std::pair<int, int>> batch;
     int pictures_differing = 0;
+    // One for all the segments, as the renderer keeps one: a shape worked out once serves every
+    // later segment of that shape.
+    SegmentRaster raster;
     const auto compare = [&] {
         painted.Cls();
         painted.setForeColor(qRgb(255, 255, 255));
@@ -122,7 +125,7 @@ TEST_P(RasterStep, EverySegmentTheTracesCanDrawSetsThePaintersPixels) {
         for (size_t i = 0; i < batch.size(); ++i) {
             const int x = 3 * static_cast<int>(i);
             painted.Line(x, batch[i].first, x + 1, batch[i].second);
-            raster_step(pixels, r, x, batch[i].first, batch[i].second, qRgb(255, 255, 255));
+            raster.step(pixels, r, x, batch[i].first, batch[i].second, qRgb(255, 255, 255));
         }
         const QImage& want = painted.image();
         if (want != set && ++pictures_differing <= 5) {

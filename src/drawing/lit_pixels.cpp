@@ -16,14 +16,14 @@ constexpr QRgb kBlank = qRgb(0, 0, 0);
 // and calls lit(x, y) once for each device pixel they set, column by column: where each column's
 // pixels lie is noted as they are set, so only those rows are looked at.
 template <typename Lit>
-void for_each_lit(QImage& scratch, ColumnSpans& spans, qreal ratio, std::span<const int32_t> rows,
-                  int offset, Lit lit) {
+void for_each_lit(QImage& scratch, SegmentRaster& raster, ColumnSpans& spans, qreal ratio,
+                  std::span<const int32_t> rows, int offset, Lit lit) {
     const Pixels pixels = Pixels::of(scratch);
     constexpr QRgb kMark = qRgb(255, 255, 255);
     spans.clear(pixels.width, pixels.height);
     for (size_t k = 4; k < rows.size(); ++k)
-        (void)raster_step(pixels, ratio, static_cast<int>(k) - 1, offset + rows[k - 1],
-                          offset + rows[k], kMark, spans);
+        raster.step(pixels, ratio, static_cast<int>(k) - 1, offset + rows[k - 1], offset + rows[k],
+                    kMark, spans);
     for (int x = 0; x < pixels.width; ++x) {
         const auto column = static_cast<size_t>(x);
         for (int y = spans.top[column]; y <= spans.bottom[column]; ++y)
@@ -50,11 +50,12 @@ LitPixels lit_pixels(const FrameRows& rows, const ScreenTraces& traces, QRgb ch1
                      QRgb ch2_colour, qreal ratio) {
     LitPixels lit{ratio, device_size(ratio), {}};
     QImage scratch = blank(lit.size);
+    SegmentRaster raster;
     ColumnSpans spans;
     // Where each pixel is in the list, so that a later trace over it takes it over.
     std::vector<int32_t> at(static_cast<size_t>(lit.size.width() * lit.size.height()), -1);
     const auto trace = [&](std::span<const int32_t> trace_rows, int offset, QRgb colour) {
-        for_each_lit(scratch, spans, ratio, trace_rows, offset, [&](int x, int y) {
+        for_each_lit(scratch, raster, spans, ratio, trace_rows, offset, [&](int x, int y) {
             int32_t& i = at[static_cast<size_t>(y * lit.size.width() + x)];
             if (i < 0) {
                 i = static_cast<int32_t>(lit.pixels.size());
@@ -102,7 +103,7 @@ void PersistencePicture::add(const FrameRows& rows, const ScreenTraces& traces) 
     ++newest_;
     const auto trace = [&](std::span<const int32_t> trace_rows, int offset, uint32_t ch2) {
         const uint32_t stamp = newest_ << 1 | ch2;
-        for_each_lit(scratch_, spans_, ratio_, trace_rows, offset, [&](int x, int y) {
+        for_each_lit(scratch_, raster_, spans_, ratio_, trace_rows, offset, [&](int x, int y) {
             const auto px = static_cast<int16_t>(x);
             const auto py = static_cast<int16_t>(y);
             int32_t& i = at_[place_of(px, py)];

@@ -82,6 +82,7 @@ class PersistencePicture {
     // Blank between two traces: a trace is rastered into it to learn its pixels, which lie in
     // the rows `spans_` notes.
     QImage scratch_;
+    SegmentRaster raster_;
     ColumnSpans spans_;
 };
 

@@ -4,6 +4,7 @@
 #include "drawing/segment_raster.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace orvane {
 
@@ -58,6 +59,7 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
         cycle_.open = true;
         cycle_.takes = screen.damage_takes();
         std::swap(cycle_.old, known_.traces);
+        std::swap(cycle_.old_used, known_.used);
     } else {
         put_back_layer(screen);
         // Before the damage: a view that takes it at once must get the traces' damage too.
@@ -67,9 +69,17 @@ void ScreenRenderer::draw_layer(Screen& screen, const ScreenLayer& layer) {
     }
     known_.valid = true;
     known_.version = screen.version();
-    const QImage& image = screen.image();
-    for (ColumnSpans& trace : known_.traces)
-        trace.clear(image.width(), image.height());
+    known_.clear(screen.image());
+}
+
+void ScreenRenderer::Known::clear(const QImage& image) {
+    for (size_t i = 0; i < traces.size(); ++i) {
+        // A trace not drawn since its spans were cleared has nothing to clear.
+        if (used[i] || traces[i].top.size() != static_cast<size_t>(image.width()) ||
+            (!traces[i].top.empty() && traces[i].top[0] != image.height()))
+            traces[i].clear(image.width(), image.height());
+        used[i] = false;
+    }
 }
 
 void ScreenRenderer::keep_layer(Screen& screen, const ScreenLayer& key) {
@@ -101,6 +111,17 @@ void ScreenRenderer::keep_layer(Screen& screen, const ScreenLayer& key) {
                 kept.colour[i] = line[x];
             }
     }
+    kept.bands = (height >> Layer::kBandShift) + 1;
+    kept.band.resize(static_cast<size_t>(width) * static_cast<size_t>(kept.bands));
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
+        uint32_t i = kept.first[x];
+        for (int b = 0; b < kept.bands; ++b) {
+            while (i < kept.first[x + 1] && kept.row[i] < b << Layer::kBandShift)
+                ++i;
+            kept.band[x * static_cast<size_t>(kept.bands) + static_cast<size_t>(b)] =
+                static_cast<uint16_t>(i - kept.first[x]);
+        }
+    }
     kept.text = screen.text_state();
     layer_.reset(); // the old lists go before the new ones are kept
     layer_ = std::move(kept);
@@ -117,49 +138,36 @@ void ScreenRenderer::put_back_layer(Screen& screen) const {
     screen.set_text_state(layer_->text);
 }
 
-template <typename Visit>
-void ScreenRenderer::for_each_layer_pixel(int column, int top, int bottom, Visit visit) const {
-    const auto* rows = layer_->row.data();
-    const int16_t* begin = rows + layer_->first[static_cast<size_t>(column)];
-    const int16_t* end = rows + layer_->first[static_cast<size_t>(column) + 1];
-    const int16_t* lit = std::lower_bound(begin, end, top);
-    for (int y = top; y <= bottom; ++y) {
-        QRgb colour = kBlank;
-        if (lit != end && *lit == y)
-            colour = layer_->colour[static_cast<size_t>(lit++ - rows)];
-        visit(y, colour);
-    }
-}
-
 bool ScreenRenderer::put_back_under_traces(Screen& screen) {
     if (!known_.valid || screen.version() != known_.version)
         return false;
-    // The traces' spans may overlap: each column's merged into runs that do not, so that each
-    // pixel is set aside once, before anything is put back over it.
-    const size_t width = known_.traces[0].top.size();
     const QImage& image = screen.image();
     // Column by column the writes are strided; past a quarter of the screen clearing it whole
     // is faster.
     const long quarter = static_cast<long>(image.width()) * image.height() / 4;
-    // Each column's longest span alone is more than the quarter: no need to merge them to know.
-    long at_least = 0;
-    for (size_t column = 0; column < width; ++column) {
-        int longest = 0;
-        for (const ColumnSpans& trace : known_.traces)
-            longest = std::max(longest, trace.bottom[column] - trace.top[column] + 1);
-        at_least += longest;
-    }
-    if (at_least > quarter)
-        return false;
-    cycle_.runs.resize(known_.traces.size() * width);
+    const int16_t* tops[3];
+    const int16_t* bottoms[3];
+    size_t drawn = 0;
+    for (size_t i = 0; i < known_.traces.size(); ++i)
+        if (known_.used[i]) {
+            tops[drawn] = known_.traces[i].top.data();
+            bottoms[drawn++] = known_.traces[i].bottom.data();
+        }
+    // The traces' spans may overlap: each column's merged into runs that do not, so that each
+    // pixel is set aside once, before anything is put back over it.
+    const auto width = static_cast<size_t>(image.width());
+    cycle_.runs.resize(drawn * width);
     Run* const runs = cycle_.runs.data();
     Run* out = runs;
+    // The spans' lengths before merging: at least the pixels the runs cover.
+    long spanned = 0;
     for (size_t column = 0; column < width; ++column) {
         Run* const first = out;
-        for (const ColumnSpans& trace : known_.traces) {
-            Run run{static_cast<int16_t>(column), trace.top[column], trace.bottom[column]};
+        for (size_t t = 0; t < drawn; ++t) {
+            Run run{static_cast<int16_t>(column), tops[t][column], bottoms[t][column]};
             if (run.top > run.bottom)
                 continue;
+            spanned += run.bottom - run.top + 1;
             // It takes in the runs of the column it touches; those it does not stay apart.
             for (Run* other = first; other < out;) {
                 if (run.top <= other->bottom + 1 && other->top <= run.bottom + 1) {
@@ -172,79 +180,108 @@ bool ScreenRenderer::put_back_under_traces(Screen& screen) {
             }
             *out++ = run;
         }
+        if (spanned > quarter)
+            return false;
     }
     cycle_.runs.resize(static_cast<size_t>(out - runs));
-    long covered = 0;
-    for (const Run& run : cycle_.runs)
-        covered += run.bottom - run.top + 1;
-    if (covered > quarter)
-        return false;
     const Pixels to = Pixels::of(screen.pixels());
     // What is there now goes aside, so that the end of the cycle can tell which pixels it
     // really changed, and the layer goes back in its place.
-    cycle_.before.resize(static_cast<size_t>(covered));
+    if (cycle_.before.size() < static_cast<size_t>(spanned))
+        cycle_.before.resize(static_cast<size_t>(spanned));
     QRgb* kept = cycle_.before.data();
-    Box box;
+    int top = INT_MAX, bottom = INT_MIN;
     const int16_t* const rows = layer_->row.data();
     const QRgb* const colours = layer_->colour.data();
     for (const Run& run : cycle_.runs) {
         const auto column = static_cast<size_t>(run.x);
-        box.extend(run.x, run.top, run.bottom);
+        top = std::min(top, int{run.top});
+        bottom = std::max(bottom, int{run.bottom});
         QRgb* p = &to.at(run.x, run.top);
         for (int y = run.top; y <= run.bottom; ++y, p += to.stride) {
             *kept++ = *p;
             *p = kBlank;
         }
-        const int16_t* end = rows + layer_->first[column + 1];
-        for (const int16_t* lit = std::lower_bound(rows + layer_->first[column], end, run.top);
+        const int16_t* end = layer_->column_end(column);
+        for (const int16_t* lit = layer_->lit_from(column, run.top, end);
              lit != end && *lit <= run.bottom; ++lit)
             to.at(run.x, *lit) = colours[lit - rows];
     }
     // Until the traces are drawn again, all that the last traces covered; the traces narrow it.
-    screen.set_provisional_damage(box.rect());
+    if (!cycle_.runs.empty())
+        screen.set_provisional_damage(
+            QRect(QPoint(cycle_.runs.front().x, top), QPoint(cycle_.runs.back().x, bottom)));
+    else
+        screen.set_provisional_damage(QRect());
     screen.set_text_state(layer_->text);
     return true;
 }
 
 QRect ScreenRenderer::cycle_damage(const Pixels& to) const {
     Box changed;
+    // Inside what is known to have changed already, nothing more needs to be looked at.
+    const auto known_changed = [&changed](int x, int top, int bottom) {
+        return x >= changed.left && x <= changed.right && top >= changed.top &&
+               bottom <= changed.bottom;
+    };
     // Where the last traces were: against what was there before the cycle.
     const QRgb* before = cycle_.before.data();
     for (const Run& run : cycle_.runs) {
-        const QRgb* p = &to.at(run.x, run.top);
-        int first = -1, last = -1;
-        for (int y = run.top; y <= run.bottom; ++y, p += to.stride)
-            if (*p != *before++) {
-                first = first < 0 ? y : first;
-                last = y;
-            }
-        if (first >= 0)
-            changed.extend(run.x, first, last);
+        const int length = run.bottom - run.top + 1;
+        if (known_changed(run.x, run.top, run.bottom)) {
+            before += length;
+            continue;
+        }
+        const QRgb* const p = &to.at(run.x, run.top);
+        int first = 0;
+        while (first < length && p[first * to.stride] == before[first])
+            ++first;
+        if (first < length) {
+            int last = length - 1;
+            while (p[last * to.stride] == before[last])
+                --last;
+            changed.extend(run.x, run.top + first, run.top + last);
+        }
+        before += length;
     }
     // Where only the new ones are: against the layer, which was there. Usually the new traces
     // lie where the last ones did, and there is nothing to look at.
-    for (const ColumnSpans& trace : known_.traces)
-        for_each_span(trace, [&](int x, int top, int bottom) {
+    const int16_t* const rows = layer_->row.data();
+    const QRgb* const colours = layer_->colour.data();
+    for (size_t i = 0; i < known_.traces.size(); ++i) {
+        if (!known_.used[i])
+            continue;
+        for_each_span(known_.traces[i], [&](int x, int top, int bottom) {
             const auto column = static_cast<size_t>(x);
             const auto in_old = [this, column](int y) {
-                for (const ColumnSpans& old : cycle_.old)
-                    if (y >= old.top[column] && y <= old.bottom[column])
+                for (size_t j = 0; j < cycle_.old.size(); ++j)
+                    if (cycle_.old_used[j] && y >= cycle_.old[j].top[column] &&
+                        y <= cycle_.old[j].bottom[column])
                         return true;
                 return false;
             };
-            for (const ColumnSpans& old : cycle_.old)
-                if (top >= old.top[column] && bottom <= old.bottom[column])
+            if (known_changed(x, top, bottom))
+                return;
+            for (size_t j = 0; j < cycle_.old.size(); ++j)
+                if (cycle_.old_used[j] && top >= cycle_.old[j].top[column] &&
+                    bottom <= cycle_.old[j].bottom[column])
                     return; // inside one of the old spans whole
             int first = -1, last = -1;
-            for_each_layer_pixel(x, top, bottom, [&](int y, QRgb colour) {
+            const int16_t* const end = layer_->column_end(column);
+            const int16_t* lit = layer_->lit_from(column, top, end);
+            for (int y = top; y <= bottom; ++y) {
+                QRgb colour = kBlank;
+                if (lit != end && *lit == y)
+                    colour = colours[lit++ - rows];
                 if (to.at(x, y) != colour && !in_old(y)) {
                     first = first < 0 ? y : first;
                     last = y;
                 }
-            });
+            }
             if (first >= 0)
                 changed.extend(x, first, last);
         });
+    }
     return changed.rect();
 }
 
@@ -259,9 +296,7 @@ bool ScreenRenderer::begin_traces(Screen& screen) {
         // must fit the picture.
         known_.valid = false;
         cycle_.open = false;
-        const QImage& image = screen.image();
-        for (ColumnSpans& trace : known_.traces)
-            trace.clear(image.width(), image.height());
+        known_.clear(screen.image());
     }
     return true;
 }
@@ -296,18 +331,18 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
     const bool ch2 = traces.shows_ch2();
     const int v1 = traces.Vposch1;
     const int v2 = traces.Vposch2;
-    ColumnSpans& ch1_spans = known_.traces[0];
-    ColumnSpans& ch2_spans = known_.traces[1];
+    ColumnSpans& ch1_spans = ch1 ? known_.use(0) : known_.traces[0];
+    ColumnSpans& ch2_spans = ch2 ? known_.use(1) : known_.traces[1];
     // In the reference order, segment by segment: each pixel ends with the colour of the last
     // segment covering it, whatever the traces do.
     for (int k = 4; k < kFramePairs; ++k) {
         const auto i = static_cast<size_t>(k);
         if (ch1)
-            raster_step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i], kCh1Colour,
-                        ch1_spans);
+            raster_.step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i], kCh1Colour,
+                         ch1_spans);
         if (ch2)
-            raster_step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i], kCh2Colour,
-                        ch2_spans);
+            raster_.step(pixels, ratio, k - 1, v2 + rows.ch2[i - 1], v2 + rows.ch2[i], kCh2Colour,
+                         ch2_spans);
     }
     if (screen.line_log) {
         for (int k = 4; k < kFramePairs; ++k) {
@@ -337,10 +372,10 @@ void ScreenRenderer::draw_trace(Screen& screen, std::span<const int32_t> rows, i
     }
     const Pixels pixels = Pixels::of(screen.pixels());
     const qreal ratio = screen.image().devicePixelRatio();
+    ColumnSpans& spans = known_.use(2);
     for (size_t k = begin; k < rows.size(); ++k) {
         const int x = static_cast<int>(k) - 1;
-        raster_step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour,
-                    known_.traces[2]);
+        raster_.step(pixels, ratio, x, offset + rows[k - 1], offset + rows[k], colour, spans);
         if (screen.line_log)
             screen.line_log->push_back({x, offset + rows[k - 1], x + 1, offset + rows[k], colour});
     }
@@ -352,7 +387,7 @@ bool ScreenRenderer::draw_pixels(Screen& screen, QSize size, std::span<const Dev
     if (screen.line_log || screen.image().size() != size || !begin_traces(screen))
         return false;
     const Pixels pixels = Pixels::of(screen.pixels());
-    ColumnSpans& spans = known_.traces[2];
+    ColumnSpans& spans = known_.use(2);
     for (const DevicePixel& p : lit) {
         pixels.at(p.x, p.y) = p.colour;
         spans.add(p.x, p.y, p.y);

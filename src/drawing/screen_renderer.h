@@ -77,6 +77,22 @@ class ScreenRenderer {
         std::vector<int16_t> row;
         std::vector<QRgb> colour;
         Screen::TextState text;
+        // Where in each column the rows of each band of kBand rows start, counted from the
+        // column's first entry: a look-up lands within a band of the row it looks for.
+        static constexpr int kBandShift = 5;
+        int bands = 0;
+        std::vector<uint16_t> band;
+
+        // The column's first entry at or below row `top`, or its end.
+        const int16_t* lit_from(size_t column, int top, const int16_t* end) const {
+            const int16_t* lit =
+                row.data() + first[column] +
+                band[column * static_cast<size_t>(bands) + static_cast<size_t>(top >> kBandShift)];
+            while (lit != end && *lit < top)
+                ++lit;
+            return lit;
+        }
+        const int16_t* column_end(size_t column) const { return row.data() + first[column + 1]; }
     };
     void keep_layer(Screen& screen, const ScreenLayer& key);
     // Puts the layer back over the whole surface.
@@ -84,9 +100,6 @@ class ScreenRenderer {
     // Puts it back only under the traces drawn since it was last whole: far fewer pixels, while
     // the traces cover little of the screen. False when that is not known or not worth it.
     bool put_back_under_traces(Screen& screen);
-    // Calls visit(y, colour) for rows top to bottom of the layer's device column.
-    template <typename Visit>
-    void for_each_layer_pixel(int column, int top, int bottom, Visit visit) const;
 
     // What is known of the surface last drawn on while it stays at `version`: the layer, and over
     // it the traces, each within its spans of device rows. CH1, CH2 and any further traces kept
@@ -95,6 +108,15 @@ class ScreenRenderer {
         uint64_t version = 0;
         bool valid = false;
         std::array<ColumnSpans, 3> traces;
+        // Which traces were drawn since the layer: the others' spans are empty.
+        std::array<bool, 3> used{};
+
+        // All empty, at the size of `image`.
+        void clear(const QImage& image);
+        ColumnSpans& use(size_t trace) {
+            used[trace] = true;
+            return traces[trace];
+        }
     };
     // Starts drawing traces on `screen`: whether the fast path applies.
     bool begin_traces(Screen& screen);
@@ -129,6 +151,7 @@ class ScreenRenderer {
         bool whole = false;
         uint64_t takes = 0;
         std::array<ColumnSpans, 3> old;
+        std::array<bool, 3> old_used{};
         std::vector<Run> runs;
         std::vector<QRgb> before;
     };
@@ -136,6 +159,7 @@ class ScreenRenderer {
 
     std::optional<Layer> layer_;
     int layer_draws_ = 0;
+    SegmentRaster raster_;
     Known known_;
     Cycle cycle_;
     std::unique_ptr<Screen> picture_;

@@ -89,9 +89,24 @@ struct NoSpans {
     void add(int, int, int) {}
 };
 
+// Records the runs the stepping sets, relative to a segment's device origin, instead of setting
+// pixels: the stepping of a shape on no picture at all.
+struct RunRecorder {
+    std::vector<ShapeRun>& runs;
+    int x0, y0;
+    void add(int x, int from, int to) {
+        runs.push_back({static_cast<int16_t>(x - x0), static_cast<int16_t>(from - y0),
+                        static_cast<int16_t>(to - y0)});
+    }
+};
+
+// Whether the stepping sets the pixels it notes.
+template <typename Spans> constexpr bool kSetsPixels = !std::is_same_v<Spans, RunRecorder>;
+
 template <typename Spans> void put(const Pixels& to, int x, int y, QRgb colour, Spans& spans) {
     if (x >= 0 && x < to.width && y >= 0 && y < to.height) {
-        to.bits[static_cast<qsizetype>(y) * to.stride + x] = colour;
+        if constexpr (kSetsPixels<Spans>)
+            to.bits[static_cast<qsizetype>(y) * to.stride + x] = colour;
         spans.add(x, y, y);
     }
 }
@@ -131,6 +146,8 @@ template <typename Spans>
     if (top > bottom || x < 0 || x >= to.width)
         return;
     spans.add(x, top, bottom);
+    if constexpr (!kSetsPixels<Spans>)
+        return;
     QRgb* p = to.bits + static_cast<qsizetype>(top) * to.stride + x;
     for (int y = top; y <= bottom; ++y, p += to.stride)
         *p = colour;
@@ -260,82 +277,79 @@ PixelBox step_at_one(const Pixels& to, int x, int y1, int y2, QRgb colour, Spans
     return bounded<Spans>(to, x, top, x + 1, bottom);
 }
 
-// At a whole ratio n an uncut segment from (x, y) to (x + 1, y + d) has its ends on whole device
-// pixels, so its steps are those of the same segment anywhere else moved by whole pixels: the
-// runs down the columns it sets are worked out once per d, by the stepping itself, from the
-// device pixel (n x, n min(y, y + d)).
-struct ShapeRun {
-    int16_t column, top, bottom;
-};
+} // namespace
 
-// Records the runs the stepping sets instead of noting them.
-struct RunRecorder {
-    std::vector<ShapeRun>& runs;
-    int x0, y0;
-    void add(int x, int from, int to) {
-        runs.push_back({static_cast<int16_t>(x - x0), static_cast<int16_t>(from - y0),
-                        static_cast<int16_t>(to - y0)});
-    }
-};
-
-struct Shapes {
-    std::vector<uint32_t> first; // the runs of d are first[d + kLongestShape] to the next - 1
-    std::vector<ShapeRun> runs;
-
-    explicit Shapes(int n) {
-        // A picture tall enough that no segment of the table is cut.
-        const int width = 3 * n + 2;
-        const int height = n * (kLongestShape + 2) + 2;
-        std::vector<QRgb> scratch(static_cast<size_t>(width) * static_cast<size_t>(height));
-        const Pixels to{scratch.data(), width, width, height};
-        first.reserve(2 * kLongestShape + 2);
-        for (int d = -kLongestShape; d <= kLongestShape; ++d) {
-            first.push_back(static_cast<uint32_t>(runs.size()));
-            const int y1 = d < 0 ? 1 - d : 1;
-            RunRecorder recorder{runs, n, n * std::min(y1, y1 + d)};
-            raster_line(to, n, n * y1, 2 * n, n * (y1 + d), 0, recorder);
-        }
-        first.push_back(static_cast<uint32_t>(runs.size()));
-    }
-};
-
-// The table for ratio 2 or 3, made when first needed.
-const Shapes& shapes(int n) {
-    if (n == 2) {
-        static const Shapes two(2);
-        return two;
-    }
-    static const Shapes three(3);
-    return three;
+void SegmentRaster::use_ratio(qreal ratio) {
+    ratio_ = ratio;
+    shapes_.clear();
+    runs_.clear();
+    quarters_ = 0;
+    const double quarters = ratio * 4;
+    // Up to 8, the ratios a screen has; ratio 1 keeps its own table.
+    if (quarters != static_cast<int>(quarters) || quarters <= 4 || quarters > 32)
+        return;
+    quarters_ = static_cast<int>(quarters);
+    period_ = quarters_ % 4 == 0 ? 1 : quarters_ % 2 == 0 ? 2 : 4;
+    shapes_.resize(static_cast<size_t>(period_ * period_ * kShapesPerPhase));
 }
 
-// The segment from the table at ratio 2 or 3: false when it is not in it (another ratio, a cut
-// segment, or one longer than the table).
+const SegmentRaster::Shape& SegmentRaster::work_out(int phase_x, int phase_y, int d) {
+    Shape& shape = shapes_[static_cast<size_t>((phase_x * period_ + phase_y) * kShapesPerPhase + d +
+                                               kLongestInTable)];
+    // Stepped from ends with the phases asked for, a few pixels inside a picture too large to
+    // cut anything: the caps reach a pixel beyond the ends.
+    const int x = phase_x + 4 * period_;
+    const int y1 = phase_y + period_ * (4 + (std::max(-d, 0) + period_ - 1) / period_);
+    constexpr int kUncut = 1 << 20;
+    const Pixels none{nullptr, 0, kUncut, kUncut};
+    const size_t first = runs_.size();
+    RunRecorder recorder{runs_, (quarters_ * x) >> 2, (quarters_ * y1) >> 2};
+    raster_line(none, x * ratio_, y1 * ratio_, (x + 1) * ratio_, (y1 + d) * ratio_, 0, recorder);
+    shape.first = static_cast<uint32_t>(first);
+    shape.count = static_cast<uint8_t>(runs_.size() - first);
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    for (size_t i = first; i < runs_.size(); ++i) {
+        left = std::min(left, int{runs_[i].column});
+        right = std::max(right, int{runs_[i].column});
+        top = std::min(top, int{runs_[i].top});
+        bottom = std::max(bottom, int{runs_[i].bottom});
+    }
+    if (runs_.size() == first)
+        left = right = top = bottom = 0;
+    shape.left = static_cast<int8_t>(left);
+    shape.right = static_cast<int8_t>(right);
+    shape.top = static_cast<int16_t>(top);
+    shape.bottom = static_cast<int16_t>(bottom);
+    return shape;
+}
+
 template <typename Spans>
-bool step_from_table(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
-                     Spans& spans, PixelBox& box) {
-    const int n = static_cast<int>(ratio);
+bool SegmentRaster::from_table(const Pixels& to, int x, int y1, int y2, QRgb colour, Spans& spans,
+                               PixelBox& box) {
+    const int q = quarters_;
     const int d = y2 - y1;
-    if (n != ratio || n < 2 || n > 3 || d < -kLongestShape || d > kLongestShape)
+    if (q == 0 || d < -kLongestInTable || d > kLongestInTable)
         return false;
-    // Ends inside the painter's margin are never cut.
-    const auto inside = [](int v, int size) { return v >= -1 && v <= size + 1; };
-    if (!inside(n * x, to.width) || !inside(n * (x + 1), to.width) || !inside(n * y1, to.height) ||
-        !inside(n * y2, to.height))
+    // Ends inside the painter's margin are never cut; in quarters of a device pixel, exactly.
+    const auto inside = [](int quarters, int size) {
+        return quarters >= -4 && quarters <= 4 * (size + 1);
+    };
+    if (!inside(q * x, to.width) || !inside(q * (x + 1), to.width) || !inside(q * y1, to.height) ||
+        !inside(q * y2, to.height))
         return false;
-    const Shapes& table = shapes(n);
-    const int x0 = n * x;
-    const int y0 = n * std::min(y1, y2);
-    const auto i = static_cast<size_t>(d + kLongestShape);
+    const int mask = period_ - 1;
+    const Shape& found = shape(x & mask, y1 & mask, d);
+    const int x0 = (q * x) >> 2;
+    const int y0 = (q * y1) >> 2;
     PixelBox drawn{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (uint32_t r = table.first[i]; r < table.first[i + 1]; ++r) {
-        const ShapeRun& run = table.runs[r];
-        fill_column(to, x0 + run.column, y0 + run.top, y0 + run.bottom, colour, spans);
+    const ShapeRun* run = runs_.data() + found.first;
+    for (const ShapeRun* end = run + found.count; run != end; ++run) {
+        fill_column(to, x0 + run->column, y0 + run->top, y0 + run->bottom, colour, spans);
         if constexpr (std::is_same_v<Spans, NoSpans>) {
-            drawn.left = std::min(drawn.left, x0 + run.column);
-            drawn.right = std::max(drawn.right, x0 + run.column);
-            drawn.top = std::min(drawn.top, y0 + run.top);
-            drawn.bottom = std::max(drawn.bottom, y0 + run.bottom);
+            drawn.left = std::min(drawn.left, x0 + run->column);
+            drawn.right = std::max(drawn.right, x0 + run->column);
+            drawn.top = std::min(drawn.top, y0 + run->top);
+            drawn.bottom = std::max(drawn.bottom, y0 + run->bottom);
         }
     }
     box = bounded<Spans>(to, drawn.left, drawn.top, drawn.right, drawn.bottom);
@@ -343,31 +357,27 @@ bool step_from_table(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb 
 }
 
 template <typename Spans>
-PixelBox step_at(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour, Spans& spans) {
+PixelBox SegmentRaster::step_with(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
+                                  Spans& spans) {
     if (ratio == 1.0)
         return step_at_one(to, x, y1, y2, colour, spans);
+    if (ratio != ratio_)
+        use_ratio(ratio);
     PixelBox box;
-    if (step_from_table(to, ratio, x, y1, y2, colour, spans, box))
+    if (from_table(to, x, y1, y2, colour, spans, box))
         return box;
     // The painter maps the ends by its scale alone: the same products, so the same steps.
     return raster_line(to, x * ratio, y1 * ratio, (x + 1) * ratio, y2 * ratio, colour, spans);
 }
 
-} // namespace
-
-PixelBox raster_step(const Pixels& to, int x, int y1, int y2, QRgb colour) {
+PixelBox SegmentRaster::step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour) {
     NoSpans none;
-    return step_at_one(to, x, y1, y2, colour, none);
+    return step_with(to, ratio, x, y1, y2, colour, none);
 }
 
-PixelBox raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour) {
-    NoSpans none;
-    return step_at(to, ratio, x, y1, y2, colour, none);
-}
-
-void raster_step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
-                 ColumnSpans& spans) {
-    step_at(to, ratio, x, y1, y2, colour, spans);
+void SegmentRaster::step_any(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
+                             ColumnSpans& spans) {
+    step_with(to, ratio, x, y1, y2, colour, spans);
 }
 
 } // namespace orvane
