@@ -312,5 +312,45 @@ TEST_F(IntGreed, ClickOnTheSurfaceRedrawsNothingUntilTheNextCycle) {
     EXPECT_EQ(window->screen.printed().size(), 6u);
 }
 
+// --- what a screen reader hears ---------------------------------------------------------------
+
+// The descriptions are spelled anew only when what they say changed; each way it changes still
+// reaches them: the readouts hidden and shown, a bar moved, a scale changed under the bars.
+TEST_F(IntGreed, DescriptionsFollowTheReadoutsTheBarsAndTheScales) {
+    auto* dv1 = window->control<QScrollBar>("VScroll1");
+    const auto heard = [&] {
+        return std::vector<QString>{
+            window->control<ScreenView>("screen")->accessibleDescription(),
+            dv1->accessibleDescription(),
+            window->control<QScrollBar>("HScroll2")->accessibleDescription()};
+    };
+    window->int_Greed();
+    const std::vector<QString> start = heard();
+    ASSERT_TRUE(start[0].contains("dV1=")) << start[0].toStdString();
+
+    window->screen_Click();
+    window->int_Greed();
+    EXPECT_TRUE(heard()[0].contains("Readouts hidden")) << heard()[0].toStdString();
+    window->screen_Click();
+    window->int_Greed();
+    EXPECT_EQ(heard(), start);
+
+    dv1->setValue(dv1->value() + 20);
+    EXPECT_NE(heard()[1], start[1]);
+    dv1->setValue(dv1->value() - 20);
+    EXPECT_EQ(heard()[1], start[1]);
+
+    option(kVdivRows[0].ch1_name.data())->click();
+    option(kTbaseRows[0].name.data())->click();
+    window->int_Greed();
+    const std::vector<QString> rescaled = heard();
+    for (size_t i = 0; i < start.size(); ++i)
+        EXPECT_NE(rescaled[i], start[i]) << i;
+    option(kVdivRows[kVdiv1000mv].ch1_name.data())->click();
+    option(kTbaseRows[kTime0010ms].name.data())->click();
+    window->int_Greed();
+    EXPECT_EQ(heard(), start);
+}
+
 } // namespace
 } // namespace orvane::testing

@@ -240,6 +240,20 @@ class Orvane : public QWidget {
     // What a screen reader hears of the screen and the scroll bars, kept up with what is shown.
     void describe_readouts(const ScreenLayer& layer);
     void describe_positions();
+    // What the descriptions were last spelled from: a cycle that shows the same readouts, bars and
+    // scales spells nothing anew.
+    struct SpokenReadouts {
+        bool Info_on = false;
+        ReadoutTexts texts;
+        bool operator==(const SpokenReadouts&) const = default;
+    };
+    struct SpokenPositions {
+        std::array<int, 6> values{};
+        float ch1_scale = 0, ch2_scale = 0, tbase_scale = 0;
+        bool operator==(const SpokenPositions&) const = default;
+    };
+    std::optional<SpokenReadouts> spoken_readouts_;
+    std::optional<SpokenPositions> spoken_positions_;
     // Shows the port dialog with `reason` in its status line. Returns false when it was closed
     // through its frame.
     bool run_port_dialog(const std::string& reason);

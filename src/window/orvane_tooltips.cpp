@@ -116,22 +116,34 @@ void Orvane::describe_screen() {
 }
 
 void Orvane::describe_readouts(const ScreenLayer& layer) {
-    set_description(screen_view,
-                    QString::fromStdString(readouts_spoken(layer.Info_on, layer.texts)));
+    if (SpokenReadouts now{layer.Info_on, layer.texts}; now != spoken_readouts_) {
+        set_description(screen_view,
+                        QString::fromStdString(readouts_spoken(layer.Info_on, layer.texts)));
+        spoken_readouts_ = std::move(now);
+    }
     // The volts and seconds of the cursors follow the settings the frame is drawn with.
     describe_positions();
 }
 
 void Orvane::describe_positions() {
+    const SpokenPositions now{{Vposch1->value(), Vposch2->value(), VScroll1->value(),
+                               VScroll2->value(), HScroll1->value(), HScroll2->value()},
+                              panel().Ch1_scale,
+                              panel().Ch2_scale,
+                              panel().Tbase_scale};
+    if (now == spoken_positions_)
+        return;
+    spoken_positions_ = now;
     const auto say = [](QScrollBar* bar, const std::string& text) {
         set_description(bar, QString::fromStdString(text));
     };
-    say(Vposch1, position_spoken(1, Vposch1->value()));
-    say(Vposch2, position_spoken(2, Vposch2->value()));
-    say(VScroll1, volt_cursor_spoken(1, VScroll1->value(), panel().Ch1_scale, panel().Ch2_scale));
-    say(VScroll2, volt_cursor_spoken(2, VScroll2->value(), panel().Ch1_scale, panel().Ch2_scale));
-    say(HScroll1, time_cursor_spoken(1, HScroll1->value(), panel().Tbase_scale));
-    say(HScroll2, time_cursor_spoken(2, HScroll2->value(), panel().Tbase_scale));
+    const auto& [vpos1, vpos2, dv1, dv2, dt1, dt2] = now.values;
+    say(Vposch1, position_spoken(1, vpos1));
+    say(Vposch2, position_spoken(2, vpos2));
+    say(VScroll1, volt_cursor_spoken(1, dv1, now.ch1_scale, now.ch2_scale));
+    say(VScroll2, volt_cursor_spoken(2, dv2, now.ch1_scale, now.ch2_scale));
+    say(HScroll1, time_cursor_spoken(1, dt1, now.tbase_scale));
+    say(HScroll2, time_cursor_spoken(2, dt2, now.tbase_scale));
 }
 
 } // namespace orvane
