@@ -468,6 +468,14 @@ TEST_P(ScreenDamage, IsExactlyTheBoxOfThePixelsThatChanged) {
     const std::string below = std::string(kFrameChars, '0');
     const std::string also_below = frame_of([](int k) { return k % 7; }, [](int) { return 1; });
     const ScreenTraces low{DisplayMode::Alt, 500, 500};
+    // Flat traces, then one sample of CH1 a single row higher: the only pixels that change are
+    // in the columns around that sample, one row above and below where the trace was.
+    int higher = 0x8000;
+    while (sample_row(static_cast<uint16_t>(higher)) == sample_row(0x8000))
+        ++higher;
+    const std::string flat = frame_of([](int) { return 0x8000; }, [](int) { return 0x4000; });
+    const std::string bump = frame_of([higher](int k) { return k == 200 ? higher : 0x8000; },
+                                      [](int) { return 0x4000; });
     const Cycle cycles[] = {
         {"the same frame", kReadouts, sim, kAlt},
         {"the next frame", kReadouts, other, kAlt},
@@ -481,6 +489,9 @@ TEST_P(ScreenDamage, IsExactlyTheBoxOfThePixelsThatChanged) {
         {"other samples, still off the bottom", kReadouts, also_below, low},
         {"no frame", kReadouts, "", kAlt},
         {"no frame again", kReadouts, "", kAlt},
+        {"flat traces", kReadouts, flat, kAlt},
+        {"one sample a row higher", kReadouts, bump, kAlt},
+        {"flat again", kReadouts, flat, kAlt},
     };
     ScreenRenderer renderer;
     Screen screen(r);

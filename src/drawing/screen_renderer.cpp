@@ -161,7 +161,26 @@ bool ScreenRenderer::put_back_under_traces(Screen& screen) {
     Run* out = runs;
     // The spans' lengths before merging: at least the pixels the runs cover.
     long spanned = 0;
-    for (size_t column = 0; column < width; ++column) {
+    // Usually both channels and nothing else: at most two runs in a column, one where they touch.
+    for (size_t column = 0; drawn == 2 && column < width; ++column) {
+        const auto x = static_cast<int16_t>(column);
+        Run a{x, tops[0][column], bottoms[0][column]};
+        Run b{x, tops[1][column], bottoms[1][column]};
+        const bool has_a = a.top <= a.bottom;
+        const bool has_b = b.top <= b.bottom;
+        spanned += (has_a ? a.bottom - a.top + 1 : 0) + (has_b ? b.bottom - b.top + 1 : 0);
+        if (has_a && has_b && a.top <= b.bottom + 1 && b.top <= a.bottom + 1) {
+            *out++ = {x, std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+        } else {
+            if (has_a)
+                *out++ = a;
+            if (has_b)
+                *out++ = b;
+        }
+        if (spanned > quarter)
+            return false;
+    }
+    for (size_t column = 0; drawn != 2 && column < width; ++column) {
         Run* const first = out;
         for (size_t t = 0; t < drawn; ++t) {
             Run run{static_cast<int16_t>(column), tops[t][column], bottoms[t][column]};
@@ -227,32 +246,45 @@ QRect ScreenRenderer::cycle_damage(const Pixels& to) const {
     // Where the last traces were: against what was there before the cycle.
     const QRgb* before = cycle_.before.data();
     for (const Run& run : cycle_.runs) {
-        const int length = run.bottom - run.top + 1;
-        if (known_changed(run.x, run.top, run.bottom)) {
-            before += length;
-            continue;
+        const QRgb* const end = before + (run.bottom - run.top + 1);
+        if (!known_changed(run.x, run.top, run.bottom)) {
+            const QRgb* p = &to.at(run.x, run.top);
+            const QRgb* was = before;
+            while (was != end && *p == *was) {
+                ++was;
+                p += to.stride;
+            }
+            if (was != end) {
+                const int first = run.top + static_cast<int>(was - before);
+                int last = run.bottom;
+                for (p = &to.at(run.x, last), was = end - 1; *p == *was; p -= to.stride, --was)
+                    --last;
+                changed.extend(run.x, first, last);
+            }
         }
-        const QRgb* const p = &to.at(run.x, run.top);
-        int first = 0;
-        while (first < length && p[first * to.stride] == before[first])
-            ++first;
-        if (first < length) {
-            int last = length - 1;
-            while (p[last * to.stride] == before[last])
-                --last;
-            changed.extend(run.x, run.top + first, run.top + last);
-        }
-        before += length;
+        before = end;
     }
     // Where only the new ones are: against the layer, which was there. Usually the new traces
-    // lie where the last ones did, and there is nothing to look at.
+    // lie where the last ones did, each inside its own last span, and there is nothing to look
+    // at.
     const int16_t* const rows = layer_->row.data();
     const QRgb* const colours = layer_->colour.data();
     for (size_t i = 0; i < known_.traces.size(); ++i) {
         if (!known_.used[i])
             continue;
-        for_each_span(known_.traces[i], [&](int x, int top, int bottom) {
-            const auto column = static_cast<size_t>(x);
+        const int16_t* const tops = known_.traces[i].top.data();
+        const int16_t* const bottoms = known_.traces[i].bottom.data();
+        const int16_t* const old_tops = cycle_.old[i].top.data();
+        const int16_t* const old_bottoms = cycle_.old[i].bottom.data();
+        const size_t width = known_.traces[i].top.size();
+        for (size_t column = 0; column < width; ++column) {
+            const int top = tops[column];
+            const int bottom = bottoms[column];
+            if (top > bottom || (top >= old_tops[column] && bottom <= old_bottoms[column]))
+                continue;
+            const int x = static_cast<int>(column);
+            if (known_changed(x, top, bottom))
+                continue;
             const auto in_old = [this, column](int y) {
                 for (size_t j = 0; j < cycle_.old.size(); ++j)
                     if (cycle_.old_used[j] && y >= cycle_.old[j].top[column] &&
@@ -260,12 +292,6 @@ QRect ScreenRenderer::cycle_damage(const Pixels& to) const {
                         return true;
                 return false;
             };
-            if (known_changed(x, top, bottom))
-                return;
-            for (size_t j = 0; j < cycle_.old.size(); ++j)
-                if (cycle_.old_used[j] && top >= cycle_.old[j].top[column] &&
-                    bottom <= cycle_.old[j].bottom[column])
-                    return; // inside one of the old spans whole
             int first = -1, last = -1;
             const int16_t* const end = layer_->column_end(column);
             const int16_t* lit = layer_->lit_from(column, top, end);
@@ -280,7 +306,7 @@ QRect ScreenRenderer::cycle_damage(const Pixels& to) const {
             }
             if (first >= 0)
                 changed.extend(x, first, last);
-        });
+        }
     }
     return changed.rect();
 }

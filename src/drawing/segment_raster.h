@@ -64,8 +64,8 @@ class SegmentRaster {
     PixelBox step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour);
     // The same, noting in `spans` (sized to the image's width) the rows it set in each column
     // rather than returning a box.
-    void step(const Pixels& to, qreal ratio, int x, int y1, int y2, QRgb colour,
-              ColumnSpans& spans) {
+    [[gnu::always_inline]] void step(const Pixels& to, qreal ratio, int x, int y1, int y2,
+                                     QRgb colour, ColumnSpans& spans) {
         // A trace's segments nearly all take the first way: worth no call.
         if (ratio != ratio_ || !step_inside(to, x, y1, y2, colour, spans))
             step_any(to, ratio, x, y1, y2, colour, spans);
@@ -110,8 +110,9 @@ class SegmentRaster {
     std::vector<ShapeRun> runs_;
 };
 
-inline bool SegmentRaster::step_inside(const Pixels& to, int x, int y1, int y2, QRgb colour,
-                                       ColumnSpans& spans) {
+[[gnu::always_inline]] inline bool SegmentRaster::step_inside(const Pixels& to, int x, int y1,
+                                                              int y2, QRgb colour,
+                                                              ColumnSpans& spans) {
     const int q = quarters_;
     const int d = y2 - y1;
     // Ends inside the painter's margin are never cut; in quarters of a device pixel, exactly.
