@@ -4,6 +4,7 @@
 #include "drawing/screen_inputs.h"
 
 #include "core/spectrum_axis.h"
+#include "window/value_cells.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -76,6 +77,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setShowGrid(false);
     table_->setFocusPolicy(Qt::StrongFocus);
+    table_->setItemDelegate(new ValueCellDelegate(table_));
     const QFont numbers = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QColor colours[3] = {QColor(0x00, 0x80, 0x00), QColor(0xc0, 0x00, 0x00),
                                QColor(0xa0, 0x00, 0xa0)};
