@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -143,6 +144,10 @@ TEST_F(FrameToolsTest, MeasurementRowsFitTheirContentsAfterFramesAndAFontChange)
     cycle(kSineFrame);
     expect_fitted("after the font change");
     EXPECT_GT(table->rowHeight(0), before);
+    // And the window grew with them: every row and column still whole on view.
+    QApplication::processEvents();
+    EXPECT_GE(table->viewport()->height(), table->verticalHeader()->length());
+    EXPECT_GE(table->viewport()->width(), table->horizontalHeader()->length());
 }
 
 TEST_F(FrameToolsTest, WindowsFollowTheCycleTheSingleSweepAndALoad) {

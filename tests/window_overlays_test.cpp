@@ -20,9 +20,12 @@
 #include "window/screen_view.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 
 #include <QScrollBar>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -283,10 +286,20 @@ TEST_F(WindowOverlays, MathIsMeasuredAndExported) {
     tools.measurements->trigger();
     MeasurementsWindow& m = *tools.measurements_window();
     EXPECT_FALSE(m.shows_math());
+    // The window grows to show the column whole, and shrinks back without it.
+    const QTableWidget& table = *m.table();
+    const auto shows_every_column = [&] {
+        QApplication::processEvents();
+        return table.viewport()->width() >= table.horizontalHeader()->length();
+    };
+    const int width_without = m.width();
     tools.display->math[1]->trigger(); // CH1 + CH2
     tick(sim_frame(1));
     EXPECT_TRUE(m.shows_math());
     EXPECT_EQ(m.math_heading(), "Math: CH1 + CH2");
+    EXPECT_TRUE(shows_every_column());
+    const int width_with = m.width();
+    EXPECT_GT(width_with, width_without);
     const FrameSamples f = window->shown_frame().samples();
     const MathSamples sum = math_samples(f, MathOp::Ch1PlusCh2);
     const Measurements want = measure_volts(sum.drawn_volts(), f.Tbase_scale, sum.clipped);
@@ -301,6 +314,8 @@ TEST_F(WindowOverlays, MathIsMeasuredAndExported) {
     tools.display->math[0]->trigger();
     tick(sim_frame(2));
     EXPECT_FALSE(m.shows_math());
+    EXPECT_TRUE(shows_every_column());
+    EXPECT_LT(m.width(), width_with);
     tools.export_samples->trigger();
     EXPECT_EQ(read_file("samples.csv").find("math"), std::string::npos);
 }

@@ -106,7 +106,9 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     }
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setDefaultSectionSize(120);
-    table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // Sized to its contents only when the columns or the font change (fit_size): following
+    // them always would lay the window out again for every value shown.
+    table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
     // Off until a math trace is shown.
     table_->setColumnHidden(2, true);
     box->addWidget(table_);
@@ -130,10 +132,18 @@ void MeasurementsWindow::fit_rows() {
     rows->setSectionResizeMode(QHeaderView::Fixed);
 }
 
+// Follows the contents once: the size is worked out again at the next layout and then kept.
+void MeasurementsWindow::fit_size() {
+    table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
+}
+
 void MeasurementsWindow::changeEvent(QEvent* event) {
     AnalysisWindow::changeEvent(event);
-    if (table_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+    if (table_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
         fit_rows();
+        fit_size();
+    }
 }
 
 void MeasurementsWindow::show_column(std::size_t column, const Measurements& m) {
@@ -163,7 +173,10 @@ void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<Mat
     } else {
         notes_[2].clear();
     }
-    table_->setColumnHidden(2, !math.has_value());
+    if (table_->isColumnHidden(2) == math.has_value()) {
+        table_->setColumnHidden(2, !math.has_value());
+        fit_size();
+    }
     QStringList clipped;
     for (int c = 0; c < 3; ++c)
         if (!notes_[static_cast<std::size_t>(c)].isEmpty())

@@ -90,6 +90,7 @@ class MeasurementsWindow : public AnalysisWindow {
 
   private:
     void fit_rows();
+    void fit_size();
     void show_column(std::size_t column, const Measurements& m);
 
     QTableWidget* table_ = nullptr;
