@@ -115,13 +115,11 @@ class SegmentRaster {
                                                               ColumnSpans& spans) {
     const int q = quarters_;
     const int d = y2 - y1;
-    // Ends inside the painter's margin are never cut; in quarters of a device pixel, exactly.
-    const auto inside = [](int quarters, int size) {
-        return static_cast<unsigned>(quarters + 4) <= static_cast<unsigned>(4 * size + 8);
-    };
-    if (q == 0 || d < -kLongestInTable || d > kLongestInTable || !inside(q * x, to.width) ||
-        !inside(q * x + q, to.width) || !inside(q * y1, to.height) || !inside(q * y2, to.height))
+    if (q == 0 || d < -kLongestInTable || d > kLongestInTable)
         return false;
+    // No need to ask whether the painter would cut it: an end beyond its margin of a device
+    // pixel around the picture puts the cap's pixel at that end outside the picture, and the
+    // box below sends that segment the other way.
     const int mask = period_ - 1;
     const Shape& found = shape(x & mask, y1 & mask, d);
     const int x0 = (q * x) >> 2;
