@@ -59,6 +59,8 @@ void ValueCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     text_option.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
     QTextLayout layout(o.text, o.font);
     layout.setTextOption(text_option);
+    // Else the glyphs are dropped at the end of the layout and shaped again to draw.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {
