@@ -104,10 +104,16 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
         }
     }
     // By identity, not by name: "w.txt", "./w.txt", a link to it and a hard link are one file.
+    // Each name is looked at once, so that a batch of many files is not checked pair by pair;
+    // an output held by several inputs names the first of them.
+    std::map<std::string, const QString*> inputs;
+    for (const QString& input : r.inputs)
+        if (std::optional<std::string> id = file_identity(input))
+            inputs.emplace(std::move(*id), &input);
     for (const auto& [to, from] : taken)
-        for (const QString& input : r.inputs)
-            if (is_same_file(to, input)) {
-                err += "orvane: " + shown(to) + " is the input " + shown(input) +
+        if (const std::optional<std::string> id = file_identity(to))
+            if (const auto it = inputs.find(*id); it != inputs.end()) {
+                err += "orvane: " + shown(to) + " is the input " + shown(*it->second) +
                        ", which it would overwrite\n";
                 return kUsageError;
             }

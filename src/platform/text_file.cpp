@@ -162,11 +162,18 @@ std::string make_folders(const QString& path) {
     return why ? why.message() : std::string();
 }
 
-bool is_same_file(const QString& a, const QString& b) {
-    std::error_code why;
-    return std::filesystem::equivalent(file_system_name(a).toStdString(),
-                                       file_system_name(b).toStdString(), why) &&
-           !why;
+std::optional<std::string> file_identity(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(file_system_name(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
+#else
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    return canonical.toStdString();
+#endif
 }
 
 bool is_folder(const QString& path) {

@@ -50,7 +50,9 @@ std::optional<qint64> regular_file_size(const QString& path);
 // when it is there afterwards, else the system's reason ("Not a directory").
 std::string make_folders(const QString& path);
 
-// Whether both names reach the same existing file (through links, or as hard links of it).
-bool is_same_file(const QString& a, const QString& b);
+// One text for each existing file, the same whatever name reaches it (a link, a hard link,
+// another path to it), so that many names are told apart by looking at each once; nothing when
+// there is no such file.
+std::optional<std::string> file_identity(const QString& path);
 
 } // namespace orvane
