@@ -98,6 +98,18 @@ if [ "$platform" = xvfb ]; then
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
     where="Xvfb $DISPLAY"
+    # The reference beside the program draws on a display of its own, so that the two X
+    # servers' shares stay apart.
+    if [ -x "$build/bench/orvane_repaint_floor" ]; then
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/floor_display" \
+            2>"$work/floor_xvfb.err" &
+        started+=("$!")
+        for _ in $(seq 100); do
+            [ -s "$work/floor_display" ] && break
+            sleep 0.05
+        done
+        floor_display=:$(head -n1 "$work/floor_display")
+    fi
 else
     export QT_QPA_PLATFORM=offscreen
     where="offscreen"
@@ -196,7 +208,12 @@ fi
 # acquire LABEL live|gone [VAR=VALUE...]: the program with those variables set, measured for
 # $seconds from 3 s after its start; with `gone` the simulator vanishes first, as a pulled cable
 # does, and the program goes on with its cycle on a port that is gone. Sets `share` and `xshare`
-# (the X server's share meanwhile) and prints them.
+# (the X server's share meanwhile) and prints them. With `floor_windows` set to N, Qt alone
+# repainting N windows once a second (orvane_repaint_floor) is measured over the same interval:
+# the part of the share that no program repainting that many windows avoids, on the machine as
+# it is at that moment.
+floor=$build/bench/orvane_repaint_floor
+floor_windows=0
 share_of() { awk -v c="$1" -v t="$2" 'BEGIN { printf "%.3f", 100 * (c / 1e9) / (t / 1e6) }'; }
 acquire() {
     local label=$1 mode=$2
@@ -215,7 +232,19 @@ acquire() {
         # The program notices a hang-up within a quarter of a second.
         sleep 2
     fi
+    local reference=
+    if [ "$floor_windows" -gt 0 ] && [ -x "$floor" ]; then
+        if [ "$platform" = xvfb ]; then
+            DISPLAY=$floor_display "$floor" --windows "$floor_windows" 2>/dev/null &
+        else
+            "$floor" --windows "$floor_windows" 2>/dev/null &
+        fi
+        reference=$!
+        started=("$reference" "${started[@]}")
+        sleep 1
+    fi
     requests() { grep -c ' 53 S$' "$work/sim.log" || true; }
+    f0=$([ -n "$reference" ] && cpu_ns "$reference" || echo 0)
     c0=$(cpu_ns "$program")
     x0=$([ "$platform" = xvfb ] && cpu_ns "$xvfb" || echo 0)
     r0=$(requests)
@@ -224,11 +253,13 @@ acquire() {
     c1=$(cpu_ns "$program")
     x1=$([ "$platform" = xvfb ] && cpu_ns "$xvfb" || echo 0)
     r1=$(requests)
+    f1=$([ -n "$reference" ] && cpu_ns "$reference" || echo 0)
     t1=$(now_us)
     hwm_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program/status")
-    kill "$program"
-    wait "$program" 2>/dev/null || true
-    started=("${started[@]:1}")
+    kill "$program" $reference
+    wait "$program" $reference 2>/dev/null || true
+    # Both were put at the front of the list.
+    started=("${started[@]:$([ -n "$reference" ] && echo 2 || echo 1)}")
     # Killed, it leaves its lock on the port behind.
     name=${pty#/dev/}
     lock=/run/lock/LCK..${name//\//_}
@@ -246,6 +277,12 @@ acquire() {
         echo "  CPU $(((c1 - c0) / 1000000)) ms in $(((t1 - t0) / 1000)) ms"
     fi
     [ "$platform" = xvfb ] && echo "  (the X server drew for it another $xshare % of one core)"
+    if [ -n "$reference" ]; then
+        local windows="$floor_windows windows"
+        [ "$floor_windows" -eq 1 ] && windows="one window"
+        echo "  meanwhile Qt alone, repainting a 64 x 64 box in $windows once a second and doing" \
+            "nothing else: $(share_of $((f1 - f0)) $((t1 - t0))) % of one core"
+    fi
     echo "  peak resident memory $run_mb MB"
 }
 # check FIGURE BUDGET TEXT: one budget's row, the figure beside it.
@@ -256,12 +293,15 @@ check() {
     echo "  $3: $v"
 }
 if [ "$seconds" -gt 0 ]; then
+    floor_windows=1
     acquire "Continuous acquisition at 10 ms/div against the paced simulator" live
     live=$share
     check "$share" 1 "CPU share $share % of one core   budget 1 %"
     check "$share" 0.1001 "CPU share $share % of one core   budget 0.10 %"
+    floor_windows=4
     acquire "The same with the measurement, spectrum and XY windows open" live \
         ORVANE_OPEN_FRAME_WINDOWS=1
+    floor_windows=0
     check "$share" 0.1501 "CPU share $share % of one core   budget 0.15 %"
     acquire "The same without the windows at scale 1.5 (QT_SCALE_FACTOR=1.5)" live \
         QT_SCALE_FACTOR=1.5
