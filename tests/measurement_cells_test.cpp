@@ -7,10 +7,13 @@
 #include "window/value_cells.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QImage>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,47 @@ TEST_F(MeasurementCells, LookAsTheStylePaintsThem) {
         empty.fill(ours.pixel(0, ours.height() - 1));
         EXPECT_FALSE(ours == empty) << c.name;
     }
+}
+
+// The glyphs a value is drawn with unshaped are the shaper's own, and a font whose shaping would
+// change them (or that the layout would space or decorate) is left to the layout.
+TEST(UnshapedValueGlyphs, OnlyWhereShapingLeavesTheValuesAlone) {
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const UnshapedGlyphs g = unshaped_glyphs(fixed);
+    ASSERT_TRUE(g.raw.isValid()) << fixed.key().toStdString();
+    for (const char* value : {"-12.34 mV", "999.9 kHz", "100.0 %"}) {
+        QTextLayout layout(QString::fromLatin1(value), fixed);
+        layout.beginLayout();
+        layout.createLine().setPosition(QPointF(0, 0));
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_EQ(runs.size(), 1) << value;
+        qreal x = 0;
+        for (qsizetype i = 0; i < runs[0].glyphIndexes().size(); ++i) {
+            const auto c = static_cast<unsigned char>(value[i]);
+            EXPECT_EQ(runs[0].glyphIndexes()[i], g.glyph[c]) << value << " at " << i;
+            EXPECT_EQ(runs[0].positions()[i], QPointF(x, g.ascent)) << value << " at " << i;
+            x += g.advance[c];
+        }
+    }
+
+    const auto with = [&](const std::function<void(QFont&)>& change) {
+        QFont f = fixed;
+        change(f);
+        return f;
+    };
+    const struct {
+        const char* name;
+        QFont font;
+    } refused[] = {
+        // Kerns "V." closer.
+        {"a proportional font with kerning", QFont(QStringLiteral("DejaVu Sans"))},
+        {"underlined", with([](QFont& f) { f.setUnderline(true); })},
+        {"letter spacing", with([](QFont& f) { f.setLetterSpacing(QFont::AbsoluteSpacing, 1); })},
+        {"small capitals", with([](QFont& f) { f.setCapitalization(QFont::SmallCaps); })},
+    };
+    for (const auto& r : refused)
+        EXPECT_FALSE(unshaped_glyphs(r.font).raw.isValid()) << r.name;
 }
 
 } // namespace
