@@ -18,10 +18,12 @@
 #include "window/frame_tools.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
+#include "window/value_cells.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -267,6 +269,16 @@ void measurement_pass(benchmark::State& state) {
         Measurements m2 = measure_channel(f.ch2, f.Tbase_scale);
         benchmark::DoNotOptimize(m1);
         benchmark::DoNotOptimize(m2);
+    }
+}
+
+// What the Measurements window pays once for each font of its values: shaping every run of three
+// of their characters to show that their glyphs can be drawn without shaping.
+void value_glyphs_check(benchmark::State& state) {
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (auto _ : state) {
+        const UnshapedGlyphs g = unshaped_glyphs(fixed);
+        benchmark::DoNotOptimize(g.raw.isValid());
     }
 }
 
@@ -593,6 +605,7 @@ int main(int argc, char** argv) {
         ->Arg(300)
         ->Unit(us);
     benchmark::RegisterBenchmark("measure/both_channels", measurement_pass)->Unit(us);
+    benchmark::RegisterBenchmark("measure/value_glyphs_check", value_glyphs_check)->Unit(us);
     benchmark::RegisterBenchmark("spectrum/one_channel", spectrum_pass)->Unit(us);
     benchmark::RegisterBenchmark("export/samples", export_samples)
         ->ArgName("sr")
