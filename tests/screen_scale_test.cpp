@@ -3,11 +3,14 @@
 // device pixel wide and text at the device's resolution; and the window drawing at its own ratio.
 
 #include "drawing/screen_renderer.h"
+#include "instrument.h"
 #include "support/orvane_fixture.h"
+#include "support/pixel_differences.h"
 #include "support/saved_pictures.h"
 #include "window/screen_view.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QPaintEvent>
@@ -226,14 +229,28 @@ void settle() {
         QApplication::processEvents();
 }
 
+// What the window last painted for the screen's picture, as it went to the window system: the
+// pixels of the window's own buffer under the screen. grab() paints the whole widget anew, so
+// only here does a repaint that left out a changed pixel show.
+QImage painted_picture(ScreenView& view, QSize picture, qreal r) {
+    const auto* buffer = dynamic_cast<const QImage*>(view.window()->backingStore()->paintDevice());
+    if (!buffer)
+        return {};
+    const QPoint at = view.mapTo(view.window(), view.contentsRect().topLeft());
+    return buffer->copy(QRect(QPoint(qRound(at.x() * r), qRound(at.y() * r)), picture));
+}
+
 // The cycle runs every tick, but the screen is repainted only when its pixels changed, only
-// inside its border, and then shows exactly the picture drawn.
+// inside its border, and then shows exactly the picture drawn: also where only the part that
+// changed was repainted, as for the instrument's traces moving on.
 TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
     start();
     window->show();
     settle();
-    PaintLog log(window->control<ScreenView>("screen"));
-    const QRect inside = window->control<ScreenView>("screen")->contentsRect();
+    ScreenView& view = *window->control<ScreenView>("screen");
+    PaintLog log(&view);
+    const QRect inside = view.contentsRect();
+    const sim::InstrumentState instrument;
     const struct {
         const char* name;
         std::string frame;
@@ -246,6 +263,9 @@ TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
         {"nothing on the line", "", true},
         {"nothing again (a port that is gone)", "", false},
         {"nothing again", "", false},
+        {"the instrument's frame", sim::make_frame(instrument, 0), true},
+        {"its next frame", sim::make_frame(instrument, 1), true},
+        {"the one after", sim::make_frame(instrument, 2), true},
     };
     for (const auto& t : ticks) {
         SCOPED_TRACE(t.name);
@@ -263,6 +283,10 @@ TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
                                       window->screen.image().width(),
                                       window->screen.image().height());
             EXPECT_TRUE(rgb32(shown.copy(device_inside)) == rgb32(window->screen.image()));
+            const QImage painted = painted_picture(view, window->screen.image().size(), r);
+            ASSERT_FALSE(painted.isNull()) << "the window's buffer is not an image";
+            EXPECT_TRUE(rgb32(painted) == rgb32(window->screen.image()))
+                << differences(rgb32(painted), rgb32(window->screen.image()));
         }
     }
 }
