@@ -186,7 +186,8 @@ done
 render_png=$(median <"$work/render_png_ms")
 render_csv=$(median <"$work/render_csv_ms")
 render_ratio=$(awk -v p="$render_png" -v c="$render_csv" 'BEGIN { printf "%.1f", p / c }')
-render_verdict=$(verdict "$render_ratio" 4.0001)
+# Against the ratio itself, not its rounding: 4.04 is shown as 4.0 but misses.
+render_verdict=$(awk -v p="$render_png" -v c="$render_csv" 'BEGIN { print (p <= 4 * c) ? "met" : "MISSED" }')
 [ "$render_verdict" = met ] || missed=1
 echo "--render of 100 waveform files, median of $render_runs runs:"
 echo "  --png $render_png ms, --csv $render_csv ms: $render_ratio x   budget 4 x: $render_verdict"

@@ -11,6 +11,7 @@
 #include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
 #include "platform/file_names.h"
+#include "platform/process_memory.h"
 #include "platform/screen.h"
 #include "platform/text_file.h"
 
@@ -152,6 +153,7 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
         out += measurement_csv_header("file", display.math.has_value());
     // One for all the pictures: files of the same settings share its layer.
     ScreenRenderer renderer;
+    keep_freed_memory_for_reuse();
 
     for (const QString& input : r.inputs) {
         const QString path = absolute_name(input);
