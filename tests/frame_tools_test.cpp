@@ -170,6 +170,10 @@ TEST_F(FrameToolsTest, WindowsFollowTheCycleTheSingleSweepAndALoad) {
             EXPECT_EQ(m->value(channel, frequency_row).toStdString(), hertz_text(want.frequency))
                 << step;
         }
+        // The spectrum's peak reads as Measurements' frequency does, digit for digit.
+        EXPECT_NE(s->peak_text().indexOf(QStringLiteral("CH1 peak ") + m->value(1, frequency_row)),
+                  -1)
+            << step << ": " << s->peak_text().toStdString();
         frequencies.push_back(m->value(1, frequency_row));
         xy_images.push_back(x->image().copy());
         spectrum_images.push_back(s->image().copy());

@@ -3,7 +3,9 @@
 #include <kiss_fftr.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <memory>
 #include <numbers>
 
@@ -33,6 +35,92 @@ const std::vector<double>& hann(std::size_t n) {
                          : 1.0;
     }
     return w;
+}
+
+// a cos(wi) + b sin(wi) + c fitted to the samples by least squares, each sample weighed by the
+// window as the transform weighs it.
+struct SineFit {
+    double explained = 0; // the share of the weighed samples' energy the fit accounts for
+    double amplitude = 0; // hypot(a, b)
+};
+
+SineFit fit_sine(std::span<const double> volts, const std::vector<double>& w, double omega) {
+    // The normal equations of the three columns cos, sin and 1.
+    std::array<std::array<double, 4>, 3> m{};
+    const std::complex<double> turn = std::polar(1.0, omega);
+    std::complex<double> z = 1;
+    for (std::size_t i = 0; i < volts.size(); ++i, z *= turn) {
+        const std::array<double, 3> column{z.real(), z.imag(), 1.0};
+        for (std::size_t r = 0; r < 3; ++r) {
+            for (std::size_t c = 0; c < 3; ++c)
+                m[r][c] += w[i] * column[r] * column[c];
+            m[r][3] += w[i] * column[r] * volts[i];
+        }
+    }
+    const std::array<double, 3> rhs{m[0][3], m[1][3], m[2][3]};
+    // Gaussian elimination; a column that adds nothing (sin near 0 Hz and half the sample rate)
+    // is left out rather than divided by almost nothing.
+    std::array<double, 3> p{};
+    std::array<bool, 3> used{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        std::size_t best = c;
+        for (std::size_t r = c + 1; r < 3; ++r)
+            if (std::fabs(m[r][c]) > std::fabs(m[best][c]))
+                best = r;
+        std::swap(m[c], m[best]);
+        if (!(std::fabs(m[c][c]) > 1e-9 * (std::fabs(m[2][2]) + std::fabs(m[0][0]))))
+            continue;
+        used[c] = true;
+        for (std::size_t r = 0; r < 3; ++r)
+            if (r != c) {
+                const double f = m[r][c] / m[c][c];
+                for (std::size_t k = c; k < 4; ++k)
+                    m[r][k] -= f * m[c][k];
+            }
+    }
+    for (std::size_t c = 0; c < 3; ++c)
+        p[c] = used[c] ? m[c][3] / m[c][c] : 0;
+    // Rows were swapped only among themselves; the unknowns kept their order.
+    return {p[0] * rhs[0] + p[1] * rhs[1] + p[2] * rhs[2], std::hypot(p[0], p[1])};
+}
+
+// The fitted sine's frequency, in bins, within a bin of `bin`: inside the window's main lobe
+// (two bins each side) the fit has one best frequency. A coarse look first, so that a
+// neighbour's bump never captures the finer search.
+std::pair<double, double> fitted_peak(std::span<const double> volts, const std::vector<double>& w,
+                                      int bin) {
+    const double to_omega = 2 * std::numbers::pi / kSpectrumLength;
+    const double low = std::max(bin - 1.0, 0.5), high = std::min(bin + 1.0, kSpectrumLength / 2.0);
+    const auto explained = [&](double b) { return fit_sine(volts, w, b * to_omega).explained; };
+    constexpr double kStep = 0.125;
+    double best = bin, best_explained = explained(bin);
+    for (double b = low; b <= high; b += kStep)
+        if (const double e = explained(b); e > best_explained) {
+            best = b;
+            best_explained = e;
+        }
+    // Golden section over the step either side of the best of the coarse look.
+    const double phi = (std::sqrt(5.0) - 1) / 2;
+    double a = std::max(best - kStep, low), d = std::min(best + kStep, high);
+    double b = d - phi * (d - a), c = a + phi * (d - a);
+    double eb = explained(b), ec = explained(c);
+    while (d - a > 1e-9) {
+        if (eb >= ec) {
+            d = c;
+            c = b;
+            ec = eb;
+            b = d - phi * (d - a);
+            eb = explained(b);
+        } else {
+            a = b;
+            b = c;
+            eb = ec;
+            c = a + phi * (d - a);
+            ec = explained(c);
+        }
+    }
+    const double at = (a + d) / 2;
+    return {at, fit_sine(volts, w, at * to_omega).amplitude};
 }
 
 } // namespace
@@ -65,6 +153,13 @@ Spectrum spectrum(std::span<const double> volts, double seconds_per_sample) {
     if (*top > kSpectrumFloorDbv &&
         std::any_of(volts.begin(), volts.end(), [&](double v) { return v != volts.front(); }))
         s.peak_bin = static_cast<int>(top - s.dbv.begin());
+    if (s.peak_bin && s.bin_hz > 0) {
+        const auto [at, amplitude] = fitted_peak(volts.first(n), w, *s.peak_bin);
+        s.peak_frequency = at * s.bin_hz;
+        const double rms = amplitude / std::numbers::sqrt2;
+        s.peak_dbv =
+            rms > 0 ? std::max(20 * std::log10(rms), kSpectrumFloorDbv) : kSpectrumFloorDbv;
+    }
     return s;
 }
 

@@ -23,7 +23,14 @@ struct Spectrum {
     // The highest bin from 2 on (bins 0 and 1 hold the mean and its leakage); nothing for a flat
     // trace.
     std::optional<int> peak_bin;
+    // Where between the bins the peak's component lies, and its RMS level there: the sine (with
+    // a constant beside it) that best fits the windowed samples, its frequency sought over the
+    // window's main lobe around peak_bin. A bin alone can be off by half its width, 2 % at 25
+    // bins; the fit agrees with a frequency counted from crossings to well under a bin.
+    std::optional<double> peak_frequency;
+    std::optional<double> peak_dbv;
 
+    // The centre of the peak bin.
     std::optional<double> peak_hz() const {
         if (!peak_bin)
             return std::nullopt;

@@ -245,9 +245,9 @@ void SpectrumWindow::show_frame(const FrameSamples& frame, bool ch1_shown, bool 
     const auto add = [&](int channel, const ChannelSamples& samples, std::optional<Spectrum>& s) {
         s = channel_spectrum(samples, frame.Tbase_scale);
         QString text = QStringLiteral("CH%1 peak ").arg(channel);
-        if (s->peak_bin)
-            text += qs(hertz_text(s->peak_hz())) + QStringLiteral(", ") +
-                    qs(dbv_text(s->dbv[static_cast<std::size_t>(*s->peak_bin)]));
+        if (s->peak_frequency && s->peak_dbv)
+            text += qs(hertz_text(s->peak_frequency)) + QStringLiteral(", ") +
+                    qs(dbv_text(*s->peak_dbv));
         else
             text += QString::fromUtf8(kNoValue.data());
         peaks << text;
