@@ -7,6 +7,7 @@
 #include "bench_port.h"
 #include "core/frame.h"
 #include "core/front_panel.h"
+#include "core/measurement_statistics.h"
 #include "core/measurements.h"
 #include "core/sample_export.h"
 #include "core/spectrum.h"
@@ -272,6 +273,33 @@ void measurement_pass(benchmark::State& state) {
     }
 }
 
+// The statistics of every measurement of both channels and the math trace taking one frame in,
+// over every frame since a reset (state.range(0) 0) or over a window of that many frames, full
+// before timing starts. The frames' measurements are made beforehand from the simulator's
+// successive frames, so only the statistics are timed.
+void statistics_pass(benchmark::State& state) {
+    std::vector<std::array<Measurements, 3>> frames;
+    for (const std::string& text : successive_frames()) {
+        const FrameSamples f = frame_samples(text, 0.02f, 0.02f, 0.0002f);
+        const MathSamples m = math_samples(f, MathOp::Ch1MinusCh2);
+        frames.push_back({measure_channel(f.ch1, f.Tbase_scale),
+                          measure_channel(f.ch2, f.Tbase_scale),
+                          measure_volts(m.drawn_volts(), f.Tbase_scale, m.clipped)});
+    }
+    const auto window = static_cast<std::size_t>(state.range(0));
+    FrameStatistics stats(window);
+    size_t next = 0;
+    const auto one_frame = [&] {
+        const auto& f = frames[next++ % frames.size()];
+        stats.add(f[0], f[1], &f[2]);
+    };
+    for (size_t i = 0; i < window; ++i)
+        one_frame();
+    for (auto _ : state)
+        one_frame();
+    benchmark::DoNotOptimize(stats.of(StatisticsTrace::Math, 0).summary());
+}
+
 // What the Measurements window pays once for each font of its values: shaping every run of three
 // of their characters to show that their glyphs can be drawn without shaping.
 void value_glyphs_check(benchmark::State& state) {
@@ -417,6 +445,10 @@ struct Budget {
 constexpr double kCycleBudget = 100e-6;
 const Budget kBudgets[] = {
     {"decode_frame", 20e-6},
+    // One frame into the statistics of every measurement, however many frames they are over.
+    {"statistics/every_measurement/window:0", 1e-6},
+    {"statistics/every_measurement/window:1000", 1e-6},
+    {"statistics/every_measurement/window:100000", 1e-6},
     {"Timer1_Timer/frame_chars:4096", kCycleBudget},
     // The analysis windows may add at most 100 us to the cycle.
     {"Timer1_Timer/windows:3", kCycleBudget + 100e-6},
@@ -606,6 +638,12 @@ int main(int argc, char** argv) {
         ->Unit(us);
     benchmark::RegisterBenchmark("measure/both_channels", measurement_pass)->Unit(us);
     benchmark::RegisterBenchmark("measure/value_glyphs_check", value_glyphs_check)->Unit(us);
+    benchmark::RegisterBenchmark("statistics/every_measurement", statistics_pass)
+        ->ArgName("window")
+        ->Arg(0)
+        ->Arg(1000)
+        ->Arg(static_cast<int64_t>(kMostStatisticsFrames))
+        ->Unit(us);
     benchmark::RegisterBenchmark("spectrum/one_channel", spectrum_pass)->Unit(us);
     benchmark::RegisterBenchmark("export/samples", export_samples)
         ->ArgName("sr")

@@ -19,7 +19,7 @@ packages=(
     desktop-file-utils appstream man-db mandoc lintian dpkg-dev file
     # The exports read back by the tools their users open them with: sigrok-cli for the sigrok
     # session and the samples CSV, Python's pandas for the CSV one-liner the README gives,
-    # numpy for the spectrum worked out beside ours.
+    # numpy for the spectrum and the statistics over frames worked out beside ours.
     sigrok-cli python3-pandas python3-numpy
     # The accessibility test reads the window as a screen reader does, on a private bus.
     at-spi2-core python3-pyatspi dbus
