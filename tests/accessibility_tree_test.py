@@ -284,7 +284,8 @@ class AccessibilityTree(unittest.TestCase):
         self.assertIsNotNone(find(self.spectrum, pyatspi.ROLE_IMAGE, "Spectrum plot"))
         labels = [n.name for n in descendants(self.spectrum) if n.getRole() == pyatspi.ROLE_LABEL]
         self.assertTrue(any(t.startswith("CH1 peak ") for t in labels), labels)
-        self.assertIn("Point at the plot to read the level at a frequency", labels)
+        self.assertIn("Point at the plot, or give it the focus and press Left or Right, to read "
+                      "the level at a frequency", labels)
 
 
 if __name__ == "__main__":

@@ -235,6 +235,57 @@ TEST_F(AnalysisMenusTest, SavePictureAndExportSpectrumWriteThroughTheDialogOrSay
 }
 
 // The peak of the sine (bin 40) under the mouse, on either axis; the options outlive the run.
+// The same readout without a mouse: focus puts the marker on the peak, the keys move it, and
+// leaving the plot takes it away.
+TEST_F(AnalysisMenusTest, TheSpectrumReadoutFollowsTheKeysWhileThePlotHasTheFocus) {
+    cycle(kSineFrame);
+    SpectrumWindow* s = spectrum();
+    ASSERT_NE(s, nullptr);
+    const QString hint = s->readout();
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    const FrameSamples f = window->shown_frame().samples_at(window->panel());
+    const Spectrum ch1 = channel_spectrum(f.ch1, f.Tbase_scale);
+    const Spectrum ch2 = channel_spectrum(f.ch2, f.Tbase_scale);
+    const auto at = [&](std::size_t bin) {
+        return QString::fromStdString(spectrum_readout(&ch1, &ch2, bin));
+    };
+    const SpectrumPlotArea a = spectrum_plot_area(s->image().size());
+    const auto marker_at = [&](std::size_t bin) {
+        const int x = a.left + static_cast<int>(std::lround(a.width * double(bin) / 256));
+        return marker_pixels(s->image(), x, x) > a.height / 2;
+    };
+
+    QWidget* plot = picture_of(s);
+    // Reached by Tab, as the window's first stop.
+    ASSERT_EQ(plot->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    plot->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(plot->hasFocus());
+    EXPECT_EQ(s->readout(), at(40));
+    EXPECT_TRUE(marker_at(40));
+    struct Step {
+        Qt::Key key;
+        std::size_t bin;
+    };
+    for (const Step step :
+         {Step{Qt::Key_Right, 41}, Step{Qt::Key_Left, 40}, Step{Qt::Key_PageUp, 50},
+          Step{Qt::Key_PageDown, 40}, Step{Qt::Key_End, 256}, Step{Qt::Key_Right, 256},
+          Step{Qt::Key_Home, 0}, Step{Qt::Key_Left, 0}}) {
+        QTest::keyClick(plot, step.key);
+        EXPECT_EQ(s->readout().toStdString(), at(step.bin).toStdString());
+        EXPECT_TRUE(marker_at(step.bin)) << step.bin;
+    }
+    // The mouse takes over from the keys while it is over the plot.
+    mouse_over(plot, a.left + static_cast<int>(std::lround(a.width * 100.0 / 256)));
+    EXPECT_EQ(s->readout(), at(100));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(plot, &leave);
+    plot->clearFocus();
+    EXPECT_EQ(s->readout(), hint);
+    EXPECT_EQ(marker_pixels(s->image(), 0, 516), 0);
+}
+
 TEST_F(AnalysisMenusTest, LogarithmicAxisAndMouseReadoutAndXyCentredAreKeptForTheNextStart) {
     cycle(kSineFrame);
     SpectrumWindow* s = spectrum();

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -228,6 +229,11 @@ SpectrumWindow::SpectrumWindow(QWidget* parent) : AnalysisWindow(parent) {
     picture_->setAccessibleName(QStringLiteral("Spectrum plot"));
     picture_->setMouseTracking(true);
     picture_->installEventFilter(this);
+    // The level under the marker is read by keyboard too: focused, the arrows move it.
+    picture_->setFocusPolicy(Qt::StrongFocus);
+    picture_->setAccessibleDescription(
+        QStringLiteral("Left and Right move the marker a bin, Page Up and Page Down ten bins, "
+                       "Home and End to the ends; the level there is read out below"));
     peaks_ = new QLabel(this);
     readout_ = new QLabel(this);
     auto* scale =
@@ -276,8 +282,13 @@ std::vector<SpectrumTrace> SpectrumWindow::traces() const {
 
 std::optional<std::size_t> SpectrumWindow::pointed_bin() const {
     const std::optional<FrequencyAxis> axis = spectrum_axis(traces(), logarithmic->isChecked());
-    if (!mouse_x_ || !axis || axis->bin_hz <= 0)
+    if (!axis || axis->bin_hz <= 0)
         return std::nullopt;
+    if (!mouse_x_) {
+        if (!key_bin_ || !picture_->hasFocus())
+            return std::nullopt;
+        return std::max(*key_bin_, logarithmic->isChecked() ? std::size_t{1} : std::size_t{0});
+    }
     const double across = spectrum_fraction_at(kSpectrumSize, *mouse_x_);
     if (across < 0 || across > 1)
         return std::nullopt;
@@ -296,6 +307,52 @@ std::string SpectrumWindow::csv(std::string_view source) const {
 
 bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == picture_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn ||
+         event->type() == QEvent::FocusOut)) {
+        const Spectrum* any = ch1_ ? &*ch1_ : ch2_ ? &*ch2_ : nullptr;
+        bool used = false;
+        if (event->type() == QEvent::KeyPress && any) {
+            const auto last = static_cast<int>(any->dbv.size()) - 1;
+            const int at = key_bin_ ? static_cast<int>(*key_bin_) : 0;
+            std::optional<int> to;
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Left:
+                to = at - 1;
+                break;
+            case Qt::Key_Right:
+                to = at + 1;
+                break;
+            case Qt::Key_PageDown:
+                to = at - 10;
+                break;
+            case Qt::Key_PageUp:
+                to = at + 10;
+                break;
+            case Qt::Key_Home:
+                to = 0;
+                break;
+            case Qt::Key_End:
+                to = last;
+                break;
+            default:
+                break;
+            }
+            if (to) {
+                key_bin_ = static_cast<std::size_t>(std::clamp(*to, 0, last));
+                mouse_x_.reset();
+                used = true;
+            }
+        }
+        // Focus comes to the peak, where a reader most likely wants to start.
+        if (event->type() == QEvent::FocusIn && !key_bin_ && any)
+            key_bin_ = static_cast<std::size_t>(any->peak_bin.value_or(0));
+        if (pointed_bin() != marked_bin_)
+            draw();
+        show_readout();
+        if (used)
+            return true;
+    }
+    if (watched == picture_ &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave)) {
         if (event->type() == QEvent::MouseMove)
             mouse_x_ = static_cast<QMouseEvent*>(event)->position().toPoint().x();
@@ -310,7 +367,9 @@ bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SpectrumWindow::show_readout() {
-    QString text = QStringLiteral("Point at the plot to read the level at a frequency");
+    QString text = QStringLiteral(
+        "Point at the plot, or give it the focus and press Left or Right, to read the level at a "
+        "frequency");
     if (const std::optional<std::size_t> bin = pointed_bin())
         text = qs(spectrum_readout(ch1_ ? &*ch1_ : nullptr, ch2_ ? &*ch2_ : nullptr, *bin));
     if (readout_->text() != text)

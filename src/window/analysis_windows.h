@@ -137,6 +137,7 @@ class SpectrumWindow : public AnalysisWindow {
     std::optional<Spectrum> ch1_, ch2_;
     std::optional<int> mouse_x_;            // over the picture
     std::optional<std::size_t> marked_bin_; // where the picture's marker stands
+    std::optional<std::size_t> key_bin_;    // where the keys put it while the plot has focus
 };
 
 class XyWindow : public AnalysisWindow {
