@@ -22,6 +22,9 @@ TEST(BatchProgressLine, SaysHowFarHowFastAndHowLongStill) {
         {59, 60, 59.0, "59 of 60 files, 1.0 a second, 1 s left"},
         {1, 61, 1.0, "1 of 61 files, 1.0 a second, 1 min 00 s left"},
         {100000, 100000, 180.0, "100000 of 100000 files, 556 a second"},
+        // A folder or a list still being read: no total, so nothing left to tell.
+        {0, 0, 0.0, "0 files"},
+        {1234, 0, 2.2, "1234 files, 561 a second"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(batch_progress_line(c.done, c.total, c.elapsed), c.line)

@@ -38,8 +38,16 @@ struct Options {
         "duty as a fraction. May be given more than once; any one stops.",
         "expr");
     QCommandLineOption render = QCommandLineOption(
-        "render", "Read the waveform files given and write what the options below ask for, "
-                  "without a window, a display or a port.");
+        "render", "Read the waveform files given (a folder: its *.txt files in name order) and "
+                  "write what the options below ask for, without a window, a display or a port.");
+    QCommandLineOption files_from = QCommandLineOption(
+        "files-from",
+        "With --render: read the names of more inputs from file <list>, one a line, or from "
+        "standard input for -; for a batch of any size.",
+        "list");
+    QCommandLineOption null = QCommandLineOption(
+        {"0", "null"}, "With --files-from: the names end with a NUL byte (find -print0), not a "
+                       "newline.");
     QCommandLineOption png = QCommandLineOption(
         "png", "With --render: the screen as PNG; with several files, a folder for them.", "out");
     QCommandLineOption csv = QCommandLineOption(
@@ -122,8 +130,8 @@ CommandLine read_command_line(int argc, char** argv) {
     const Options options;
     parser.addOptions({options.help, options.version, options.port, options.history, options.record,
                        options.stop_when, options.reference, options.math, options.average,
-                       options.persistence, options.render, options.png, options.csv, options.sr,
-                       options.measure, options.format});
+                       options.persistence, options.render, options.files_from, options.null,
+                       options.png, options.csv, options.sr, options.measure, options.format});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
         QStringLiteral("files"),
@@ -139,7 +147,8 @@ CommandLine read_command_line(int argc, char** argv) {
     const bool rendering = parser.isSet(options.render);
     if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {
         for (const QCommandLineOption* o :
-             {&options.png, &options.csv, &options.sr, &options.measure, &options.format})
+             {&options.files_from, &options.null, &options.png, &options.csv, &options.sr,
+              &options.measure, &options.format})
             if (parser.isSet(*o))
                 return usage_error(
                     QStringLiteral("--%1 goes only with --render").arg(o->names().first()));
@@ -241,7 +250,14 @@ CommandLine read_command_line(int argc, char** argv) {
         line.render.csv = parser.value(options.csv);
         line.render.sr = parser.value(options.sr);
         line.render.measure = parser.isSet(options.measure);
-        if (line.render.inputs.isEmpty())
+        line.render.files_from = parser.value(options.files_from);
+        line.render.nul_separated = parser.isSet(options.null);
+        if (parser.isSet(options.files_from) && line.render.files_from.isEmpty())
+            return usage_error(QStringLiteral("--files-from needs a list file, or - for standard "
+                                              "input"));
+        if (line.render.nul_separated && line.render.files_from.isEmpty())
+            return usage_error(QStringLiteral("-0 goes only with --files-from"));
+        if (line.render.inputs.isEmpty() && line.render.files_from.isEmpty())
             return usage_error(QStringLiteral("--render needs at least one waveform file"));
         if ((parser.isSet(options.png) && line.render.png.isEmpty()) ||
             (parser.isSet(options.csv) && line.render.csv.isEmpty()) ||

@@ -17,7 +17,10 @@ namespace orvane {
 
 // --render FILE... with what to write: a picture, the samples, the measurements.
 struct RenderRequest {
-    QStringList inputs;
+    QStringList inputs; // files, and folders that stand for their waveform files
+    // --files-from LIST: more inputs, one a line (NUL-separated with -0); "-" is standard input.
+    QString files_from;
+    bool nul_separated = false;
     QString png; // a file for one input, else a folder; empty when not asked for
     QString csv;
     QString sr; // a sigrok session, which PulseView and sigrok-cli open

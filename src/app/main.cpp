@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/render_command.h"
+#include "app/render_inputs.h"
 #include "core/batch_progress.h"
 #include "platform/qt_remarks.h"
 #include "platform/quit_signals.h"
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
         const orvane::QuitFlag quit;
         std::string out, err;
         TerminalProgress progress(isatty(fileno(stderr)) != 0);
-        const auto total = static_cast<size_t>(command_line.render.inputs.size());
+        // Unknown (0) while a folder or a list is still to be read.
+        const size_t total = orvane::RenderInputs(command_line.render).known_total();
         size_t done = 0;
         const auto print = [&] {
             if (!out.empty() || !err.empty())

@@ -1,5 +1,7 @@
 #include "app/render_command.h"
 
+#include "app/render_inputs.h"
+
 #include "core/file_name_text.h"
 #include "core/frame_samples.h"
 #include "core/measurement_table.h"
@@ -53,8 +55,8 @@ struct Output {
 };
 
 // The measurements of one file in the form asked for.
-std::string measured_text(const RenderRequest& r, const QString& input, const FrameSamples& f,
-                          const std::optional<MathOp>& math) {
+std::string measured_text(const RenderRequest& r, bool several, const QString& input,
+                          const FrameSamples& f, const std::optional<MathOp>& math) {
     MeasurementRow row{shown(input), measure_channel(f.ch1, f.Tbase_scale),
                        measure_channel(f.ch2, f.Tbase_scale), std::nullopt};
     if (math) {
@@ -69,7 +71,7 @@ std::string measured_text(const RenderRequest& r, const QString& input, const Fr
     case RenderRequest::Format::Text:
         break;
     }
-    const std::string prefix = r.inputs.size() > 1 ? row.label + ": " : std::string();
+    const std::string prefix = several ? row.label + ": " : std::string();
     std::string text =
         prefix + measurement_line(1, row.ch1) + "\n" + prefix + measurement_line(2, row.ch2) + "\n";
     if (row.math)
@@ -81,7 +83,8 @@ std::string measured_text(const RenderRequest& r, const QString& input, const Fr
 
 int run_render(const RenderRequest& r, const DisplayChoices& display, std::string& out,
                std::string& err, const std::function<bool()>& file_done) {
-    const bool several = r.inputs.size() > 1;
+    RenderInputs names(r);
+    const bool several = names.several();
     const auto output = [several](const QString& asked, const char* suffix) {
         return Output{asked, QString::fromLatin1(suffix), several || is_folder(asked)};
     };
@@ -89,9 +92,27 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
     const Output csv = output(r.csv, "csv");
     const Output sr = output(r.sr, "sr");
 
+    // An output is checked against every input before anything is written, so a run that
+    // writes files holds the names of its inputs; one that only measures holds none.
+    int status = 0;
+    bool failed = false;
+    QStringList held;
+    const bool writes = !png.asked.isEmpty() || !csv.asked.isEmpty() || !sr.asked.isEmpty();
+    if (writes)
+        while (std::optional<QString> input = names.next(err, failed))
+            held << std::move(*input);
+    qsizetype next_held = 0;
+    const auto next_input = [&]() -> std::optional<QString> {
+        if (!writes)
+            return names.next(err, failed);
+        if (next_held < held.size())
+            return held[next_held++];
+        return std::nullopt;
+    };
+
     // Two inputs of the same name would overwrite each other's outputs.
     std::map<QString, QString> taken;
-    for (const QString& input : r.inputs) {
+    for (const QString& input : held) {
         for (const Output* o : {&png, &csv, &sr}) {
             if (o->asked.isEmpty())
                 continue;
@@ -108,7 +129,7 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
     // Each name is looked at once, so that a batch of many files is not checked pair by pair;
     // an output held by several inputs names the first of them.
     std::map<std::string, const QString*> inputs;
-    for (const QString& input : r.inputs)
+    for (const QString& input : held)
         if (std::optional<std::string> id = file_identity(input))
             inputs.emplace(std::move(*id), &input);
     for (const auto& [to, from] : taken)
@@ -138,7 +159,6 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
     const PictureOverlays overlays{reference ? &*reference : nullptr, display.math};
     const bool overlaid = overlays.reference || overlays.math;
 
-    int status = 0;
     const auto fail = [&](const QString& path, const std::string& why) {
         err += "orvane: Could not save " + shown(absolute_name(path)) + ": " + why + "\n";
         status = kRefused;
@@ -155,7 +175,8 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
     ScreenRenderer renderer;
     keep_freed_memory_for_reuse();
 
-    for (const QString& input : r.inputs) {
+    while (const std::optional<QString> next = next_input()) {
+        const QString& input = *next;
         const QString path = absolute_name(input);
         const WaveformRead read = read_waveform_file(input);
         if (!read.snapshot) {
@@ -185,11 +206,11 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
                 fail(sr.path(input), session.why);
         }
         if (r.measure)
-            out += measured_text(r, input, f, display.math);
+            out += measured_text(r, several, input, f, display.math);
         if (file_done && !file_done())
             break;
     }
-    return status;
+    return failed ? kRefused : status;
 }
 
 } // namespace orvane

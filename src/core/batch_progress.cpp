@@ -22,14 +22,16 @@ std::string duration_text(double seconds) {
 } // namespace
 
 std::string batch_progress_line(size_t done, size_t total, double elapsed_seconds) {
-    std::string line = std::to_string(done) + " of " + std::to_string(total) + " files";
+    std::string line = total == 0
+                           ? std::to_string(done) + " files"
+                           : std::to_string(done) + " of " + std::to_string(total) + " files";
     if (done == 0 || !(elapsed_seconds > 0))
         return line;
     const double rate = static_cast<double>(done) / elapsed_seconds;
     char text[48];
     std::snprintf(text, sizeof text, rate < 10 ? ", %.1f a second" : ", %.0f a second", rate);
     line += text;
-    if (done < total)
+    if (total != 0 && done < total)
         line += ", " + duration_text(static_cast<double>(total - done) / rate) + " left";
     return line;
 }
