@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     window.show_message = [](const QString&, const QString&) {};
     if (!window.Form_Load())
         return 1;
-    window.Timer1.setEnabled(false);
+    window.acquisition().timer().setEnabled(false);
     KeptFrames& kept = *window.frame_tools->kept_frames;
     kept.set_history_frames(static_cast<std::size_t>(history));
     window.show();

@@ -78,7 +78,7 @@ struct Scope {
         };
         if (!window->Form_Load())
             qFatal("the window did not start");
-        window->Timer1.setEnabled(false);
+        window->acquisition().timer().setEnabled(false);
         window->show();
         QApplication::processEvents();
     }
@@ -136,28 +136,30 @@ void int_Greed_reference(Orvane& w) {
     draw_layer_reference(w.screen, w.screen_layer());
 }
 
-void Plot_data_reference(Orvane& w) {
-    const Frame frame = decoded_frame(w.Rx_data, w.panel(), w.screen_traces());
+void Plot_data_reference(Orvane& w, const std::string& text) {
+    const Frame frame = decoded_frame(text, w.panel(), w.screen_traces());
     draw_traces_reference(w.screen, frame.rows, frame.traces);
 }
 
 void Timer1_Timer_reference(Orvane& w) {
-    w.MSComm1->Output(std::string_view(&kFrameRequest, 1));
+    MSComm& port = w.acquisition().port();
+    port.Output(std::string_view(&kFrameRequest, 1));
     int_Greed_reference(w);
-    w.Rx_data = w.MSComm1->Input();
-    Plot_data_reference(w);
+    Plot_data_reference(w, port.Input());
 }
 
+// A frame text decoded and shown, as the cycle does once it has read it.
 void plot_alt(benchmark::State& state, bool reference) {
     Orvane& w = *scope->window;
     Orvane::select(w.control<QRadioButton>("Mode_ALT"));
-    w.Rx_data = sim_frames(kFrameChars);
+    const std::string text = sim_frames(kFrameChars);
     w.int_Greed();
     for (auto _ : state) {
         if (reference)
-            Plot_data_reference(w);
+            Plot_data_reference(w, text);
         else
-            w.Plot_data();
+            w.show_frame(
+                std::make_shared<const Frame>(decoded_frame(text, w.panel(), w.screen_traces())));
     }
     (void)w.screen.image();
 }

@@ -109,8 +109,8 @@ TEST(PtyFlood, FiveMegabytesKeepMemoryBoundedAndTheWindowResponsive) {
     // At the program's own 1 s the flood, taken 64 KiB a cycle, would last 80 s; a short
     // interval runs the same cycle more often, and the bound per read does not depend on it.
     constexpr int kInterval = 50;
-    window.Timer1.setInterval(kInterval);
-    window.Timer1.setEnabled(true);
+    window.acquisition().timer().setInterval(kInterval);
+    window.acquisition().timer().setEnabled(true);
 
     const size_t heap_before = heap_in_use();
     size_t heap_peak = heap_before;
@@ -160,9 +160,9 @@ TEST(PtyFlood, FiveMegabytesKeepMemoryBoundedAndTheWindowResponsive) {
     EXPECT_LT(worst_stall, 500) << "the event loop stood still";
     EXPECT_LT(longest_gap, kInterval + 500) << "a tick came late";
     EXPECT_LT(after_flood, kInterval + 500) << "the first tick after the flood came late";
-    EXPECT_TRUE(window.Timer1.Enabled());
+    EXPECT_TRUE(window.acquisition().timer().Enabled());
     EXPECT_FALSE(window.control<QPushButton>("Comport")->toolTip().contains("No connection"));
-    EXPECT_LE(window.Rx_data.size(), kReceiveCap);
+    EXPECT_LE(window.Rx_data().size(), kReceiveCap);
 }
 
 } // namespace

@@ -160,8 +160,8 @@ TEST_P(PtyGarbage, IsReadAsSentAndDrawnAsDecoded) {
     const Traces got = sweep(0);
 
     const std::string want = c.sent();
-    EXPECT_EQ(window->Rx_data.size(), want.size());
-    EXPECT_TRUE(window->Rx_data == want) << "the bytes were changed on the way";
+    EXPECT_EQ(window->Rx_data().size(), want.size());
+    EXPECT_TRUE(window->Rx_data() == want) << "the bytes were changed on the way";
     const Traces expected = c.expected();
     EXPECT_EQ(got, expected) << first_difference(got, expected);
     EXPECT_FALSE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"));
@@ -224,7 +224,7 @@ TEST_F(PtyFault, AReplySplitByAPauseIsDrawnAsTwoHalvesWithoutResynchronising) {
 
     // Read in the pause: the first half, and nothing for the second.
     const Traces first = sweep(0);
-    EXPECT_TRUE(window->Rx_data == whole.substr(0, 2048)) << window->Rx_data.size();
+    EXPECT_TRUE(window->Rx_data() == whole.substr(0, 2048)) << window->Rx_data().size();
     Traces want = decoded(whole);
     for (size_t k = 256; k < kFramePairs; ++k)
         want.ch1[k] = want.ch2[k] = 399;
@@ -234,8 +234,8 @@ TEST_F(PtyFault, AReplySplitByAPauseIsDrawnAsTwoHalvesWithoutResynchronising) {
     // whatever follows it would be.
     run_events(2400);
     const Traces second = sweep(0);
-    ASSERT_GE(window->Rx_data.size(), 2048u);
-    EXPECT_TRUE(window->Rx_data.substr(0, 2048) == whole.substr(2048));
+    ASSERT_GE(window->Rx_data().size(), 2048u);
+    EXPECT_TRUE(window->Rx_data().substr(0, 2048) == whole.substr(2048));
     const Traces shifted = decoded(whole.substr(2048));
     for (size_t k = 4; k < 256; ++k) {
         EXPECT_EQ(second.ch1[k], shifted.ch1[k]) << "CH1 sample " << k;

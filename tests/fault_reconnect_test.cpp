@@ -49,10 +49,10 @@ TEST_F(PortSearch, RetriesWhileLostShowsWhyItWillNotOpenAndResendsTheSettingsWhe
     window->options(PanelGroup::Ch2_vdiv)[1]->click();   // 'c'
     window->options(PanelGroup::Ch1_inmode)[2]->click(); // 'V'
     port->sent.clear();
-    EXPECT_FALSE(window->port_search.Enabled());
+    EXPECT_FALSE(window->acquisition().port_search().Enabled());
     port->vanish();
-    EXPECT_TRUE(window->port_search.Enabled());
-    EXPECT_EQ(window->port_search.Interval(), 1000);
+    EXPECT_TRUE(window->acquisition().port_search().Enabled());
+    EXPECT_EQ(window->acquisition().port_search().Interval(), 1000);
 
     // Back, but refusing: shown like the loss, with the reason, and searched for again.
     port->open_failures[1] = "Permission denied";
@@ -62,7 +62,7 @@ TEST_F(PortSearch, RetriesWhileLostShowsWhyItWillNotOpenAndResendsTheSettingsWhe
         << window->control<QPushButton>("Comport")->toolTip().toStdString();
     EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
               kLostColour);
-    EXPECT_TRUE(window->port_search.Enabled());
+    EXPECT_TRUE(window->acquisition().port_search().Enabled());
     EXPECT_EQ(port->sent, "");
 
     port->open_failures.clear();
@@ -71,10 +71,10 @@ TEST_F(PortSearch, RetriesWhileLostShowsWhyItWillNotOpenAndResendsTheSettingsWhe
     EXPECT_FALSE(shows_lost(*window));
     EXPECT_NE(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
               kLostColour);
-    EXPECT_FALSE(window->port_search.Enabled());
+    EXPECT_FALSE(window->acquisition().port_search().Enabled());
     EXPECT_EQ(port->sent, "GcVu5");
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     EXPECT_EQ(dialog_showings, 0) << "a lost port is looked for, never asked for";
 }
 
@@ -83,12 +83,12 @@ TEST_F(PortSearch, StopsWhileTheUserChoosesAPort) {
     port->vanish();
     bool searching_in_dialog = true;
     dialog_script = [&](Com_sel& d) {
-        searching_in_dialog = window->port_search.Enabled();
+        searching_in_dialog = window->acquisition().port_search().Enabled();
         d.Com_exit_Click();
     };
     window->Comport_Click();
     EXPECT_FALSE(searching_in_dialog);
-    EXPECT_FALSE(window->port_search.Enabled());
+    EXPECT_FALSE(window->acquisition().port_search().Enabled());
     EXPECT_FALSE(shows_lost(*window));
 }
 
@@ -98,14 +98,14 @@ TEST_F(PortSearch, StopsWhileTheUserChoosesAPort) {
 TEST_F(PortSearch, EachTickLooksForTheLostPortAfterItsOwnWork) {
     start();
     port->vanish();
-    ASSERT_TRUE(window->port_search.Enabled());
+    ASSERT_TRUE(window->acquisition().port_search().Enabled());
     port->sent.clear();
     const auto tip = [&] { return window->control<QPushButton>("Comport")->toolTip(); };
 
     port->open_failures[1] = "Permission denied";
-    window->Timer1.on_tick();
+    window->acquisition().timer().on_tick();
     EXPECT_TRUE(tip().contains("Permission denied")) << tip().toStdString();
-    EXPECT_TRUE(window->port_search.Enabled());
+    EXPECT_TRUE(window->acquisition().port_search().Enabled());
 
     // A single sweep is no tick: it does not look.
     port->open_failures[1] = "Device busy";
@@ -113,13 +113,13 @@ TEST_F(PortSearch, EachTickLooksForTheLostPortAfterItsOwnWork) {
     EXPECT_FALSE(tip().contains("Device busy")) << tip().toStdString();
 
     port->open_failures.clear();
-    window->Timer1.on_tick();
+    window->acquisition().timer().on_tick();
     EXPECT_TRUE(port->is_open);
     EXPECT_FALSE(shows_lost(*window));
-    EXPECT_FALSE(window->port_search.Enabled());
+    EXPECT_FALSE(window->acquisition().port_search().Enabled());
     // The tick's request went to the lost port, and only then was the port found.
     EXPECT_EQ(port->sent, "GgUu5");
-    window->Timer1.on_tick();
+    window->acquisition().timer().on_tick();
     EXPECT_EQ(port->sent, "GgUu5S");
 }
 
@@ -137,7 +137,9 @@ const char* event_name(Event e) {
 void deliver(Orvane& w, FakePort& p, Event e) {
     if (e == Event::Loss)
         p.vanish();
-    else if (Timer& t = e == Event::Search ? w.port_search : w.Timer1; t.Enabled())
+    else if (Timer& t =
+                 e == Event::Search ? w.acquisition().port_search() : w.acquisition().timer();
+             t.Enabled())
         t.on_tick();
 }
 
@@ -207,7 +209,7 @@ ChangeOutcome change_port(Before before, bool loss_on_close, const std::vector<E
     r.port = p.comm_port;
     r.open = p.is_open;
     r.lost_shown = shows_lost(w);
-    r.searching = w.port_search.Enabled();
+    r.searching = w.acquisition().port_search().Enabled();
     return r;
 }
 
@@ -279,7 +281,7 @@ class PtyReconnect : public PtyWindowFixture {
         make_window();
         ASSERT_TRUE(window->Form_Load());
         normal = window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText);
-        ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data.size() == 4096; }));
+        ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data().size() == 4096; }));
     }
 
     void vanish() {
@@ -306,17 +308,17 @@ TEST_F(PtyReconnect, TheSameLinkComesBackWithTheSettingsAndLiveTraces) {
     vanish();
     run_events(2500);
     EXPECT_TRUE(shows_lost(*window)) << "nothing came back yet";
-    EXPECT_EQ(window->Rx_data, "");
+    EXPECT_EQ(window->Rx_data(), "");
 
     second = start_sim(1);
     ASSERT_TRUE(back()) << window->control<QPushButton>("Comport")->toolTip().toStdString();
     EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
               normal);
     EXPECT_EQ(window->control<QPushButton>("Comport")->toolTip(), "Port 1 opens " + second->pty());
-    ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data.size() == 4096; }))
+    ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data().size() == 4096; }))
         << "no live frame after the reconnect";
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     const std::string received = second->received_text();
     ASSERT_GE(received.size(), 6u) << received;
     EXPECT_EQ(received.substr(0, 5), "FgUv3");
@@ -333,7 +335,7 @@ TEST_F(PtyReconnect, OneShotStaysOneShotThroughTheReconnect) {
     run_events(3000);
     EXPECT_EQ(second->received_text(), "GgUu5") << "only the settings, no frame asked for";
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
     window->control<QPushButton>("Single_swp")->click();
     ASSERT_TRUE(run_events(kPatience, [&] { return second->received_text() == "GgUu5S"; }));
 }
@@ -356,11 +358,11 @@ TEST_F(PtyReconnect, ADeviceBackWithoutPermissionIsShownAndTriedAgain) {
     EXPECT_EQ(window->control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
               kLostColour);
     run_events(1500);
-    EXPECT_EQ(window->Rx_data, "");
+    EXPECT_EQ(window->Rx_data(), "");
 
     ASSERT_EQ(::chmod(pty.constData(), 0600), 0);
     ASSERT_TRUE(back()) << window->control<QPushButton>("Comport")->toolTip().toStdString();
-    ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data.size() == 4096; }));
+    ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data().size() == 4096; }));
     EXPECT_TRUE(second->received_text().starts_with("GgUu5S")) << second->received_text();
     QFile::remove(link);
 }
@@ -400,7 +402,7 @@ TEST_F(PtyReconnect, LossReturnAndPortDialogCyclesLeaveNoDescriptorBehind) {
                             << window->control<QPushButton>("Comport")->toolTip().toStdString();
         window->Comport_Click();
         ASSERT_FALSE(shows_lost(*window)) << "cycle " << i;
-        ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data.size() == 4096; }))
+        ASSERT_TRUE(run_events(kPatience, [&] { return window->Rx_data().size() == 4096; }))
             << "cycle " << i << ": no live frame";
         std::swap(first, second);
         fds.push_back(open_descriptors());

@@ -122,7 +122,7 @@ TEST_P(RecordingFailure, StopsWithTheFolderAndTheReasonAndLeavesOnlyWholeFiles) 
     EXPECT_FALSE(kept->record_action->isChecked());
 
     // The acquisition and the history go on, and nothing more is tried.
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     cycle();
     EXPECT_EQ(kept->history().history().size(), kept_before + 2);

@@ -196,7 +196,7 @@ template <class Fixture> void run_save_fault(Fixture& f, const SaveFaultCase& c)
         EXPECT_THAT(f.messages[0], HasSubstr(QFileInfo(p.target).absoluteFilePath().toStdString()));
         EXPECT_THAT(f.messages[0], HasSubstr(c.reason));
         EXPECT_EQ(f.window->windowTitle(), title);
-        EXPECT_TRUE(f.window->Timer1.Enabled());
+        EXPECT_TRUE(f.window->acquisition().timer().Enabled());
         EXPECT_TRUE(f.window->template control<QRadioButton>("Auto_run")->isChecked());
         f.next_frame();
     }
@@ -213,7 +213,7 @@ template <class Fixture> void run_save_fault(Fixture& f, const SaveFaultCase& c)
     f.save(p.target);
     EXPECT_TRUE(f.messages.empty()) << f.messages.front();
     const std::string bytes = file_bytes(p.target);
-    EXPECT_TRUE(bytes.ends_with(f.window->Rx_data + "\r\n")) << bytes.size();
+    EXPECT_TRUE(bytes.ends_with(f.window->Rx_data() + "\r\n")) << bytes.size();
     EXPECT_EQ(f.window->windowTitle(), QFileInfo(p.target).absoluteFilePath());
 }
 
@@ -267,12 +267,12 @@ class PtySaveFailure : public PtyWindowFixture,
     // Waits for a new whole frame, so that a save now would write something new. A sweep
     // every half second, besides the ticks: an answer takes 356 ms on the line.
     void next_frame() {
-        const std::string before = window->Rx_data;
+        const std::string before = window->Rx_data();
         QElapsedTimer since_sweep;
         since_sweep.start();
         window->control<QPushButton>("Single_swp")->click();
         ASSERT_TRUE(run_events(5000, [&] {
-            if (window->Rx_data.size() >= 4096 && window->Rx_data != before)
+            if (window->Rx_data().size() >= 4096 && window->Rx_data() != before)
                 return true;
             if (since_sweep.elapsed() >= 500) {
                 window->control<QPushButton>("Single_swp")->click();

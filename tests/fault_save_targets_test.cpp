@@ -114,7 +114,7 @@ TEST_P(SaveTargets, AreRefusedWithTheirPathAndLeftAlone) {
     EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("not a regular file"), std::string::npos) << messages[0];
     EXPECT_EQ(window->windowTitle(), title);
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -64,8 +64,8 @@ TEST(PtyVanish, MidFrameTheLossIsShownEmptyFramesAreDrawnAndAPortChangeResumes) 
     window.control<QRadioButton>("Auto_run")->click();
     ASSERT_TRUE(run_events(3000, [&] { return !lines.empty(); })) << "no tick after the loss";
     window.screen.line_log = nullptr;
-    EXPECT_TRUE(window.Timer1.Enabled());
-    EXPECT_EQ(window.Rx_data, "");
+    EXPECT_TRUE(window.acquisition().timer().Enabled());
+    EXPECT_EQ(window.Rx_data(), "");
     int flat = 0;
     for (const Screen::DrawnLine& l : lines) {
         const bool ch1 = l.colour == qRgb(0, 255, 0);
@@ -89,7 +89,7 @@ TEST(PtyVanish, MidFrameTheLossIsShownEmptyFramesAreDrawnAndAPortChangeResumes) 
     EXPECT_FALSE(window.control<QPushButton>("Comport")->toolTip().contains("No connection"));
     EXPECT_EQ(window.control<QPushButton>("Comport")->palette().color(QPalette::ButtonText),
               normal);
-    ASSERT_TRUE(run_events(4000, [&] { return window.Rx_data.size() == 4096; }))
+    ASSERT_TRUE(run_events(4000, [&] { return window.Rx_data().size() == 4096; }))
         << "no live frame from the new port";
     EXPECT_TRUE(window.control<QRadioButton>("Auto_run")->isChecked());
 }

@@ -71,7 +71,7 @@ class FrameToolsTest : public OrvaneFixture {
     Measurements measured(int channel) const {
         const PanelSettings& p = window->panel();
         const FrameSamples f =
-            frame_samples(window->Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+            frame_samples(window->Rx_data(), p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
         return measure_channel(channel == 1 ? f.ch1 : f.ch2, p.Tbase_scale);
     }
 
@@ -230,13 +230,15 @@ TEST_F(FrameToolsTest, EachCycleDecodesItsFrameOnceForEveryReader) {
                   hertz_text(measured(1).frequency));
     }
     const uint64_t before = frames_decoded();
+    const QString measured_before = tools->measurements_window()->value(1, 0);
     option("Ch1_0500mv")->click();
     tools->frame_shown();
     save_answer = path("samples.csv");
     tools->export_samples->trigger();
     EXPECT_EQ(frames_decoded(), before);
-    EXPECT_EQ(tools->measurements_window()->value(1, 0).toStdString(),
-              volts_text(measured(1).peak_to_peak));
+    // Still at the scales the frame was made with: the click is for the frames asked for after it.
+    EXPECT_EQ(tools->measurements_window()->value(1, 0), measured_before);
+    EXPECT_NE(measured_before.toStdString(), volts_text(measured(1).peak_to_peak));
 }
 
 TEST_F(FrameToolsTest, ClosedWindowsCostNothingAndShowTheFrameWhenOpened) {
@@ -399,7 +401,7 @@ TEST_F(FrameToolsTest, ExportSamplesWritesTheCsvOfTheShownFrame) {
     ASSERT_NE(date, std::string::npos);
     const std::string stamp = written.substr(date + 8, written.find("\r\n", date) - date - 8);
     const std::string want =
-        samples_csv(frame_samples(window->Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale),
+        samples_csv(frame_samples(window->Rx_data(), p.Ch1_scale, p.Ch2_scale, p.Tbase_scale),
                     {"COM1 (/dev/fake1)", stamp, p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str});
     EXPECT_EQ(written, want);
     EXPECT_NE(written.find("0x8000"), std::string::npos);

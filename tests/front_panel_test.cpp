@@ -109,9 +109,9 @@ TEST_F(FrontPanel, TimeBaseOptionsSetLabelScaleCommandAndTheTimerInterval) {
         EXPECT_EQ(window->panel().Tbase_scale, c.scale);
         EXPECT_EQ(window->panel().Tbase_cmd, c.sent);
         EXPECT_EQ(window->panel().Tbase_interval, c.interval);
-        EXPECT_EQ(window->Timer1.Interval(), c.interval);
+        EXPECT_EQ(window->acquisition().timer().Interval(), c.interval);
         // The time base never starts or stops acquisition.
-        EXPECT_TRUE(window->Timer1.Enabled());
+        EXPECT_TRUE(window->acquisition().timer().Enabled());
     }
 }
 
@@ -146,7 +146,7 @@ TEST_P(ModeAndFastTimeBase, CouplingSendsExactlyThisInOrder) {
     EXPECT_EQ(window->panel().Tbase_cmd, c.tbase_cmd);
     const bool fast = std::string(c.tbase_after) == "Time_0500us";
     const bool alt_1ms = std::string(c.tbase_after) == "Time_0001ms";
-    EXPECT_EQ(window->Timer1.Interval(), fast || alt_1ms ? 800 : 1000);
+    EXPECT_EQ(window->acquisition().timer().Interval(), fast || alt_1ms ? 800 : 1000);
 }
 
 // clang-format off

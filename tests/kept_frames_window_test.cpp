@@ -145,13 +145,13 @@ TEST_F(KeptFramesTest, AStopConditionHoldsTheFirstWholeFrameThatMeetsIt) {
     // Cut short, the large signal is no frame to stop on: a loose cable would stop the run.
     cycle(large.substr(0, 2000));
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
 
     cycle(large);
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     EXPECT_FALSE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_FALSE(window->Timer1.Enabled()) << "a further frame would be asked for";
-    EXPECT_EQ(window->Rx_data, large);
+    EXPECT_FALSE(window->acquisition().timer().Enabled()) << "a further frame would be asked for";
+    EXPECT_EQ(window->Rx_data(), large);
     const FrameHistory& h = kept->history().history();
     EXPECT_EQ(h.newest(0).stopped_by, condition);
     EXPECT_EQ(h.newest(1).stopped_by, "");
@@ -167,17 +167,17 @@ TEST_F(KeptFramesTest, AStopConditionHoldsTheFirstWholeFrameThatMeetsIt) {
     EXPECT_EQ(port->sent, "S");
     EXPECT_EQ(h.newest(0).stopped_by, condition);
     window->control<QRadioButton>("Auto_run")->click();
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     cycle(small);
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     cycle(large);
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
 
     // Cleared, nothing stops.
     kept->set_stop_conditions({});
     window->control<QRadioButton>("Auto_run")->click();
     cycle(large);
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
 }
 
 TEST_F(KeptFramesTest, TheHistoryListsNewestFirstAndDrawsEachAsTheMainScreenDid) {
@@ -239,9 +239,9 @@ TEST_F(KeptFramesTest, TheHistoryListsNewestFirstAndDrawsEachAsTheMainScreenDid)
 
     // Browsing leaves the main window and the acquisition alone.
     EXPECT_EQ(port->sent, "");
-    EXPECT_EQ(window->Rx_data, frames[2]);
+    EXPECT_EQ(window->Rx_data(), frames[2]);
     EXPECT_EQ(window->windowTitle(), title);
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     EXPECT_EQ(window->screen.image(), main_now);
 
     // A new frame goes on top; the one being looked at stays selected and on the screen.
@@ -252,29 +252,37 @@ TEST_F(KeptFramesTest, TheHistoryListsNewestFirstAndDrawsEachAsTheMainScreenDid)
     EXPECT_EQ(h->image(), looked_at);
 }
 
-// An entry is measured only once it is looked at, yet at the scales it arrived with: a volts/div
-// or time base chosen since changes nothing the list says of the frames kept before.
-TEST_F(KeptFramesTest, AnEntryIsMeasuredAtTheScalesItArrivedWith) {
+// An entry is measured only once it is looked at, yet at the scales it was made with: those of its
+// request, which went out a cycle before it was read. A volts/div or time base chosen since
+// changes nothing the list says of the frames kept before, nor of the one asked for before it.
+TEST_F(KeptFramesTest, AnEntryIsMeasuredAtTheScalesItWasMadeWith) {
     const std::string text = sine_frame(16000);
-    std::vector<Measurements> at_arrival;
-    for (const PanelGroup changed : {PanelGroup::Ch1_vdiv, PanelGroup::Tbase}) {
+    std::vector<Measurements> made_with;
+    std::optional<Measurements> at_request;
+    const auto read = [&] {
+        made_with.push_back(at_request ? *at_request : measured(text, 1));
         cycle(text);
-        at_arrival.push_back(measured(text, 1));
+        at_request = measured(text, 1);
+    };
+    for (const PanelGroup changed : {PanelGroup::Ch1_vdiv, PanelGroup::Tbase}) {
+        read();
         for (QRadioButton* option : window->options(changed))
             if (!option->isChecked()) {
                 Orvane::select(option);
                 break;
             }
     }
-    cycle(text);
-    at_arrival.push_back(measured(text, 1));
-    ASSERT_NE(at_arrival[0].peak_to_peak, at_arrival[1].peak_to_peak);
-    ASSERT_NE(at_arrival[1].frequency, at_arrival[2].frequency);
+    read();
+    read();
+    ASSERT_EQ(made_with[0].peak_to_peak, made_with[1].peak_to_peak);
+    ASSERT_NE(made_with[1].peak_to_peak, made_with[2].peak_to_peak);
+    ASSERT_EQ(made_with[1].frequency, made_with[2].frequency);
+    ASSERT_NE(made_with[2].frequency, made_with[3].frequency);
 
     const HistoryModel& model = kept->history();
-    ASSERT_EQ(model.rowCount(), 3);
-    for (int row = 0; row < 3; ++row) {
-        const Measurements& want = at_arrival[2 - static_cast<std::size_t>(row)];
+    ASSERT_EQ(model.rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const Measurements& want = made_with[3 - static_cast<std::size_t>(row)];
         EXPECT_EQ(model.data(model.index(row, HistoryModel::Ch1Vpp), Qt::DisplayRole).toString(),
                   QString::fromStdString(volts_text(want.peak_to_peak)))
             << "row " << row;
@@ -401,8 +409,8 @@ TEST_F(KeptFramesTest, ShowInMainWindowActsAsLoadingTheEntrySavedAsAFile) {
     EXPECT_EQ(window->screen.image(), twin.screen.image());
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     EXPECT_FALSE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_FALSE(window->Timer1.Enabled());
-    EXPECT_EQ(window->Timer1.Interval(), twin.Timer1.Interval());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
+    EXPECT_EQ(window->acquisition().timer().Interval(), twin.acquisition().timer().Interval());
     EXPECT_THAT(window->windowTitle().toStdString(), HasSubstr("History: "));
     // Put back from the history, the frame is not kept a second time.
     EXPECT_EQ(kept->history().rowCount(), 2);
@@ -497,7 +505,7 @@ TEST_F(KeptFramesTest, AHistoryOfNoFramesKeepsNoneAndStillStops) {
     kept->set_stop_conditions({*parse_stop_condition("CH1.vpp>0").condition});
     cycle(sine_frame(1000));
     EXPECT_EQ(kept->history().rowCount(), 0);
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
     kept->open_history();
     EXPECT_EQ(kept->history_window()->selected(), nullptr);
     EXPECT_FALSE(kept->history_window()->save_waveform->isEnabled());

@@ -256,7 +256,7 @@ TEST_P(Shortcut, DoesExactlyWhatTheClickDoesAndItsTooltipSaysSo) {
     } else {
         button->click();
     }
-    const Outcome outcome{port->sent, window->Timer1.Enabled(),
+    const Outcome outcome{port->sent, window->acquisition().timer().Enabled(),
                           window->control<QRadioButton>("Auto_run")->isChecked(), dialogs};
     EXPECT_TRUE(button->toolTip().contains(row.keys.toString(QKeySequence::NativeText)))
         << button->toolTip().toStdString();

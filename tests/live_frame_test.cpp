@@ -63,8 +63,8 @@ class LiveFrame : public OrvaneFixture {
   protected:
     // Every request is answered with `reply`; the cycle runs every 20 ms.
     void start_answering(const std::string& reply) {
-        auto tick = window->Timer1.on_tick;
-        window->Timer1.on_tick = [this, tick, reply] {
+        auto tick = window->acquisition().timer().on_tick;
+        window->acquisition().timer().on_tick = [this, tick, reply] {
             port->received = reply;
             tick();
         };
@@ -77,7 +77,7 @@ class LiveFrame : public OrvaneFixture {
     }
     void run() {
         start();
-        window->Timer1.setInterval(20);
+        window->acquisition().timer().setInterval(20);
         window->show();
         run_events(3000, [&] { return !outcomes.empty(); });
         run_events(50); // nothing more may come
@@ -113,8 +113,8 @@ TEST_P(LiveFrameFailure, EndsWithOneAndTheReasonAtTheDeadline) {
     start_answering(c.reply);
     const auto check = watch(300ms);
     if (c.one_channel) {
-        auto tick = window->Timer1.on_tick;
-        window->Timer1.on_tick = [this, tick] {
+        auto tick = window->acquisition().timer().on_tick;
+        window->acquisition().timer().on_tick = [this, tick] {
             if (!window->control<QRadioButton>("Mode_CH1")->isChecked())
                 window->control<QRadioButton>("Mode_CH1")->click();
             tick();

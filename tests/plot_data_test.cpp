@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <functional>
 
 namespace orvane::testing {
 namespace {
@@ -20,12 +21,17 @@ class PlotData : public OrvaneFixture {
         window->screen.line_log = &lines;
     }
     void TearDown() override { window->screen.line_log = nullptr; }
+    // One cycle that reads `text`; only what is drawn after the readouts' redraw is kept.
     void plot(std::string text) {
-        lines.clear();
-        window->Rx_data = std::move(text);
-        window->int_Greed();
-        lines.clear();
-        window->Plot_data();
+        port->received = std::move(text);
+        Acquisition& a = window->acquisition();
+        const std::function<void()> redraw = a.between_request_and_read;
+        a.between_request_and_read = [&] {
+            redraw();
+            lines.clear();
+        };
+        window->Timer1_Timer();
+        a.between_request_and_read = redraw;
     }
     std::vector<Screen::DrawnLine> of_colour(QRgb c) const {
         std::vector<Screen::DrawnLine> out;

@@ -57,8 +57,8 @@ TEST_F(PtyAdapter, ANumberLinkedByTheRightClickOpensTheAdapterByItsStableName) {
               "COM12 (" + dir.filePath("unplugged").toStdString() + "): No such file or directory");
     EXPECT_EQ(reasons[1], "Port 12 now opens " + by_id.toStdString());
     EXPECT_EQ(QFileInfo(ports + "/com12").symLinkTarget(), by_id);
-    EXPECT_EQ(window->MSComm1->DeviceName(), by_id.toStdString());
-    ASSERT_TRUE(run_events(4000, [&] { return window->Rx_data.size() == 4096; }))
+    EXPECT_EQ(window->acquisition().port().DeviceName(), by_id.toStdString());
+    ASSERT_TRUE(run_events(4000, [&] { return window->Rx_data().size() == 4096; }))
         << "no live frame through the new link";
     EXPECT_EQ(sim->received_text().substr(0, 5), "GgUu5");
     EXPECT_EQ(file_bytes(dir.filePath("orvane.txt")), " 12 \r\n") << "EXIT keeps the saved number";

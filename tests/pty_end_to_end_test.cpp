@@ -45,7 +45,7 @@ TEST_F(PtyEndToEnd, StartUpSendsTheDefaultsThenAFrameRequestOneIntervalLater) {
     EXPECT_LT(gap, 1.5) << gap;
 
     // The reply to one request is read by the next cycle: live traces follow.
-    ASSERT_TRUE(run_events(4000, [&] { return window->Rx_data.size() == 4096; }));
+    ASSERT_TRUE(run_events(4000, [&] { return window->Rx_data().size() == 4096; }));
     EXPECT_TRUE(has_trace_pixels(*window));
 }
 
@@ -86,8 +86,8 @@ TEST_F(PtyEndToEnd, AVanishingDeviceIsSurvivedAndAPortChangeResumesLiveTraces) {
     const double cpu_before = cpu_seconds();
     run_events(2200);
     EXPECT_LT(cpu_seconds() - cpu_before, 0.5);
-    EXPECT_TRUE(window->Timer1.Enabled());
-    EXPECT_EQ(window->Rx_data, "");
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
+    EXPECT_EQ(window->Rx_data(), "");
 
     auto second = start_sim(2);
     dialog_script = [](Com_sel& d) {
@@ -96,7 +96,7 @@ TEST_F(PtyEndToEnd, AVanishingDeviceIsSurvivedAndAPortChangeResumesLiveTraces) {
     };
     window->Comport_Click();
     EXPECT_FALSE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"));
-    ASSERT_TRUE(run_events(4000, [&] { return window->Rx_data.size() == 4096; }));
+    ASSERT_TRUE(run_events(4000, [&] { return window->Rx_data().size() == 4096; }));
     EXPECT_TRUE(has_trace_pixels(*window));
     // A port change sends no settings of its own, only frame requests.
     const std::string sent = second->received_text();

@@ -50,14 +50,28 @@ TEST_F(PtyKeptFrames, ARecordingHoldsEachFrameAsSaveThenWouldAndReadsBack) {
     ASSERT_EQ(kept->start_recording(rec), "");
     ASSERT_TRUE(window->Form_Load());
 
-    for (int n = 1; n <= 3; ++n) {
+    // A file without its frame: the settings and positions it holds.
+    const auto settings_of = [](const std::string& file) {
+        return file.substr(0, file.rfind("\r\n", file.size() - 3));
+    };
+    std::string before_click;
+    for (int n = 1; n <= 4; ++n) {
         ASSERT_TRUE(run_events(5000, [&] { return entries(rec).size() >= n; })) << n;
         ASSERT_EQ(entries(rec).size(), n);
-        // Nothing has run since the cycle that wrote it: a Save now is a Save at that moment.
-        EXPECT_EQ(file_bytes(rec + "/" + entries(rec).back()), saved_now()) << n;
-        if (n == 2)
-            window->options(PanelGroup::Ch2_vdiv)[3]
-                ->click(); // the next file holds the new setting
+        const std::string file = file_bytes(rec + "/" + entries(rec).back());
+        if (n == 3) {
+            // Its request went out before the click: the instrument made it with the old
+            // volts/div, and so it is recorded.
+            EXPECT_EQ(settings_of(file), settings_of(before_click));
+            EXPECT_NE(settings_of(file), settings_of(saved_now()));
+        } else {
+            // Nothing has run since the cycle that wrote it: a Save now is a Save at that moment.
+            EXPECT_EQ(file, saved_now()) << n;
+        }
+        if (n == 2) {
+            before_click = file;
+            window->options(PanelGroup::Ch2_vdiv)[3]->click(); // the file after next holds it
+        }
     }
     window->control<QRadioButton>("One_shoot")->click();
     const QStringList names = entries(rec);
@@ -98,15 +112,15 @@ TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
     // other (the start-up sent "GgUu5" first). The history holds the reads that brought
     // something, at most one for each request. The simulator's log may trail by a moment.
     const long cycles = model.rowCount();
-    const std::string held = window->Rx_data;
+    const std::string held = window->Rx_data();
     EXPECT_EQ(held.size(), 4096u);
     run_events(1500);
     const long asked = requests(sim->received_text().substr(5));
     EXPECT_LE(cycles, asked);
     run_events(3500);
     EXPECT_EQ(requests(sim->received_text().substr(5)), asked);
-    EXPECT_EQ(window->Rx_data, held);
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_EQ(window->Rx_data(), held);
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
 
     ASSERT_GE(model.rowCount(), 1);
     EXPECT_EQ(model.entry(0)->stopped_by, "CH1.vpp>0.1");

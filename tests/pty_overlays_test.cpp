@@ -39,7 +39,7 @@ TEST_F(PtyOverlays, TheMeanAndThePersistedFramesAreThoseOfWhatTheSimulatorSent) 
     auto sim = start_sim(1);
     make_window();
     ASSERT_TRUE(window->Form_Load());
-    window->Timer1.setEnabled(false);
+    window->acquisition().timer().setEnabled(false);
     window->overlays.set_average(2);
     window->overlays.set_persistence(PersistenceDepth{3, false});
     std::vector<std::string> shown;
@@ -48,7 +48,7 @@ TEST_F(PtyOverlays, TheMeanAndThePersistedFramesAreThoseOfWhatTheSimulatorSent) 
     for (int n = 0; n < 6; ++n) {
         (void)run_events(900);
         window->Timer1_Timer();
-        const std::string& sent = window->Rx_received;
+        const std::string& sent = window->shown_frame().Rx_data;
         // A reply that is not a whole frame is shown as it came and left out of the mean.
         if (!is_whole_frame(sent)) {
             shown.push_back(sent);
@@ -57,11 +57,11 @@ TEST_F(PtyOverlays, TheMeanAndThePersistedFramesAreThoseOfWhatTheSimulatorSent) 
         ++whole;
         shown.push_back(last_whole.empty() ? sent : counts_text(mean_counts({last_whole, sent})));
         last_whole = sent;
-        EXPECT_EQ(window->Rx_data, shown.back()) << n;
+        EXPECT_EQ(window->Rx_data(), shown.back()) << n;
     }
     // The simulator's frames move from one to the next: a mean is not a frame as sent.
     ASSERT_GE(whole, 3);
-    EXPECT_NE(window->Rx_data, window->Rx_received);
+    EXPECT_NE(window->Rx_data(), window->shown_frame().Rx_data);
 
     // Drawn again as it stands: the three frames shown last under the newest, oldest first, at
     // 10 %, 27.5 % and 45 % of the channel's colour.

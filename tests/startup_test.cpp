@@ -31,8 +31,8 @@ TEST_F(Startup, SettingsFileOpensItsPortAndSendsTheDefaults) {
     EXPECT_TRUE(window->control<QRadioButton>("Time_0010ms")->isChecked());
     EXPECT_TRUE(window->control<QRadioButton>("Mode_ALT")->isChecked());
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_TRUE(window->Timer1.Enabled());
-    EXPECT_EQ(window->Timer1.Interval(), 1000);
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
+    EXPECT_EQ(window->acquisition().timer().Interval(), 1000);
     EXPECT_EQ(window->windowTitle().toStdString(), long_title());
     EXPECT_EQ(window->panel().Disp_cmd, "=");
 }
@@ -150,7 +150,7 @@ TEST_F(Startup, ClosingTheDialogThroughItsFrameAtStartUpEndsTheProgram) {
     EXPECT_FALSE(window->Form_Load());
     EXPECT_EQ(window->port_dialog(), nullptr);
     EXPECT_EQ(port->sent, "");
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
 }
 
 TEST_F(Startup, TheDialogKeepsItsSelectionWhenHiddenAndForgetsItWhenClosed) {
@@ -187,12 +187,12 @@ TEST_F(Startup, TheDialogKeepsItsSelectionWhenHiddenAndForgetsItWhenClosed) {
 TEST_F(Startup, APortChangeAlwaysEndsInContinuousAcquisition) {
     start();
     window->control<QRadioButton>("One_shoot")->click();
-    ASSERT_FALSE(window->Timer1.Enabled());
+    ASSERT_FALSE(window->acquisition().timer().Enabled());
     window->setWindowTitle("some file");
     bool timer_during_dialog = true;
     bool open_during_dialog = true;
     dialog_script = [&](Com_sel& d) {
-        timer_during_dialog = window->Timer1.Enabled();
+        timer_during_dialog = window->acquisition().timer().Enabled();
         open_during_dialog = port->is_open;
         choose(9, "EXIT")(d);
     };
@@ -200,7 +200,7 @@ TEST_F(Startup, APortChangeAlwaysEndsInContinuousAcquisition) {
     EXPECT_FALSE(timer_during_dialog);
     EXPECT_FALSE(open_during_dialog);
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     EXPECT_EQ(window->windowTitle().toStdString(), long_title());
     EXPECT_EQ(port->comm_port, 9);
     EXPECT_TRUE(port->is_open);
@@ -218,7 +218,7 @@ TEST_F(Startup, APortChangeToAPortThatFailsAsksAgainWithTheReason) {
     EXPECT_EQ(dialog_status[1], "COM8 (/dev/fake8): Device or resource busy");
     EXPECT_EQ(port->comm_port, 2);
     EXPECT_TRUE(port->is_open);
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     EXPECT_FALSE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"));
 }
 
@@ -234,20 +234,20 @@ TEST_F(Startup, ASettingsFileThatCannotBeWrittenIsReportedAndLeftWhole) {
     EXPECT_NE(messages[0].find("orvane.txt"), std::string::npos) << messages[0];
     EXPECT_TRUE(QFileInfo(folder + "/orvane.txt").isDir());
     EXPECT_EQ(port->comm_port, 4);
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
 }
 
 TEST_F(Startup, AVanishedDeviceIsShownAndTheCycleGoesOnWithEmptyFrames) {
     start();
     port->received = "12345678";
     window->Single_swp_Click();
-    EXPECT_EQ(window->Rx_data, "12345678");
+    EXPECT_EQ(window->Rx_data(), "12345678");
     port->vanish();
     EXPECT_TRUE(window->control<QPushButton>("Comport")->toolTip().contains("No connection"))
         << window->control<QPushButton>("Comport")->toolTip().toStdString();
     window->Timer1_Timer();
-    EXPECT_EQ(window->Rx_data, "");
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_EQ(window->Rx_data(), "");
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
     // Choosing a port again resumes and clears the warning.
     dialog_script = choose(2, "EXIT");
     window->Comport_Click();

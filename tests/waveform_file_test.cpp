@@ -72,7 +72,7 @@ WaveformSnapshot state_of(const Orvane& w) {
     s.HScroll1 = static_cast<int16_t>(w.control<QScrollBar>("HScroll1")->value());
     s.HScroll2 = static_cast<int16_t>(w.control<QScrollBar>("HScroll2")->value());
     s.Info_on = w.Info_on == kTrue;
-    s.Rx_data = w.Rx_data;
+    s.Rx_data = w.Rx_data();
     return s;
 }
 
@@ -133,9 +133,9 @@ TEST_F(WaveformFile, SavedRightAfterStartUpHoldsTheDefaultsLineByLine) {
     EXPECT_EQ(join_lines(lines), file_bytes(fixture("startup_no_frame.txt")));
 
     EXPECT_EQ(window->windowTitle(), path("wave.txt"));
-    EXPECT_TRUE(window->Timer1.Enabled()) << "saving goes on acquiring";
+    EXPECT_TRUE(window->acquisition().timer().Enabled()) << "saving goes on acquiring";
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_EQ(window->Rx_data, frame);
+    EXPECT_EQ(window->Rx_data(), frame);
     EXPECT_EQ(port->sent, "");
     EXPECT_TRUE(messages.empty());
     // Text files first, then everything; on Linux "*.*" would hide names without a point.
@@ -170,7 +170,7 @@ TEST_F(WaveformFile, CancelOrAnEmptyNameChangesNothing) {
         window->Save_data_Click();
         window->Load_data_Click();
         EXPECT_EQ(window->windowTitle(), path("earlier.txt"));
-        EXPECT_TRUE(window->Timer1.Enabled());
+        EXPECT_TRUE(window->acquisition().timer().Enabled());
         EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
         EXPECT_EQ(port->sent, "");
         EXPECT_EQ(entries(), QStringList({"earlier.txt", "orvane.txt"}));
@@ -213,8 +213,8 @@ TEST_F(WaveformFile, SaveThenLoadRestoresEverythingAndReplaysTheFrame) {
     EXPECT_EQ(port->sent, "IbVw9") << "only the handlers of the options that changed ran";
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     EXPECT_FALSE(window->control<QRadioButton>("Auto_run")->isChecked());
-    EXPECT_FALSE(window->Timer1.Enabled());
-    EXPECT_EQ(window->Timer1.Interval(), 2500);
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
+    EXPECT_EQ(window->acquisition().timer().Interval(), 2500);
     EXPECT_EQ(window->windowTitle(), path("wave.txt"));
     EXPECT_TRUE(messages.empty());
     // Readouts off: the screen holds the graticule and the traces of ALT, at the saved places.
@@ -250,13 +250,13 @@ TEST_F(WaveformFile, LoadingAFileByNameDoesWhatLoadDoesWithoutTheDialog) {
     EXPECT_TRUE(filters.empty()) << "no dialog";
     EXPECT_TRUE(state_of(*window) == by_dialog);
     EXPECT_EQ(port->sent, sent_by_dialog);
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
     EXPECT_EQ(window->windowTitle(), path("wave.txt"));
     EXPECT_TRUE(messages.empty());
 
     elsewhere();
     window->load_waveform_file(path("missing.txt"));
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_THAT(messages[0], HasSubstr("Could not load " + path("missing.txt").toStdString()));
@@ -286,7 +286,7 @@ TEST_F(WaveformFile, AHandEditedFileWithLinuxOrOldMacLineEndsLoads) {
         EXPECT_EQ(window->panel().Ch2_scale, 0.0005f);
         EXPECT_EQ(window->panel().Tbase_scale, 0.004f);
         EXPECT_EQ(window->Info_on, kFalse);
-        EXPECT_EQ(window->Rx_data.size(), 128u);
+        EXPECT_EQ(window->Rx_data().size(), 128u);
         EXPECT_TRUE(messages.empty());
     }
 }
@@ -331,7 +331,7 @@ TEST_P(WaveformLoadCommands, RunsTheHandlersOfWhatBecomesSelectedInFileOrder) {
     for (const auto& [name, value] : c.cmd)
         EXPECT_EQ(cmd.at(name), value) << name;
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
     EXPECT_TRUE(messages.empty());
 }
 
@@ -437,7 +437,7 @@ TEST_F(WaveformFile, AFrameWithACarriageReturnAndLinesAfterTheFiftyFourthAreCutO
     cycle("");
 
     load(path("split.txt"));
-    EXPECT_EQ(window->Rx_data, "33336666");
+    EXPECT_EQ(window->Rx_data(), "33336666");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -480,7 +480,7 @@ TEST_P(WaveformLoadFailure, AppliesNothingStopsAndSaysWhy) {
     EXPECT_EQ(port->sent, "");
     EXPECT_EQ(window->screen.image(), screen);
     EXPECT_EQ(window->windowTitle().toStdString(), long_title());
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
     EXPECT_FALSE(window->control<QRadioButton>("Auto_run")->isChecked());
     ASSERT_EQ(messages.size(), 1u);
@@ -489,7 +489,7 @@ TEST_P(WaveformLoadFailure, AppliesNothingStopsAndSaysWhy) {
 
     // One click on AR acquires again.
     Orvane::select(window->control<QRadioButton>("Auto_run"));
-    EXPECT_TRUE(window->Timer1.Enabled());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -517,7 +517,7 @@ TEST_F(WaveformFile, HostileFilesLoadWithoutACrash) {
     put_file(path("noise.bin"), noise);
     load(path("noise.bin"));
     EXPECT_EQ(window->windowTitle(), path("noise.bin")) << "it has more than 54 lines";
-    EXPECT_FALSE(window->Timer1.Enabled());
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
     EXPECT_TRUE(window->control<QRadioButton>("One_shoot")->isChecked());
 
     // A frame of a million characters comes back whole, and saves again unchanged.
@@ -525,7 +525,7 @@ TEST_F(WaveformFile, HostileFilesLoadWithoutACrash) {
     lines[53] = std::string(1'000'000, 'A');
     put_file(path("long.txt"), join_lines(lines));
     load(path("long.txt"));
-    EXPECT_EQ(window->Rx_data.size(), 1'000'000u);
+    EXPECT_EQ(window->Rx_data().size(), 1'000'000u);
     save(path("long_again.txt"));
     EXPECT_EQ(read_file("long_again.txt"), read_file("long.txt"));
 
@@ -535,7 +535,7 @@ TEST_F(WaveformFile, HostileFilesLoadWithoutACrash) {
     put_file(path("huge.txt"), join_lines(lines));
     lines[53].clear();
     load(path("huge.txt"));
-    EXPECT_EQ(window->Rx_data, std::string(1u << 20, '7'));
+    EXPECT_EQ(window->Rx_data(), std::string(1u << 20, '7'));
     EXPECT_EQ(window->windowTitle(), path("huge.txt"));
     EXPECT_TRUE(messages.empty());
 }

@@ -71,8 +71,8 @@ TEST_F(WindowLayout, ScrollBarsHaveTheirRangesStepsAndStartValues) {
 TEST_F(WindowLayout, BeforeStartUpNothingIsSelectedAndTheTimerIsStopped) {
     for (QRadioButton* r : window->findChildren<QRadioButton*>())
         EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
-    EXPECT_FALSE(window->Timer1.Enabled());
-    EXPECT_EQ(window->Timer1.Interval(), 720);
+    EXPECT_FALSE(window->acquisition().timer().Enabled());
+    EXPECT_EQ(window->acquisition().timer().Interval(), 720);
     EXPECT_TRUE(window->windowTitle().isEmpty());
     EXPECT_TRUE(window->control<QPushButton>("Comport")->text().isEmpty());
 }

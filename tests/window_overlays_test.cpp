@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -68,7 +69,7 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
         if (last.size() > 4)
             last.pop_front();
         tick(frame);
-        ASSERT_EQ(shown_counts(window->Rx_data), mean_counts(last)) << "after frame " << n;
+        ASSERT_EQ(shown_counts(window->Rx_data()), mean_counts(last)) << "after frame " << n;
         EXPECT_EQ(window->overlays.averaged(), static_cast<int>(last.size()));
     }
     // The history keeps the frame as the instrument sent it, not the mean shown.
@@ -78,16 +79,18 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
         kept_raw = kept_raw || e->snapshot.Rx_data == sim_frame(6);
     EXPECT_TRUE(kept_raw);
     for (int row = 0; const HistoryEntry* e = history.entry(row); ++row)
-        EXPECT_NE(e->snapshot.Rx_data, window->Rx_data) << "row " << row;
+        EXPECT_NE(e->snapshot.Rx_data, window->Rx_data()) << "row " << row;
     // A garbled reply is shown as it came and stays out of the mean.
     tick("12AB\r\n");
-    EXPECT_EQ(window->Rx_data, "12AB\r\n");
+    EXPECT_EQ(window->Rx_data(), "12AB\r\n");
     last.push_back(sim_frame(7));
     last.pop_front();
     tick(sim_frame(7));
-    EXPECT_EQ(shown_counts(window->Rx_data), mean_counts(last));
+    EXPECT_EQ(shown_counts(window->Rx_data()), mean_counts(last));
 
-    // Each kind of change starts the mean again from the next frame alone.
+    // Each kind of change starts the mean again from the first frame made under it alone. The
+    // frame read right after the change was asked for before it, under the old settings, and
+    // still joins the old mean.
     const std::vector<std::pair<const char*, std::function<void()>>> changes{
         {"volts/div", [this] { Orvane::select(window->options(PanelGroup::Ch2_vdiv)[2]); }},
         {"coupling", [this] { Orvane::select(window->options(PanelGroup::Ch1_inmode)[2]); }},
@@ -97,9 +100,12 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
     uint64_t n = 20;
     for (const auto& [name, change] : changes) {
         tick(sim_frame(n++));
+        const int before = window->overlays.averaged();
         change();
+        tick(sim_frame(n++));
+        EXPECT_EQ(window->overlays.averaged(), std::min(before + 1, 4)) << name;
         tick(sim_frame(n));
-        EXPECT_EQ(window->Rx_data, sim_frame(n)) << name;
+        EXPECT_EQ(window->Rx_data(), sim_frame(n)) << name;
         EXPECT_EQ(window->overlays.averaged(), 1) << name;
         ++n;
     }
@@ -119,7 +125,7 @@ TEST_F(WindowOverlays, TheMeanIsWhatIsSavedAndTheTooltipSaysSo) {
         "Averaging: 2 frames (1 so far)"));
     tick(sim_frame(1));
     EXPECT_FALSE(window->control<ScreenView>("screen")->toolTip().contains("so far"));
-    const std::string shown = window->Rx_data;
+    const std::string shown = window->Rx_data();
     ASSERT_NE(shown, sim_frame(1));
     window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
         return std::optional<QString>(path("mean.txt"));
@@ -129,7 +135,7 @@ TEST_F(WindowOverlays, TheMeanIsWhatIsSavedAndTheTooltipSaysSo) {
     EXPECT_EQ(file.substr(file.rfind("\r\n", file.size() - 3) + 2), shown + "\r\n");
     // Loaded back it is shown as saved, not averaged with what came before.
     window->Load_data_Click();
-    EXPECT_EQ(window->Rx_data, shown);
+    EXPECT_EQ(window->Rx_data(), shown);
     EXPECT_EQ(window->overlays.averaged(), 0);
 }
 

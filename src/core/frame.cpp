@@ -1,5 +1,7 @@
 #include "core/frame.h"
 
+#include "core/frame_average.h"
+
 #include <atomic>
 #include <utility>
 
@@ -11,6 +13,10 @@ std::atomic<uint64_t> decoded{0};
 
 FrameSamples Frame::samples_at(const PanelSettings& scales) const {
     return frame_samples(raw, scales.Ch1_scale, scales.Ch2_scale, scales.Tbase_scale);
+}
+
+std::string Frame::text() const {
+    return received ? frame_text(raw) : Rx_data;
 }
 
 Frame decoded_frame(std::string Rx_data, const PanelSettings& panel, const ScreenTraces& traces,

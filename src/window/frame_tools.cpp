@@ -93,11 +93,6 @@ QAction* window_key(QWidget& window, QAction* action, const QKeySequence& keys) 
     return action;
 }
 
-// At the scales the front panel has now, which a click may have changed since the frame came.
-FrameSamples shown_samples(const Orvane& window) {
-    return window.shown_frame().samples_at(window.panel());
-}
-
 } // namespace
 
 SaveRequest export_samples_request(const QString& proposed) {
@@ -146,6 +141,7 @@ FrameTools::FrameTools(Orvane& window)
     connect(xy, &QAction::triggered, this, [this](bool open) { toggle(xy_window_, xy, open); });
     connect(help, &QAction::triggered, this, [this] { open_help(false); });
     connect(about, &QAction::triggered, this, [this] { open_help(true); });
+    connect(&window, &Orvane::frame_shown, this, [this](const FramePtr& f) { frame_shown(*f); });
 }
 
 // Created on first use and kept: closing one only hides it.
@@ -243,14 +239,22 @@ void FrameTools::show_menu(QPoint global) {
     exec_menu(*menu_, global);
 }
 
+void FrameTools::frame_shown(const Frame& frame) {
+    kept_frames->frame_shown(frame);
+    follow_frame(frame);
+}
+
 void FrameTools::frame_shown() {
-    kept_frames->frame_shown();
-    follow_frame();
+    frame_shown(window_.shown_frame());
+}
+
+void FrameTools::follow_frame() {
+    follow_frame(window_.shown_frame());
 }
 
 // Nothing is worked out for a closed window, nor for one that shows this frame with these
 // settings already, so the cycle pays only for what changed on view.
-void FrameTools::follow_frame() {
+void FrameTools::follow_frame(const Frame& frame) {
     bool m = measurements_window_ && measurements_window_->isVisible();
     bool s = spectrum_window_ && spectrum_window_->isVisible();
     bool x = xy_window_ && xy_window_->isVisible();
@@ -260,7 +264,8 @@ void FrameTools::follow_frame() {
     const ScreenTraces traces = window_.screen_traces();
     // Each window by what it reads: the measurements both channels at the panel's scales, the
     // spectrum the channels the mode shows, XY the rows at their positions.
-    const std::string& text = window_.shown_frame().Rx_data;
+    // At the scales the frame was made with, whatever a click changed since.
+    const FrameCounts& counts = frame.raw;
     ScreenTraces mode_only;
     mode_only.mode = traces.mode;
     ScreenTraces positions_only = traces;
@@ -271,31 +276,35 @@ void FrameTools::follow_frame() {
         shown = std::move(now);
         return true;
     };
-    m = follows(m, measurements_shown_,
-                {text, window_.panel(), {}, window_.overlays.choices().math});
-    s = follows(s, spectrum_shown_, {text, window_.panel(), mode_only, {}});
-    x = follows(x, xy_shown_, {text, {}, positions_only, {}});
+    m = follows(m, measurements_shown_, {counts, frame.panel, {}, window_.overlays.choices().math});
+    s = follows(s, spectrum_shown_, {counts, frame.panel, mode_only, {}});
+    x = follows(x, xy_shown_, {counts, {}, positions_only, {}});
     if (m || s) {
-        const FrameSamples f = shown_samples(window_);
+        const FrameSamples f = frame.samples();
         if (m)
             measurements_window_->show_frame(f, window_.overlays.choices().math);
         if (s)
             spectrum_window_->show_frame(f, traces.shows_ch1(), traces.shows_ch2());
     }
     if (x)
-        xy_window_->show_frame(window_.shown_frame().rows, traces.Vposch1, traces.Vposch2);
+        xy_window_->show_frame(frame.rows, traces.Vposch1, traces.Vposch2);
+}
+
+std::string FrameTools::frame_source(const Frame& frame) const {
+    const QString& source = frame.source;
+    if (!source.isEmpty())
+        return "waveform file " + source.toStdString();
+    const MSComm& port = window_.acquisition().port();
+    return "COM" + std::to_string(port.CommPort()) + " (" + port.DeviceName() + ")";
 }
 
 std::string FrameTools::frame_source() const {
-    const QString& source = window_.shown_frame().source;
-    if (!source.isEmpty())
-        return "waveform file " + source.toStdString();
-    return "COM" + std::to_string(window_.MSComm1->CommPort()) + " (" +
-           window_.MSComm1->DeviceName() + ")";
+    return frame_source(window_.shown_frame());
 }
 
-QString FrameTools::proposed_name(const QString& suffix, const QString& tail) const {
-    const QString& source = window_.shown_frame().source;
+QString FrameTools::proposed_name(const Frame& frame, const QString& suffix,
+                                  const QString& tail) const {
+    const QString& source = frame.source;
     if (!source.isEmpty()) {
         const QFileInfo loaded(source);
         return loaded.dir().filePath(loaded.completeBaseName() + tail + u'.' + suffix);
@@ -308,10 +317,8 @@ QString FrameTools::proposed_name(const QString& suffix, const QString& tail) co
 void FrameTools::wire_menu(AnalysisWindow* w) {
     connect(w->copy_picture, &QAction::triggered, this,
             [w] { QGuiApplication::clipboard()->setImage(w->picture()); });
-    connect(w->save_picture, &QAction::triggered, this, [this, w] {
-        save_picture_of(
-            w, [w] { return w->picture(); }, u'-' + w->objectName());
-    });
+    connect(w->save_picture, &QAction::triggered, this,
+            [this, w] { save_picture_of(w, w->picture(), u'-' + w->objectName()); });
 }
 
 void FrameTools::wire_menu(MeasurementsWindow* w) {
@@ -339,13 +346,15 @@ void FrameTools::keep_option(QAction* option, const QString& key) {
 }
 
 void FrameTools::export_spectrum_triggered() {
-    const SaveRequest request{QStringLiteral("Export spectrum"), QStringLiteral("CSV file (*.csv)"),
-                              QStringLiteral("csv"),
-                              proposed_name(QStringLiteral("csv"), QStringLiteral("-spectrum"))};
+    // What is on view now is what is written, whatever comes while the dialog is open.
+    const std::string csv = spectrum_window_->csv(frame_source());
+    const SaveRequest request{
+        QStringLiteral("Export spectrum"), QStringLiteral("CSV file (*.csv)"),
+        QStringLiteral("csv"),
+        proposed_name(window_.shown_frame(), QStringLiteral("csv"), QStringLiteral("-spectrum"))};
     const std::optional<QString> path = choose_save(spectrum_window_, request);
     if (!path || path->isEmpty())
         return;
-    const std::string csv = spectrum_window_->csv(frame_source());
     save(request.title, *path, csv,
          csv.empty() ? "the display mode shows no channel" : std::string());
 }
@@ -364,31 +373,38 @@ void FrameTools::copy_picture_triggered() {
 
 void FrameTools::save_picture_triggered() {
     // The screen's own image: exactly what is shown, pixel for pixel.
-    save_picture_of(&window_, [this] { return window_.screen.image(); }, {});
+    save_picture_of(&window_, window_.screen.image(), {});
 }
 
-void FrameTools::save_picture_of(QWidget* parent, const std::function<QImage()>& picture,
-                                 const QString& tail) {
+void FrameTools::save_picture_of(QWidget* parent, const QImage& shown, const QString& tail) {
+    // A copy of its own: the screen draws the frames that come during the dialog into its image.
+    const QImage picture = shown.copy();
     const QString title = QStringLiteral("Save picture");
     const std::optional<QString> path =
         choose_save(parent, {title, QStringLiteral("PNG image (*.png)"), QStringLiteral("png"),
-                             proposed_name(QStringLiteral("png"), tail)});
+                             proposed_name(window_.shown_frame(), QStringLiteral("png"), tail)});
     if (!path || path->isEmpty())
         return;
-    save(title, *path, png_bytes(picture()));
+    save(title, *path, png_bytes(picture));
 }
 
 void FrameTools::export_samples_triggered() {
-    const SaveRequest request = export_samples_request(proposed_name(QStringLiteral("csv")));
+    // The frame on the screen now, whatever comes while the dialog is open, with the settings it
+    // was made with.
+    const FramePtr frame = window_.shown_frame_ptr();
+    const std::optional<MathOp> math = window_.overlays.choices().math;
+    const std::string source = frame_source(*frame);
+    const SaveRequest request =
+        export_samples_request(proposed_name(*frame, QStringLiteral("csv")));
     const std::optional<QString> path = choose_save(&window_, request);
     if (!path || path->isEmpty())
         return;
-    const PanelSettings& p = window_.panel();
+    const PanelSettings& p = frame->panel;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const ExportHeader header{frame_source(), now.toString(Qt::ISODate).toStdString(),
-                              p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
-    const SampleFile file = sample_file(path->toStdString(), shown_samples(window_), header,
-                                        now.toSecsSinceEpoch(), window_.overlays.choices().math);
+    const ExportHeader header{source, now.toString(Qt::ISODate).toStdString(), p.Ch1_vdiv_str,
+                              p.Ch2_vdiv_str, p.Tbase_str};
+    const SampleFile file =
+        sample_file(path->toStdString(), frame->samples(), header, now.toSecsSinceEpoch(), math);
     save(request.title, *path, file.bytes, file.why);
 }
 

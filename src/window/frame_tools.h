@@ -3,6 +3,7 @@
 // picture and the samples saved or copied, and the measurement, spectrum and XY windows that
 // follow every new frame.
 
+#include "core/frame.h"
 #include "core/math_trace.h"
 #include "core/panel_settings.h"
 #include "core/screen_traces.h"
@@ -44,7 +45,9 @@ class FrameTools : public QObject {
     explicit FrameTools(Orvane& window);
     ~FrameTools() override;
 
-    // After every frame drawn (a cycle, a single sweep, a load): the open windows follow it.
+    // After every frame drawn (a cycle, a single sweep, a load): it is kept, and the open
+    // windows follow it. Without one, the shown frame again.
+    void frame_shown(const Frame& frame);
     void frame_shown();
 
     // The screen's context menu, in this order.
@@ -83,15 +86,18 @@ class FrameTools : public QObject {
     HelpWindow* help_window() const { return help_window_; }
 
   private:
-    // The open windows show the frame on the main screen.
+    // The open windows show the frame.
+    void follow_frame(const Frame& frame);
     void follow_frame();
     // What the CSV header names as the frame's origin.
+    std::string frame_source(const Frame& frame) const;
     std::string frame_source() const;
     void copy_picture_triggered();
     void save_picture_triggered();
     void export_samples_triggered();
     // Beside the loaded file, or stamped with the time; `tail` tells a window's files apart.
-    QString proposed_name(const QString& suffix, const QString& tail = {}) const;
+    QString proposed_name(const Frame& frame, const QString& suffix,
+                          const QString& tail = {}) const;
     // The analysis windows' own menus, and the options they keep for the next start.
     void wire_menu(AnalysisWindow* w);
     void wire_menu(MeasurementsWindow* w);
@@ -99,9 +105,9 @@ class FrameTools : public QObject {
     void wire_menu(XyWindow* w);
     void keep_option(QAction* option, const QString& key);
     void export_spectrum_triggered();
-    // Asks where (the dialog over `parent`), then takes the picture and writes it as PNG.
-    void save_picture_of(QWidget* parent, const std::function<QImage()>& picture,
-                         const QString& tail);
+    // Asks where (the dialog over `parent`) and writes the picture, as it was when the command
+    // was chosen, as PNG.
+    void save_picture_of(QWidget* parent, const QImage& picture, const QString& tail);
     // Opens (or, unchecked, closes) an analysis window, which is made on first use.
     template <typename W> void toggle(W*& w, QAction* action, bool open);
     // Its remembered place, else beside the main window; wholly on the main window's screen.
@@ -116,11 +122,10 @@ class FrameTools : public QObject {
     void save(const QString& what, const QString& path, const std::string& bytes,
               const std::string& why = {});
 
-    // What an analysis window was last brought up to date with: the frame's text and those of
-    // the panel's settings and the traces' mode and positions it reads. The same again needs no
-    // work.
+    // What an analysis window was last brought up to date with: the frame's counts and those of
+    // its settings and the traces' mode and positions it reads. The same again needs no work.
     struct ShownWith {
-        std::string Rx_data;
+        FrameCounts raw;
         PanelSettings panel;
         ScreenTraces traces;
         std::optional<MathOp> math;

@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QRadioButton>
 #include <QScreen>
 
 namespace orvane {
@@ -103,29 +102,27 @@ void KeptFrames::set_stop_conditions(std::vector<StopCondition> conditions) {
     conditions_ = std::move(conditions);
 }
 
-void KeptFrames::frame_shown() {
+void KeptFrames::frame_shown(const Frame& shown) {
     if (putting_back_)
         return;
-    const Frame& frame = window_.shown_frame();
+    // Averaging shows a mean; what is kept and recorded is the frame as the instrument sent it.
+    const Frame& frame = shown.as_received();
     const bool from_port = frame.source.isEmpty();
     // A read that brought nothing is no frame: kept, it would fill the history and the recording
     // folder with a flat line a second while the cable is out or the instrument is off.
-    if (from_port && frame.Rx_data.empty())
+    if (from_port && frame.reply() == Frame::Reply::Empty)
         return;
     const bool keeping = model_->history().capacity() > 0;
     if (!keeping && !recorder_ && conditions_.empty())
         return;
     HistoryEntry entry;
     entry.arrival_ms = clock();
-    entry.snapshot = window_.waveform_snapshot();
-    // Averaging shows a mean; what is kept and recorded is the frame as the instrument sent it.
-    const bool averaged = from_port && window_.Rx_received != window_.Rx_data;
-    if (averaged)
-        entry.snapshot.Rx_data = window_.Rx_received;
+    // With the settings the instrument made it with, which a click since may have changed.
+    entry.snapshot = window_.waveform_snapshot(frame, true);
     // A reply cut short or still on the line is drawn, but its measurements describe no signal:
     // stopping on it would stop on a loose cable.
     const bool may_stop = from_port && frame.raw.whole && !conditions_.empty();
-    if (may_stop && !averaged) {
+    if (may_stop) {
         // The frame is decoded already: measured from it, not from its text again.
         const FrameSamples f = frame.samples();
         entry.set_measurements(measure_channel(f.ch1, f.Tbase_scale),
@@ -149,10 +146,8 @@ void KeptFrames::frame_shown() {
         }
     }
     model_->add(std::move(entry));
-    // As a click on SS: the run mode changes and its handler stops the timer, so no further
-    // frame is asked for; in SS already nothing changes.
     if (met)
-        Orvane::select(window_.control<QRadioButton>("One_shoot"));
+        window_.acquisition().request_stop();
 }
 
 void KeptFrames::record_triggered() {

@@ -23,6 +23,7 @@ namespace orvane {
 
 class Orvane;
 class StopWhenDialog;
+struct Frame;
 
 class KeptFrames : public QObject {
     Q_OBJECT
@@ -53,7 +54,7 @@ class KeptFrames : public QObject {
     const std::vector<StopCondition>& stop_conditions() const { return conditions_; }
 
     // After every frame drawn: a cycle, a single sweep, a load.
-    void frame_shown();
+    void frame_shown(const Frame& frame);
 
     // Tests replace these.
     std::function<int64_t()> clock;

@@ -12,12 +12,8 @@ namespace orvane {
 
 LiveFrameCheck::LiveFrameCheck(Orvane& window, std::chrono::milliseconds timeout, Finished finished)
     : window_(window), on_finished_(std::move(finished)), timeout_(timeout) {
-    auto tick = window_.Timer1.on_tick;
-    window_.Timer1.on_tick = [this, tick] {
-        if (tick)
-            tick();
-        after_tick();
-    };
+    connect(&window_.acquisition(), &Acquisition::frame_arrived, this,
+            [this](const FramePtr& frame) { after_tick(*frame); });
     // A dialog that waits for an answer nobody gives would hang the script: fail with its reason,
     // and leave it as closing it through its frame does, so that start-up gives up.
     window_.show_modal = [this](Com_sel& dialog) {
@@ -47,19 +43,19 @@ LiveFrameCheck::LiveFrameCheck(Orvane& window, std::chrono::milliseconds timeout
     QTimer::singleShot(0, &deadline_, qOverload<>(&QTimer::start));
 }
 
-void LiveFrameCheck::after_tick() {
+void LiveFrameCheck::after_tick(const Frame& frame) {
     if (finished_ || frame_drawn_)
         return;
     ++ticks_;
-    const Frame& frame = window_.shown_frame();
     last_reply_size_ = frame.Rx_data.size();
     last_reply_whole_ = frame.raw.whole;
     if (!last_reply_whole_ || frame.traces.mode != DisplayMode::Alt)
         return;
     // Drawn into the screen's image; done once that image has reached the window.
     frame_drawn_ = true;
-    window_.control<ScreenView>("screen")->installEventFilter(this);
-    window_.control<ScreenView>("screen")->update();
+    // The screen paints after the cycle has drawn the frame into its image.
+    window_.view()->installEventFilter(this);
+    window_.view()->update();
 }
 
 bool LiveFrameCheck::eventFilter(QObject* watched, QEvent* event) {

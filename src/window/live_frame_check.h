@@ -13,6 +13,7 @@
 namespace orvane {
 
 class Orvane;
+struct Frame;
 
 class LiveFrameCheck : public QObject {
   public:
@@ -29,7 +30,7 @@ class LiveFrameCheck : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void after_tick();
+    void after_tick(const Frame& frame);
     void finish(int code, const std::string& message);
 
     Orvane& window_;

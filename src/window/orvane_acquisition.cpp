@@ -1,6 +1,5 @@
 // The acquisition cycle and the run modes.
 
-#include "core/front_panel.h"
 #include "window/orvane_form.h"
 
 namespace orvane {
@@ -12,27 +11,38 @@ std::string long_title() {
 void Orvane::Auto_run_Click() {
     setWindowTitle(QString::fromStdString(long_title()));
     // The first cycle follows one interval later, never at once.
-    Timer1.setEnabled(true);
+    acquisition_->timer().setEnabled(true);
 }
 
 void Orvane::One_shoot_Click() {
-    Timer1.setEnabled(false);
+    acquisition_->timer().setEnabled(false);
 }
 
 void Orvane::Single_swp_Click() {
     Timer1_Timer();
 }
 
-// The request goes out before the redraw and the reply is read after it, without waiting: a
-// reply still on the line is read by the next cycle.
-void Orvane::Timer1_Timer() {
-    MSComm1->Output(std::string_view(&kFrameRequest, 1));
-    int_Greed();
-    Rx_received = MSComm1->Input();
-    Rx_data =
-        overlays.averaging() ? overlays.shown_frame(Rx_received, acquisition_key()) : Rx_received;
-    frame_source.clear();
-    Plot_data();
+void Orvane::insert_stage(FrameStage& stage) {
+    // Averaging stays last: a mean is taken over what the other stages let through.
+    stages_.insert(stages_.end() - 1, &stage);
+    connect_stages();
+}
+
+void Orvane::connect_stages() {
+    // Only the links of the chain: whoever else follows the acquisition or a stage stays.
+    for (const QMetaObject::Connection& link : stage_links_)
+        disconnect(link);
+    stage_links_.clear();
+    const auto take = [](FrameStage* stage) {
+        return [stage](const FramePtr& frame) { stage->take(frame); };
+    };
+    stage_links_.push_back(connect(acquisition_.get(), &Acquisition::frame_arrived, stages_.front(),
+                                   take(stages_.front())));
+    for (std::size_t i = 1; i < stages_.size(); ++i)
+        stage_links_.push_back(
+            connect(stages_[i - 1], &FrameStage::frame_ready, stages_[i], take(stages_[i])));
+    stage_links_.push_back(connect(stages_.back(), &FrameStage::frame_ready, this,
+                                   [this](const FramePtr& frame) { show_frame(frame); }));
 }
 
 } // namespace orvane

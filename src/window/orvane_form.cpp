@@ -149,8 +149,8 @@ template <typename F> void on_selected(QButtonGroup* group, QObject* context, F 
 } // namespace
 
 Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
-    : QWidget(parent), MSComm1(std::move(port)), CommonDialog1(this),
-      settings_path(QStringLiteral("orvane.txt")) {
+    : QWidget(parent), CommonDialog1(this), settings_path(QStringLiteral("orvane.txt")),
+      acquisition_(std::make_unique<Acquisition>(std::move(port))) {
     setObjectName(QStringLiteral("Orvane"));
     resize(px(10110), px(7215));
     build_controls();
@@ -163,26 +163,20 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
                         CaptionGroup(tbase_captions.begin(), tbase_captions.end())});
     connect_handlers();
     // What the windows that follow the frame show before the first one comes.
-    frame_ = decoded_frame({}, panel(), screen_traces());
+    frame_ = std::make_shared<const Frame>(decoded_frame({}, panel(), screen_traces()));
     // The tooltips first: the keyboard adds each shortcut to its control's tooltip.
     describe_controls();
     set_up_keyboard();
 
-    Timer1.setEnabled(false);
-    Timer1.setInterval(720);
-    Timer1.on_tick = [this] {
-        Timer1_Timer();
-        // While the port is lost the tick also looks for it, after its own work, and the search
-        // counts its second from there: one wake-up a cycle instead of two. The search still
-        // looks by itself whenever a second passes without a tick (a slow time base, SS).
-        if (port_search.Enabled()) {
-            port_search.setEnabled(true);
-            look_for_lost_port();
-        }
-    };
-    MSComm1->on_lost = [this](const std::string& reason) { port_lost(reason); };
-    port_search.setInterval(1000);
-    port_search.on_tick = [this] { look_for_lost_port(); };
+    Acquisition& a = *acquisition_;
+    a.panel_now = [this] { return PanelNow{panel(), model_.options(), screen_traces()}; };
+    a.between_request_and_read = [this] { int_Greed(); };
+    // As a click on SS: the run mode changes and its handler stops the timer, so no further frame
+    // is asked for; in SS already nothing changes.
+    connect(&a, &Acquisition::stopped, this, [this] { select(One_shoot); });
+    connect(&a, &Acquisition::port_state_changed, this, [this] { show_port_state(); });
+    stages_.push_back(&overlays.averaging_stage());
+    connect_stages();
 
     show_modal = [](Com_sel& dialog) { dialog.exec(); };
     show_message = [this](const QString& title, const QString& text) {
@@ -191,8 +185,7 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
 }
 
 Orvane::~Orvane() {
-    Timer1.setEnabled(false);
-    port_search.setEnabled(false);
+    acquisition_->quit();
     delete com_sel_;
 }
 

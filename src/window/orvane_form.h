@@ -15,6 +15,7 @@
 #include "platform/serial_devices.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
+#include "window/acquisition.h"
 #include "window/screen_overlays.h"
 
 #include <QWidget>
@@ -64,15 +65,24 @@ class Orvane : public QWidget {
     // its frame, so that start-up gives up. For SIGTERM, SIGINT and SIGHUP.
     void quit_program();
     // While the port is lost: opens it again if its device is back, and then tells the
-    // instrument the front panel's settings; run by `port_search` at least once a second, and
-    // by each tick of the acquisition while the search runs.
-    void look_for_lost_port();
+    // instrument the front panel's settings; run by the acquisition's search at least once a
+    // second, and by each of its ticks while the search runs.
+    void look_for_lost_port() { acquisition_->look_for_lost_port(); }
+
+    // The port, the timers and the cycle; each frame it reads goes through the stages to the
+    // screen and then to frame_shown.
+    Acquisition& acquisition() { return *acquisition_; }
+    const Acquisition& acquisition() const { return *acquisition_; }
+    // Puts a stage between the acquisition and the screen, after those put in before it and
+    // before averaging, which works on what the stages hand on.
+    void insert_stage(FrameStage& stage);
 
     // --- acquisition cycle and run modes --------------------------------------------------
     void Auto_run_Click();
     void One_shoot_Click();
     void Single_swp_Click();
-    void Timer1_Timer();
+    // One cycle of the acquisition, which also redraws the readouts between request and read.
+    void Timer1_Timer() { acquisition_->cycle(); }
 
     // --- front-panel settings -------------------------------------------------------------
     void Vdiv_Click(int channel, int row);   // channel 1 or 2, row of kVdivRows
@@ -85,16 +95,26 @@ class Orvane : public QWidget {
 
     // --- display --------------------------------------------------------------------------
     void int_Greed();
+    // Draws the shown frame as new and hands it to whoever follows frames.
     void Plot_data();
+    // `frame` becomes the shown one: drawn, then announced by frame_shown. The end of the
+    // acquisition's stages, and where a file's or the history's frame is shown.
+    void show_frame(const FramePtr& frame);
     void screen_Click();
     // What int_Greed and Plot_data draw from, read from the controls and the form's state; the
     // layer also keeps its measurements in `readout`, as int_Greed does.
     ScreenLayer screen_layer();
     ScreenTraces screen_traces() const;
     // The frame Plot_data drew last, decoded once for everything that reads it.
-    const Frame& shown_frame() const { return frame_; }
+    const Frame& shown_frame() const { return *frame_; }
+    const FramePtr& shown_frame_ptr() const { return frame_; }
+    // The text of the shown frame: the reply as it came, a mean as the instrument would send
+    // it, or a file's frame.
+    std::string Rx_data() const { return frame_->text(); }
     // What a frame's samples depend on, and what persisted frames must share with the newest.
     AcquisitionKey acquisition_key() const;
+    // The drawing surface's view.
+    ScreenView* view() const { return screen_view; }
     // The screen's tooltip, naming what is drawn besides the live frame.
     void describe_screen();
     // The shown frame drawn again with what is on now (after a change in the Display menu):
@@ -109,6 +129,9 @@ class Orvane : public QWidget {
     void load_waveform_file(const QString& chosen);
     // What a waveform file saved at this moment would hold.
     WaveformSnapshot waveform_snapshot() const;
+    // What a waveform file of `frame` holds: the settings it was made with, the shown text of
+    // it (or, `as_received`, the reply it came from), the cursors and readouts as they are.
+    WaveformSnapshot waveform_snapshot(const Frame& frame, bool as_received) const;
     // What loading a file that holds `snapshot` does once it is read: acquisition stops, the
     // settings are selected (sending what differs), the frame is drawn. `source` names where it
     // came from in exports (a file's path; empty for the port).
@@ -145,20 +168,9 @@ class Orvane : public QWidget {
     std::vector<QRadioButton*> waveform_options() const;
 
     // --- non-visual components ------------------------------------------------------------
-    std::unique_ptr<MSComm> MSComm1;
-    Timer Timer1;
-    // Runs only while the port is lost, whatever the run mode: Timer1 stands still in one-shot
-    // and after a load, and ticks at the time base's pace (up to 2.5 s).
-    Timer port_search;
     CommonDialog CommonDialog1;
 
     // --- form-level state -----------------------------------------------------------------
-    std::string Rx_data;
-    // What the port gave last, as it came: Rx_data unless averaging shows a mean instead. The
-    // history and a recording keep this.
-    std::string Rx_received;
-    // The waveform file the shown frame was loaded from; empty for a frame from the port.
-    QString frame_source;
     int16_t Info_on = kFalse;
     // The front panel's settings and selections; the option controls show them.
     const PanelModel& panel_model() const { return model_; }
@@ -169,6 +181,8 @@ class Orvane : public QWidget {
     // --- port dialog ----------------------------------------------------------------------
     // Created on first use and kept hidden; null again after it was closed through its frame.
     Com_sel* port_dialog() const { return com_sel_; }
+    // The Comport button shows the number the dialog chose and the device it opens.
+    void show_chosen_port();
 
     // The screen's context menu and the windows that follow the frame.
     FrameTools* frame_tools = nullptr;
@@ -185,7 +199,17 @@ class Orvane : public QWidget {
     // The port for this run only (--port), instead of the one in the settings file.
     std::optional<int> port_this_run;
 
+  signals:
+    // Once for every frame shown: each the acquisition's stages hand on, a file's, the
+    // history's put back.
+    void frame_shown(const orvane::FramePtr& frame);
+
   private:
+    std::unique_ptr<Acquisition> acquisition_;
+    std::vector<FrameStage*> stages_;
+    std::vector<QMetaObject::Connection> stage_links_;
+    void connect_stages();
+
     // --- controls -------------------------------------------------------------------------
     ScreenView* screen_view = nullptr;
 
@@ -257,9 +281,7 @@ class Orvane : public QWidget {
     // Shows the port dialog with `reason` in its status line. Returns false when it was closed
     // through its frame.
     bool run_port_dialog(const std::string& reason);
-    std::string port_failure_text(const std::string& reason) const;
     void show_port_state();
-    void port_lost(const std::string& reason);
 
     // The option control of a row of a group.
     QRadioButton* option_control(PanelGroup group, int row) const;
@@ -272,18 +294,9 @@ class Orvane : public QWidget {
     // While the controls are being set to show the model, their toggles are no user's doing.
     bool showing_model_ = false;
     ScreenRenderer renderer_;
-    Frame frame_;
+    FramePtr frame_;
     Com_sel* com_sel_ = nullptr;
     bool quitting_ = false;
-    bool port_lost_ = false;
-    std::string lost_reason_;
-    // The three things that move the port never interleave. A port change (start-up's choice,
-    // or Com) runs from its first step to the port it opens with both timers stopped, and a
-    // loss reported meanwhile is dropped: it is the old port's, or the new one's, whose opening
-    // the change checks itself. The hang-up look (in the port) reports only the port that is
-    // open. The search (`port_search`) runs only while a port is lost and no change is under
-    // way, and stops once it has opened the port.
-    bool changing_port_ = false;
 };
 
 } // namespace orvane

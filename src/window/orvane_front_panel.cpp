@@ -45,9 +45,9 @@ void Orvane::Mode_CH2_Click() {
 
 void Orvane::act(const PanelEffect& effect) {
     for (const std::string& command : effect.sent)
-        MSComm1->Output(command);
+        acquisition_->port().Output(command);
     if (effect.interval_set)
-        Timer1.setInterval(model_.settings().Tbase_interval);
+        acquisition_->timer().setInterval(model_.settings().Tbase_interval);
     show_model();
 }
 

@@ -1,7 +1,6 @@
 // Decoding the frame text and drawing both traces.
 
 #include "core/frame.h"
-#include "window/frame_tools.h"
 #include "window/orvane_form.h"
 
 #include <QRadioButton>
@@ -25,10 +24,13 @@ AcquisitionKey Orvane::acquisition_key() const {
 }
 
 void Orvane::Plot_data() {
-    frame_ = decoded_frame(Rx_data, panel(), screen_traces(), frame_source);
     draw_shown_frame(true);
-    if (frame_tools)
-        frame_tools->frame_shown();
+    emit frame_shown(frame_);
+}
+
+void Orvane::show_frame(const FramePtr& frame) {
+    frame_ = frame;
+    Plot_data();
 }
 
 void Orvane::redraw_screen() {
@@ -37,14 +39,15 @@ void Orvane::redraw_screen() {
 }
 
 void Orvane::draw_shown_frame(bool new_frame) {
-    const ScreenTraces& traces = frame_.traces;
+    const Frame& frame = *frame_;
+    const ScreenTraces& traces = frame.traces;
     const bool overlaid = overlays.any();
     if (overlaid)
         overlays.draw_under(renderer_, screen, traces,
                             {acquisition_key(), traces.Vposch1, traces.Vposch2});
-    renderer_.draw_traces(screen, frame_.rows, traces);
+    renderer_.draw_traces(screen, frame.rows, traces);
     if (overlaid) {
-        overlays.draw_over(renderer_, screen, frame_, new_frame);
+        overlays.draw_over(renderer_, screen, frame, new_frame);
         if (overlays.choices().average > 0)
             describe_screen(); // the number of frames averaged grows
     }

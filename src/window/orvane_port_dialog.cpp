@@ -19,16 +19,13 @@ namespace orvane {
 
 void Com_sel::Option_Click(int n) {
     // A refused number leaves the port as it was; the caption then shows that number.
-    (void)owner_.MSComm1->setCommPort(n);
-    owner_.control<QPushButton>("Comport")->setText(QString::number(owner_.MSComm1->CommPort()));
-    owner_.control<QPushButton>("Comport")->setToolTip(
-        QString::fromStdString("Port " + std::to_string(owner_.MSComm1->CommPort()) + " opens " +
-                               owner_.MSComm1->DeviceName()));
+    (void)owner_.acquisition().port().setCommPort(n);
+    owner_.show_chosen_port();
 }
 
 void Com_sel::Compset_Click() {
-    const std::string why =
-        write_file_replacing(owner_.settings_path, settings_file_text(owner_.MSComm1->CommPort()));
+    const std::string why = write_file_replacing(
+        owner_.settings_path, settings_file_text(owner_.acquisition().port().CommPort()));
     if (!why.empty() && owner_.show_message)
         owner_.show_message(QStringLiteral("Orvane"),
                             QStringLiteral("The port number could not be saved to %1: %2")

@@ -15,11 +15,6 @@
 
 namespace orvane {
 
-std::string Orvane::port_failure_text(const std::string& reason) const {
-    return "COM" + std::to_string(MSComm1->CommPort()) + " (" + MSComm1->DeviceName() +
-           "): " + reason;
-}
-
 bool Orvane::run_port_dialog(const std::string& reason) {
     if (quitting_)
         return false;
@@ -41,14 +36,16 @@ bool Orvane::run_port_dialog(const std::string& reason) {
 }
 
 bool Orvane::Form_Load() {
-    // Choosing the first port is a port change like any other (see `changing_port_`).
-    changing_port_ = true;
-    const auto changed = qScopeGuard([this] { changing_port_ = false; });
+    // Choosing the first port is a port change like any other (see Acquisition).
+    Acquisition& a = *acquisition_;
+    MSComm& port = a.port();
+    a.set_changing_port(true);
+    const auto changed = qScopeGuard([&a] { a.set_changing_port(false); });
     std::string failure;
     if (port_this_run) {
         // Given on the command line: used as "EXIT" in the dialog would, the file left alone.
         Comport->setText(QString::number(*port_this_run));
-        if (const PortStatus set = MSComm1->setCommPort(*port_this_run); !set)
+        if (const PortStatus set = port.setCommPort(*port_this_run); !set)
             failure = "--port: " + set.reason;
     } else if (const SettingsRead settings = read_settings_file(settings_path); !settings.opened) {
         failure =
@@ -59,28 +56,28 @@ bool Orvane::Form_Load() {
         const std::optional<int> n = port_number_from_line(settings.line);
         if (!n) {
             failure = settings_path.toStdString() + ": the port number is out of range";
-        } else if (const PortStatus set = MSComm1->setCommPort(*n); !set) {
+        } else if (const PortStatus set = port.setCommPort(*n); !set) {
             failure = settings_path.toStdString() + ": " + set.reason;
         }
     }
     for (;;) {
         if (failure.empty()) {
-            const PortStatus opened = MSComm1->setPortOpen(true);
+            const PortStatus opened = port.setPortOpen(true);
             if (opened)
                 break;
-            failure = port_failure_text(opened.reason);
+            failure = a.failure_text(opened.reason);
         }
         if (!run_port_dialog(failure))
             return false;
         failure.clear();
     }
-    port_lost_ = false;
-    changing_port_ = false;
+    a.set_lost(false);
+    a.set_changing_port(false);
     show_port_state();
 
     Info_on = kTrue;
     screen_view->setEnabled(true);
-    MSComm1->setInputLen(0);
+    port.setInputLen(0);
     select(Ch1_1000mv());
     select(Ch2_1000mv());
     select(Ch1_dc());
@@ -95,92 +92,63 @@ void Orvane::Comport_Click() {
     // First the change is under way and both timers stand still, then the old port closes:
     // whatever the old port still reports, and whenever a tick was due, the user chooses now,
     // and a search firing inside the dialog would open the new port behind their back.
-    changing_port_ = true;
-    const auto changed = qScopeGuard([this] { changing_port_ = false; });
-    Timer1.setEnabled(false);
-    port_search.setEnabled(false);
-    (void)MSComm1->setPortOpen(false);
+    Acquisition& a = *acquisition_;
+    a.set_changing_port(true);
+    const auto changed = qScopeGuard([&a] { a.set_changing_port(false); });
+    a.timer().setEnabled(false);
+    a.port_search().setEnabled(false);
+    (void)a.port().setPortOpen(false);
     // The first showing ends like "EXIT" however it is closed; only when the chosen port then
     // fails to open does the dialog keep coming back, as at start-up.
-    (void)run_port_dialog(port_lost_ ? lost_reason_ : std::string());
+    (void)run_port_dialog(a.lost() ? a.lost_reason() : std::string());
     for (;;) {
-        const PortStatus opened = MSComm1->setPortOpen(true);
+        const PortStatus opened = a.port().setPortOpen(true);
         if (opened)
             break;
-        port_lost_ = true;
-        lost_reason_ = port_failure_text(opened.reason);
+        a.set_lost(true, a.failure_text(opened.reason));
         show_port_state();
-        if (!run_port_dialog(lost_reason_)) {
+        if (!run_port_dialog(a.lost_reason())) {
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
             return;
         }
     }
-    port_lost_ = false;
-    changing_port_ = false;
+    a.set_lost(false);
+    a.set_changing_port(false);
     show_port_state();
-    Timer1.setEnabled(true);
+    a.timer().setEnabled(true);
     select(Auto_run);
 }
 
 void Orvane::quit_program() {
     quitting_ = true;
-    Timer1.setEnabled(false);
-    port_search.setEnabled(false);
+    acquisition_->quit();
     close();
     // exit(), not quit(): quit() does nothing before the main loop runs (a signal during the
     // start-up dialog), while exit() ends every loop running now, the dialog's included.
     QCoreApplication::exit(0);
 }
 
-void Orvane::port_lost(const std::string& reason) {
-    // The port being left is no loss; the port being chosen is checked by the change itself.
-    if (changing_port_ || quitting_)
-        return;
-    port_lost_ = true;
-    lost_reason_ = port_failure_text(reason);
-    port_search.setEnabled(true);
-    show_port_state();
-}
-
-// Opened as a port change opens it, but the run mode stays the user's: Timer1 has gone on (or
-// stood still, in one-shot) all along.
-void Orvane::look_for_lost_port() {
-    if (!port_lost_ || changing_port_) {
-        port_search.setEnabled(false);
-        return;
-    }
-    const PortStatus opened = MSComm1->reopen();
-    if (!opened) {
-        // An empty reason: not back yet, and the loss itself stays the news.
-        if (!opened.reason.empty() && port_failure_text(opened.reason) != lost_reason_) {
-            lost_reason_ = port_failure_text(opened.reason);
-            show_port_state();
-        }
-        return;
-    }
-    port_search.setEnabled(false);
-    port_lost_ = false;
-    show_port_state();
-    // The instrument may have been power-cycled and come back in its own defaults.
-    const PanelSettings& p = panel();
-    for (const std::string* cmd :
-         {&p.Ch1_vdiv_cmd, &p.Ch2_vdiv_cmd, &p.Ch1_inmode_cmd, &p.Ch2_inmode_cmd, &p.Tbase_cmd})
-        MSComm1->Output(*cmd);
+void Orvane::show_chosen_port() {
+    const MSComm& port = acquisition_->port();
+    Comport->setText(QString::number(port.CommPort()));
+    Comport->setToolTip(QString::fromStdString("Port " + std::to_string(port.CommPort()) +
+                                               " opens " + port.DeviceName()));
 }
 
 void Orvane::show_port_state() {
+    const Acquisition& a = *acquisition_;
     std::string tip =
-        "Port " + std::to_string(MSComm1->CommPort()) + " opens " + MSComm1->DeviceName();
-    if (port_lost_)
-        tip += "\nNo connection: " + lost_reason_;
-    if (port_lost_ && port_search.Enabled())
+        "Port " + std::to_string(a.port().CommPort()) + " opens " + a.port().DeviceName();
+    if (a.lost())
+        tip += "\nNo connection: " + a.lost_reason();
+    if (a.lost() && a.port_search().Enabled())
         tip += "\nLooking for it again every second.";
     Comport->setToolTip(QString::fromStdString(tip));
     Comport->setAccessibleName(
-        QString::fromStdString(port_button_name(Comport->text().toStdString(), port_lost_)));
+        QString::fromStdString(port_button_name(Comport->text().toStdString(), a.lost())));
     QPalette palette = Comport->palette();
     palette.setColor(QPalette::ButtonText,
-                     port_lost_ ? QColor(200, 0, 0) : QPalette().color(QPalette::ButtonText));
+                     a.lost() ? QColor(200, 0, 0) : QPalette().color(QPalette::ButtonText));
     Comport->setPalette(palette);
 }
 

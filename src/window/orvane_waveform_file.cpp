@@ -38,7 +38,23 @@ WaveformSnapshot Orvane::waveform_snapshot() const {
     s.HScroll1 = position_of(w.HScroll1);
     s.HScroll2 = position_of(w.HScroll2);
     s.Info_on = w.Info_on != kFalse;
-    s.Rx_data = w.Rx_data;
+    s.Rx_data = w.Rx_data();
+    return s;
+}
+
+WaveformSnapshot Orvane::waveform_snapshot(const Frame& frame, bool as_received) const {
+    WaveformSnapshot s = waveform_snapshot();
+    // The display mode is the one the frame was drawn in, as the positions are: what the
+    // instrument made it with are the volts/div, couplings and time base.
+    const std::string shown_mode = s.panel.Disp_cmd;
+    const std::array<bool, kWaveformOptionCount> shown = s.options;
+    s.panel = frame.panel;
+    s.panel.Disp_cmd = shown_mode;
+    s.options = frame.options;
+    std::copy_n(shown.begin(), kPanelGroupSizes[0], s.options.begin());
+    s.Vposch1 = static_cast<int16_t>(frame.traces.Vposch1);
+    s.Vposch2 = static_cast<int16_t>(frame.traces.Vposch2);
+    s.Rx_data = as_received ? frame.as_received().Rx_data : frame.text();
     return s;
 }
 
@@ -83,7 +99,7 @@ void Orvane::Load_data_Click() {
 }
 
 void Orvane::load_waveform_file(const QString& chosen) {
-    Timer1.setEnabled(false);
+    acquisition_->timer().setEnabled(false);
     const QString path = full_path(chosen);
 
     const WaveformRead read = read_waveform_file(chosen);
@@ -100,7 +116,7 @@ void Orvane::load_waveform_file(const QString& chosen) {
 }
 
 void Orvane::show_waveform(const WaveformSnapshot& s, const QString& title, const QString& source) {
-    Timer1.setEnabled(false);
+    acquisition_->timer().setEnabled(false);
     setWindowTitle(title);
     // The display mode acts on the time base shown before the load, as the instrument saw it
     // then; what the selections send goes out as they are made.
@@ -110,8 +126,6 @@ void Orvane::show_waveform(const WaveformSnapshot& s, const QString& title, cons
     set_position(HScroll1, s.HScroll1);
     set_position(HScroll2, s.HScroll2);
     Info_on = s.Info_on ? kTrue : kFalse;
-    Rx_data = s.Rx_data;
-    frame_source = source;
     set_position(Vposch1, s.Vposch1);
     set_position(Vposch2, s.Vposch2);
 
@@ -120,7 +134,11 @@ void Orvane::show_waveform(const WaveformSnapshot& s, const QString& title, cons
     // The file's frame is shown as it was saved, over nothing averaged or persisted before.
     overlays.start_again();
     int_Greed();
-    Plot_data();
+    auto frame =
+        std::make_shared<Frame>(decoded_frame(s.Rx_data, panel(), screen_traces(), source));
+    frame->options = model_.options();
+    frame->request_mode = frame->traces.mode;
+    show_frame(frame);
 }
 
 } // namespace orvane

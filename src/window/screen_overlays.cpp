@@ -9,7 +9,7 @@
 namespace orvane {
 
 bool ScreenOverlays::any() const {
-    return reference_ || choices_.math || averager_ || persistence_;
+    return reference_ || choices_.math || averaging_.on() || persistence_;
 }
 
 std::string ScreenOverlays::choose(const DisplayChoices& c) {
@@ -54,10 +54,7 @@ void ScreenOverlays::set_math(std::optional<MathOp> op) {
 
 void ScreenOverlays::set_average(int frames) {
     choices_.average = frames > 0 ? std::clamp(frames, kFewestAveraged, kMostAveraged) : 0;
-    if (choices_.average > 0)
-        averager_.emplace(choices_.average);
-    else
-        averager_.reset();
+    averaging_.set_depth(choices_.average);
 }
 
 void ScreenOverlays::set_persistence(std::optional<PersistenceDepth> depth) {
@@ -73,18 +70,33 @@ void ScreenOverlays::clear_persistence() {
         persistence_->clear();
 }
 
-std::string ScreenOverlays::shown_frame(const std::string& received, const AcquisitionKey& key) {
-    if (!averager_)
-        return received;
-    const FrameCounts counts = decode_counts(received);
-    if (!counts.whole)
-        return received;
-    return frame_text(averager_->add(counts, key));
+void AveragingStage::set_depth(int frames) {
+    if (frames > 0)
+        averager_.emplace(frames);
+    else
+        averager_.reset();
+}
+
+void AveragingStage::restart() {
+    if (averager_)
+        averager_->restart();
+}
+
+void AveragingStage::take(const FramePtr& frame) {
+    if (!averager_ || frame->reply() != Frame::Reply::Whole || !frame->source.isEmpty()) {
+        emit frame_ready(frame);
+        return;
+    }
+    auto mean = std::make_shared<Frame>(*frame);
+    mean->raw = averager_->add(frame->raw, {frame->panel, frame->request_mode});
+    mean->rows = frame_rows(mean->raw);
+    mean->averaged = averager_->count();
+    mean->received = frame;
+    emit frame_ready(mean);
 }
 
 void ScreenOverlays::start_again() {
-    if (averager_)
-        averager_->restart();
+    averaging_.restart();
     clear_persistence();
 }
 

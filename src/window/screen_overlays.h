@@ -9,12 +9,31 @@
 #include "core/waveform_lines.h"
 #include "drawing/overlay_drawing.h"
 #include "platform/screen.h"
+#include "window/acquisition.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace orvane {
+
+// Averaging as a stage: with a depth set, each whole frame from the port is handed on as the mean
+// of the last frames, in counts, marked with how many; the reply it came from travels with it.
+// A reply that is not a whole frame is handed on as it came and left out of the mean, so that a
+// garbled line is seen as it is. Off, every frame goes through untouched.
+class AveragingStage : public FrameStage {
+  public:
+    // 0 for none.
+    void set_depth(int frames);
+    bool on() const { return averager_.has_value(); }
+    // How many frames the mean handed on last is of.
+    int averaged() const { return averager_ ? averager_->count() : 0; }
+    void restart();
+    void take(const FramePtr& frame) override;
+
+  private:
+    std::optional<FrameAverager> averager_;
+};
 
 class ScreenOverlays {
   public:
@@ -42,16 +61,14 @@ class ScreenOverlays {
     // Frames kept for persistence now.
     int persisted() const { return persistence_ ? persistence_->frames() : 0; }
 
-    // The frame text to show for one the port gave: with averaging on, the mean of the last
-    // frames as a whole frame text. A reply that is not a whole frame is shown as it came and
-    // left out of the mean, so that a garbled line is seen as it is.
-    std::string shown_frame(const std::string& received, const AcquisitionKey& key);
-    bool averaging() const { return averager_.has_value(); }
+    // Between the acquisition and the screen.
+    AveragingStage& averaging_stage() { return averaging_; }
+    bool averaging() const { return averaging_.on(); }
     // A frame from elsewhere (a waveform file): the mean and the persisted frames belong to
     // what the port gave before it, and go.
     void start_again();
     // How many frames the mean shown last is of.
-    int averaged() const { return averager_ ? averager_->count() : 0; }
+    int averaged() const { return averaging_.averaged(); }
 
     // Around the live traces of a frame: under them the persisted frames and the reference,
     // over them the math trace; then the frame joins the persisted ones.
@@ -71,7 +88,7 @@ class ScreenOverlays {
     std::optional<LitPixels> reference_pixels_;
     // What goes under the live traces, persistence and then the reference over it: set at once.
     std::vector<DevicePixel> under_;
-    std::optional<FrameAverager> averager_;
+    AveragingStage averaging_;
     std::optional<PersistenceTraces> persistence_;
 };
 
