@@ -231,7 +231,7 @@ TEST_F(KeptFramesTest, TheHistoryListsNewestFirstAndDrawsEachAsTheMainScreenDid)
     // A right click on another row leaves a row selected and on the screen, never a selection
     // without a picture.
     QTest::mouseClick(h->list()->viewport(), Qt::RightButton, {},
-                      h->list()->visualRect(model.index(2, 0)).center());
+                      h->list()->visualRect(h->list()->model()->index(2, 0)).center());
     ASSERT_GE(h->selected_row(), 0);
     EXPECT_EQ(h->image(), main_screens[2 - static_cast<std::size_t>(h->selected_row())]);
     EXPECT_TRUE(h->save_waveform->isEnabled());

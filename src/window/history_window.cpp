@@ -10,7 +10,10 @@
 #include "window/analysis_windows.h"
 #include "window/frame_tools.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -18,6 +21,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -42,6 +48,8 @@ QDateTime local_time(int64_t utc_ms) {
 class HistoryList : public QTableView {
   public:
     using QTableView::QTableView;
+    // Where the row menu comes up, on the screen.
+    std::function<void(QPoint)> open_menu;
 
   protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
@@ -49,7 +57,24 @@ class HistoryList : public QTableView {
             modifiers |= Qt::ControlModifier;
         return QTableView::moveCursor(action, modifiers);
     }
+    // From the Menu key, under the current row rather than in the middle of the list.
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (!open_menu)
+            return;
+        QPoint at = event->globalPos();
+        if (event->reason() != QContextMenuEvent::Mouse) {
+            const QRect row = visualRect(currentIndex());
+            at = viewport()->mapToGlobal(row.isValid() ? row.bottomLeft() : QPoint(0, 0));
+        }
+        open_menu(at);
+        event->accept();
+    }
 };
+
+// A frequency that is not there sorts below every other.
+QVariant frequency_key(const std::optional<double>& hz) {
+    return hz ? *hz : -1.0;
+}
 
 } // namespace
 
@@ -114,6 +139,27 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::ToolTipRole)
         return arrival_date_text(e->arrival_ms);
+    // As qulonglong: the proxy sorts other integer types as their texts.
+    if (role == kNumberRole)
+        return static_cast<qulonglong>(e->number);
+    if (role == kSortRole) {
+        switch (index.column()) {
+        case Arrived:
+            return static_cast<qulonglong>(e->number);
+        case Ch1Vpp:
+            return e->ch1().peak_to_peak;
+        case Ch1Freq:
+            return frequency_key(e->ch1().frequency);
+        case Ch2Vpp:
+            return e->ch2().peak_to_peak;
+        case Ch2Freq:
+            return frequency_key(e->ch2().frequency);
+        case StoppedBy:
+            return qs(e->stopped_by);
+        default:
+            return {};
+        }
+    }
     if (role == Qt::TextAlignmentRole)
         return index.column() == Arrived || index.column() == StoppedBy
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
@@ -146,14 +192,89 @@ QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int 
     return section >= 0 && section < kColumns ? QString::fromLatin1(kHeads[section]) : QVariant();
 }
 
+std::vector<HistoryChoice> standard_history_choices() {
+    return {{QStringLiteral("All frames"), nullptr},
+            {QStringLiteral("Stopped by a condition"),
+             [](const HistoryEntry& e) { return !e.stopped_by.empty(); }},
+            {QStringLiteral("Not stopped by a condition"),
+             [](const HistoryEntry& e) { return e.stopped_by.empty(); }}};
+}
+
+HistoryFilter::HistoryFilter(HistoryModel& model, QObject* parent)
+    : QSortFilterProxyModel(parent), model_(model) {
+    setSourceModel(&model_);
+    setSortRole(HistoryModel::kSortRole);
+    setDynamicSortFilter(true);
+}
+
+void HistoryFilter::set_keeps(std::function<bool(const HistoryEntry&)> keeps) {
+    keeps_ = std::move(keeps);
+    invalidateFilter();
+}
+
+void HistoryFilter::set_text(const QString& text) {
+    text_ = text.trimmed();
+    invalidateFilter();
+}
+
+int HistoryFilter::source_row(int row) const {
+    const QModelIndex i = mapToSource(index(row, 0));
+    return i.isValid() ? i.row() : -1;
+}
+
+int HistoryFilter::view_row(int source_row) const {
+    const QModelIndex i = mapFromSource(model_.index(source_row, 0));
+    return i.isValid() ? i.row() : -1;
+}
+
+bool HistoryFilter::filterAcceptsRow(int source_row, const QModelIndex&) const {
+    const HistoryEntry* e = model_.entry(source_row);
+    if (!e || (keeps_ && !keeps_(*e)))
+        return false;
+    if (text_.isEmpty())
+        return true;
+    for (int c = 0; c < HistoryModel::kColumns; ++c)
+        if (model_.data(model_.index(source_row, c), Qt::DisplayRole)
+                .toString()
+                .contains(text_, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(model) {
+    : QWidget(parent, Qt::Window), model_(model), filter_(new HistoryFilter(model, this)) {
     setObjectName(QStringLiteral("history"));
     setWindowTitle(QStringLiteral("History"));
 
-    list_ = new HistoryList(this);
+    // Above the list, in the order Tab takes them.
+    show_choice = new QComboBox(this);
+    show_choice->setObjectName(QStringLiteral("history_show"));
+    auto* show_label = new QLabel(QStringLiteral("S&how:"), this);
+    show_label->setBuddy(show_choice);
+    find_text = new QLineEdit(this);
+    find_text->setObjectName(QStringLiteral("history_find"));
+    find_text->setPlaceholderText(QStringLiteral("text in any column"));
+    find_text->setClearButtonEnabled(true);
+    auto* find_label = new QLabel(QStringLiteral("&Find:"), this);
+    find_label->setBuddy(find_text);
+    follow_newest = new QCheckBox(QStringLiteral("F&ollow newest"), this);
+    follow_newest->setObjectName(QStringLiteral("history_follow"));
+    follow_newest->setToolTip(
+        QStringLiteral("Select each new frame as it comes; unchecked, new frames come in above "
+                       "without moving the list or the selection"));
+    for (HistoryChoice& c : standard_history_choices())
+        add_choice(std::move(c));
+
+    auto* list = new HistoryList(this);
+    list_ = list;
     list_->setObjectName(QStringLiteral("history_list"));
-    list_->setModel(&model_);
+    list_->setModel(filter_);
+    // Tab leaves the list for the buttons; the arrows move within it.
+    list_->setTabKeyNavigation(false);
+    // The place of what is shown is kept to the pixel while rows come in above it.
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(HistoryModel::Arrived, Qt::DescendingOrder);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -207,9 +328,65 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     main_row->addWidget(export_measurements);
     right->addLayout(main_row);
     right->addStretch();
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(show_label);
+    filters->addWidget(show_choice);
+    filters->addWidget(find_label);
+    filters->addWidget(find_text, 1);
+    filters->addWidget(follow_newest);
+    auto* left = new QVBoxLayout;
+    left->addLayout(filters);
+    left->addWidget(list_, 1);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(list_, 1);
+    layout->addLayout(left, 1);
     layout->addLayout(right);
+
+    row_menu = new QMenu(this);
+    for (QPushButton* b : {show_in_main, save_waveform, export_samples, save_picture, copy_picture,
+                           export_measurements}) {
+        if (b == export_measurements)
+            row_menu->addSeparator();
+        QAction* a = row_menu->addAction(b->text());
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+    }
+    exec_menu = [](QMenu& menu, QPoint at) { menu.exec(at); };
+    list->open_menu = [this](QPoint at) {
+        const QList<QAction*> actions = row_menu->actions();
+        std::size_t i = 0;
+        for (QPushButton* b : {show_in_main, save_waveform, export_samples, save_picture,
+                               copy_picture, export_measurements}) {
+            if (actions[static_cast<qsizetype>(i)]->isSeparator())
+                ++i;
+            actions[static_cast<qsizetype>(i++)]->setEnabled(b->isEnabled());
+        }
+        exec_menu(*row_menu, at);
+    };
+    // Return (or a double click) on a row puts it on the main window.
+    connect(list_, &QAbstractItemView::activated, show_in_main, &QPushButton::click);
+
+    connect(show_choice, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0 && static_cast<std::size_t>(i) < choices_.size())
+            filter_->set_keeps(choices_[static_cast<std::size_t>(i)].keeps);
+        list_->scrollTo(list_->currentIndex());
+    });
+    connect(find_text, &QLineEdit::textChanged, this, [this](const QString& text) {
+        filter_->set_text(text);
+        list_->scrollTo(list_->currentIndex());
+    });
+    connect(follow_newest, &QCheckBox::toggled, this, [this] { follow(); });
+    // Rows that come or go, and a sort of live rows, leave the list where the reader has it.
+    connect(filter_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { keep_place(); });
+    connect(filter_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { keep_place(); });
+    connect(filter_, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { keep_place(); });
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] {
+        restore_place();
+        follow();
+    });
+    connect(filter_, &QAbstractItemModel::rowsRemoved, this, [this] { restore_place(); });
+    connect(filter_, &QAbstractItemModel::layoutChanged, this, [this] { restore_place(); });
+    // A sort the reader asks for brings the selected row into view instead.
+    connect(list_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this] { list_->scrollTo(list_->currentIndex()); });
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selection_changed(); });
@@ -235,15 +412,60 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
 }
 
 void HistoryWindow::select_row(int row) {
-    if (row < 0 || row >= model_.rowCount())
+    const int at = filter_->view_row(row);
+    if (at < 0)
         return;
-    list_->setCurrentIndex(model_.index(row, 0));
+    list_->setCurrentIndex(filter_->index(at, 0));
 }
 
 // The selected row, not the current one: a right click moves the current index alone.
 int HistoryWindow::selected_row() const {
     const QModelIndexList rows = list_->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return rows.isEmpty() ? -1 : filter_->source_row(rows.first().row());
+}
+
+void HistoryWindow::add_choice(HistoryChoice choice) {
+    show_choice->addItem(choice.name);
+    choices_.push_back(std::move(choice));
+}
+
+void HistoryWindow::keep_place() {
+    place_.reset();
+    if (follow_newest->isChecked())
+        return;
+    // The selected row where it is on view, as the reader's eye is on it; else the top one.
+    // New rows can sort in between the two, so only one of them can stay.
+    QModelIndex anchor = list_->currentIndex();
+    if (!anchor.isValid() || !list_->selectionModel()->isSelected(anchor) ||
+        !list_->viewport()->rect().intersects(list_->visualRect(anchor)))
+        anchor = list_->indexAt(QPoint(0, 0));
+    if (anchor.isValid())
+        place_.emplace(anchor.data(HistoryModel::kNumberRole).toULongLong(),
+                       list_->visualRect(anchor).top());
+}
+
+void HistoryWindow::restore_place() {
+    if (!place_)
+        return;
+    const auto [number, from_top] = *place_;
+    place_.reset();
+    const int row = filter_->view_row(model_.row_of(number));
+    if (row < 0)
+        return;
+    // The view lays its rows out later by itself; the scroll range must know them now.
+    list_->doItemsLayout();
+    QScrollBar* bar = list_->verticalScrollBar();
+    bar->setValue(bar->value() + list_->visualRect(filter_->index(row, 0)).top() - from_top);
+}
+
+void HistoryWindow::follow() {
+    if (!follow_newest->isChecked() || model_.rowCount() == 0)
+        return;
+    select_row(0);
+    const int row = filter_->view_row(0);
+    list_->doItemsLayout();
+    if (row >= 0)
+        list_->scrollTo(filter_->index(row, 0));
 }
 
 const HistoryEntry* HistoryWindow::selected() const {

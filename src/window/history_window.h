@@ -8,12 +8,18 @@
 
 #include <QAbstractTableModel>
 #include <QImage>
+#include <QSortFilterProxyModel>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableView;
 
@@ -27,6 +33,11 @@ class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     enum Column { Arrived, Ch1Vpp, Ch1Freq, Ch2Vpp, Ch2Freq, StoppedBy, kColumns };
+    // What a column sorts by: the arrival, the figure itself (a missing frequency below every
+    // other), the stop condition's text.
+    static constexpr int kSortRole = Qt::UserRole;
+    // The entry's number, which stays with it while rows come and go.
+    static constexpr int kNumberRole = Qt::UserRole + 1;
 
     explicit HistoryModel(std::size_t frames, QObject* parent = nullptr);
 
@@ -46,6 +57,36 @@ class HistoryModel : public QAbstractTableModel {
     FrameHistory history_;
 };
 
+// One choice of "Show": the rows it keeps. Other kinds of frames (by trigger, by limits) come
+// in as further choices without the window knowing them.
+struct HistoryChoice {
+    QString name;
+    std::function<bool(const HistoryEntry&)> keeps;
+};
+// All frames, those a stop condition held, those it did not.
+std::vector<HistoryChoice> standard_history_choices();
+
+// The rows on view: those of the chosen kind that hold the text (in any column, any case),
+// sorted as the header says.
+class HistoryFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+  public:
+    explicit HistoryFilter(HistoryModel& model, QObject* parent = nullptr);
+    void set_keeps(std::function<bool(const HistoryEntry&)> keeps);
+    void set_text(const QString& text);
+    // The source row of a view row and back; -1 for one that is not there.
+    int source_row(int row) const;
+    int view_row(int source_row) const;
+
+  protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+
+  private:
+    HistoryModel& model_;
+    std::function<bool(const HistoryEntry&)> keeps_;
+    QString text_;
+};
+
 // "19:39:00.123" in local time, as the list shows it; the date too for a tooltip.
 QString arrival_text(int64_t utc_ms);
 QString arrival_date_text(int64_t utc_ms);
@@ -57,9 +98,22 @@ class HistoryWindow : public QWidget {
   public:
     HistoryWindow(HistoryModel& model, QWidget* parent);
 
-    // Selects the entry `age` frames back from the newest (0 the newest); nothing when empty.
+    // Selects the entry `age` frames back from the newest (0 the newest); nothing when empty or
+    // when that entry is not on view. Rows are the model's, whatever the sort and the filter.
     void select_row(int row);
     int selected_row() const;
+    HistoryFilter& filter() { return *filter_; }
+    // "Show": the kinds of frames to list; the first is chosen at the start.
+    void add_choice(HistoryChoice choice);
+    QComboBox* show_choice = nullptr;
+    QLineEdit* find_text = nullptr;
+    // Checked: each new frame is selected and scrolled to. Unchecked (at the start) new rows
+    // come in without moving the selection or what the list shows.
+    QCheckBox* follow_newest = nullptr;
+    // The same actions as the buttons, on a row's right click or the Menu key.
+    QMenu* row_menu = nullptr;
+    // Tests replace this: the menu is not shown.
+    std::function<void(QMenu&, QPoint)> exec_menu;
     const HistoryEntry* selected() const;
     // What the window's screen shows: the selected frame, or black before one is chosen.
     const QImage& image() const;
@@ -82,6 +136,9 @@ class HistoryWindow : public QWidget {
 
   private:
     void selection_changed();
+    void keep_place();
+    void restore_place();
+    void follow();
     void save_waveform_triggered();
     void export_samples_triggered();
     void save_picture_triggered();
@@ -92,7 +149,12 @@ class HistoryWindow : public QWidget {
     std::optional<QString> ask(SaveRequest request);
 
     HistoryModel& model_;
+    HistoryFilter* filter_ = nullptr;
+    std::vector<HistoryChoice> choices_;
     QTableView* list_ = nullptr;
+    // What the list showed at its top before rows came or went: that entry and how far from
+    // the top of the view, in pixels.
+    std::optional<std::pair<uint64_t, int>> place_;
     PictureView* screen_ = nullptr;
     // The entry on the screen, by number, so that a new frame arriving does not change it.
     std::optional<uint64_t> shown_;
