@@ -3,7 +3,9 @@
 
 #include "core/front_panel.h"
 #include "core/panel_selection.h"
+#include "core/trigger.h"
 #include "core/waveform_lines.h"
+#include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
 #include "support/child_process.h"
 #include "support/orvane_fixture.h"
@@ -465,6 +467,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "orvane: --persistence goes with the window, not with --render" + kTryHelp,
                     {},
                     {"a.png"}},
+        CommandCase{"TriggerUnread",
+                    {"--render", "a.txt", "--png", "a.png", "--trigger", "ch3,rising,0.5"},
+                    2,
+                    {},
+                    "orvane: --trigger needs ch1 or ch2, rising or falling and a level in volts, "
+                    "as ch1,rising,0.5,50%, not 'ch3,rising,0.5'" +
+                        kTryHelp,
+                    {},
+                    {"a.png"}},
+        CommandCase{"TriggerWithoutRender",
+                    {"a.txt", "--trigger", "ch1,rising,0.5"},
+                    2,
+                    {},
+                    "orvane: --trigger goes only with --render" + kTryHelp,
+                    {},
+                    {}},
         CommandCase{"NoOutputOption",
                     {"--render", "a.txt"},
                     2,
@@ -508,6 +526,66 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"a.svg"}}),
     RowName());
+
+// With --trigger the picture is the file's frame aligned as the window aligns a live one, with the
+// trigger's marks; the samples written stay those of the file.
+TEST(RenderTrigger, AlignsThePictureAndKeepsTheSamplesAsTheyCame) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const WaveformSnapshot s = snapshot_at_1v_10ms();
+    put_file(dir.filePath("a.txt"), waveform_file_text(s));
+    const QString trigger = "ch1,rising,0.5,40%";
+    const Finished raw =
+        run_orvane(dir.path(), {"--render", "a.txt", "--png", "raw.png", "--csv", "raw.csv"});
+    const Finished aligned = run_orvane(dir.path(), {"--render", "a.txt", "--png", "t.png", "--csv",
+                                                     "t.csv", "--trigger", trigger});
+    ASSERT_EQ(raw.exit_code, 0) << raw.err;
+    ASSERT_EQ(aligned.exit_code, 0) << aligned.err;
+    // Past the header, which holds the time it was written.
+    const auto samples = [&dir](const char* name) {
+        const std::string csv = file_bytes(dir.filePath(name));
+        size_t at = 0;
+        for (int line = 0; line < 9 && at != std::string::npos; ++line)
+            at = csv.find('\n', at + 1);
+        return at == std::string::npos ? std::string() : csv.substr(at);
+    };
+    EXPECT_FALSE(samples("raw.csv").empty());
+    EXPECT_EQ(samples("t.csv"), samples("raw.csv"));
+    const QImage picture = QImage(dir.filePath("t.png")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_NE(picture, QImage(dir.filePath("raw.png")).convertToFormat(QImage::Format_RGB32));
+    ScreenRenderer renderer;
+    EXPECT_EQ(picture,
+              waveform_picture(renderer, s, kStartupSelection, trigger_named(trigger.toStdString()))
+                  .convertToFormat(QImage::Format_RGB32));
+
+    // CH1 rises through 0.5 V on the column 40 % across the graticule, and is drawn nowhere
+    // left of its first sample; the marks stand at the level's row and over the column.
+    const int column = 7 + 200;
+    const int level_y = s.Vposch1 + sample_row(0x8000 + 1642);
+    const auto ch1_rows = [&picture](int x) {
+        std::vector<int> rows;
+        // Below the column's mark.
+        for (int y = 6; y < picture.height(); ++y)
+            if (picture.pixel(x, y) == qRgb(0, 255, 0))
+                rows.push_back(y);
+        return rows;
+    };
+    const std::vector<int> at = ch1_rows(column);
+    ASSERT_FALSE(at.empty());
+    EXPECT_LE(at.front(), level_y + 1);
+    EXPECT_GE(at.back(), level_y - 1);
+    EXPECT_GT(ch1_rows(column - 3).front(), level_y);
+    EXPECT_LT(ch1_rows(column + 3).back(), level_y);
+    int first_drawn = 3;
+    while (ch1_rows(first_drawn).empty())
+        ++first_drawn;
+    const auto found = find_trigger(decode_counts(s.Rx_data), *trigger_named(trigger.toStdString()),
+                                    s.panel.Ch1_scale);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(first_drawn, std::max(3, 3 + found->shift));
+    EXPECT_EQ(picture.pixel(516, level_y), qRgb(0, 255, 0));
+    EXPECT_EQ(picture.pixel(column, 2), qRgb(0, 255, 0));
+}
 
 // With --math the CSV and the JSON carry the math trace's measurements too, the same as the text's
 // MATH line; without it they hold the channels' alone.

@@ -64,6 +64,11 @@ ScreenLayer layer_for(bool info_on, const Cursors& at, int ch1_row = kVdiv1000mv
     return layer;
 }
 
+ScreenLayer triggered(ScreenLayer layer, int level_y, int column, QRgb colour) {
+    layer.trigger = TriggerMarkers{level_y, column, colour};
+    return layer;
+}
+
 void expect_same_screen(Screen& got, Screen& want) {
     const QImage& a = got.image();
     const QImage& b = want.image();
@@ -80,9 +85,9 @@ void expect_same_screen(Screen& got, Screen& want) {
 }
 
 void draw_reference(Screen& screen, const ScreenLayer& layer, const std::string& text,
-                    const ScreenTraces& traces) {
+                    const ScreenTraces& traces, DrawnColumns columns = {}) {
     draw_layer_reference(screen, layer);
-    draw_traces_reference(screen, decode_frame(text), traces);
+    draw_traces_reference(screen, decode_frame(text), traces, columns);
 }
 
 // --- the segments on their own ----------------------------------------------------------------
@@ -163,6 +168,8 @@ struct FrameCase {
     std::string text;
     ScreenTraces traces;
     ScreenLayer layer;
+    // A frame the trigger moved has samples only in these.
+    DrawnColumns columns = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const FrameCase& c) {
@@ -176,13 +183,13 @@ TEST_P(FastScreen, HasEveryPixelOfTheReferenceDrawing) {
     const FrameCase& c = std::get<0>(GetParam());
     const qreal r = std::get<1>(GetParam()).ratio;
     Screen want(r);
-    draw_reference(want, c.layer, c.text, c.traces);
+    draw_reference(want, c.layer, c.text, c.traces, c.columns);
     ScreenRenderer renderer;
     Screen got(r);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "layer drawn" : "layer cached");
         renderer.draw_layer(got, c.layer);
-        renderer.draw_traces(got, decode_frame(c.text), c.traces);
+        renderer.draw_traces(got, decode_frame(c.text), c.traces, c.columns);
         expect_same_screen(got, want);
     }
     EXPECT_EQ(renderer.layer_draws(), 1);
@@ -229,6 +236,19 @@ std::vector<FrameCase> frame_cases() {
         {"CursorsCrossed", crossing, kAlt, layer_for(true, {400, 0, 500, 0}, 7, 0, 0)},
         {"CursorsOnGraticuleLines", sim, kAlt, layer_for(true, {50, 200, 250, 300}, 0, 7, 8)},
         {"GarbageText", std::string(4096, 'G'), kAlt, kReadouts},
+        // Moved by the trigger: its marks in the layer, no trace where there is no sample.
+        {"TriggerMovedRight", sim, kAlt, triggered(kReadouts, 120, 257, kCh1Colour), {43, 511}},
+        {"TriggerMovedLeft", zigzag, kAlt, triggered(kNoReadouts, 300, 7, kCh2Colour), {3, 300}},
+        {"TriggerLevelOffTheTop",
+         crossing,
+         kAlt,
+         triggered(kReadouts, -400, 507, kCh1Colour),
+         {500, 511}},
+        {"TriggerLevelOffTheBottom",
+         spikes,
+         kAlt,
+         triggered(kReadouts, 900, 300, kCh2Colour),
+         {3, 8}},
     };
     return cases;
 }
@@ -255,9 +275,9 @@ TEST_P(FastScreenFrameAfterFrame, EachRedrawIsTheReferenceDrawingOfItsFrame) {
     for (const FrameCase& c : frame_cases()) {
         SCOPED_TRACE(c.name);
         renderer.draw_layer(got, c.layer);
-        renderer.draw_traces(got, decode_frame(c.text), c.traces);
+        renderer.draw_traces(got, decode_frame(c.text), c.traces, c.columns);
         Screen want(r);
-        draw_reference(want, c.layer, c.text, c.traces);
+        draw_reference(want, c.layer, c.text, c.traces, c.columns);
         expect_same_screen(got, want);
     }
 }
@@ -529,6 +549,38 @@ TEST(ScreenDamageTakenMidCycle, StillCoversWhatChangedSinceTheTake) {
     const QRect box = changed_box(erased, screen.image());
     EXPECT_FALSE(box.isEmpty());
     EXPECT_TRUE(screen.take_damage().contains(box));
+}
+
+// --- the trigger -------------------------------------------------------------------------------
+
+// A frame moved by the trigger leaves the columns it has no samples for as the layer drew them,
+// and the marks point at the level's row from the right edge and at the column from the top.
+TEST(TriggeredScreen, LeavesColumnsWithoutSamplesEmptyAndMarksLevelAndColumn) {
+    const ScreenLayer layer = triggered(kReadouts, 230, 257, kCh2Colour);
+    const DrawnColumns columns{100, 400};
+    ScreenRenderer renderer;
+    Screen got;
+    renderer.draw_layer(got, layer);
+    renderer.draw_traces(got, decode_frame(sim_frame(3)), kAlt, columns);
+    Screen bare;
+    draw_layer_reference(bare, layer);
+    const QImage& a = got.image();
+    const QImage& b = bare.image();
+    int traced = 0;
+    for (int x = 0; x < Screen::kWidth; ++x)
+        for (int y = 0; y < Screen::kHeight; ++y) {
+            if (x < columns.first || x > columns.last)
+                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+            else
+                traced += a.pixel(x, y) == qRgb(0, 255, 0) || a.pixel(x, y) == qRgb(255, 0, 0);
+        }
+    EXPECT_GT(traced, columns.last - columns.first);
+    for (const QPoint p : {QPoint(512, 230), QPoint(516, 226), QPoint(516, 234), QPoint(257, 4),
+                           QPoint(253, 0), QPoint(261, 0)})
+        EXPECT_EQ(b.pixel(p), kCh2Colour) << p.x() << "," << p.y();
+    // Nothing past the triangles' edges.
+    for (const QPoint p : {QPoint(511, 230), QPoint(516, 225), QPoint(257, 5), QPoint(252, 0)})
+        EXPECT_NE(b.pixel(p), kCh2Colour) << p.x() << "," << p.y();
 }
 
 // --- pictures of their own --------------------------------------------------------------------

@@ -79,6 +79,13 @@ struct Options {
         "Draw the last <n> frames (1 to 256, or inf) under the newest, older ones "
         "dimmer; not with --render.",
         "n");
+    QCommandLineOption trigger = QCommandLineOption(
+        "trigger",
+        "Align each frame on an edge: <source>,<slope>,<level in V> with optionally a "
+        "position (0% left to 100% right, default 50%), a mode (auto, normal or single) and "
+        "hyst=<divisions> (default 0.2), for example ch1,rising,0.5,50%. With --render the "
+        "picture is aligned, the samples are not.",
+        "trigger");
 };
 
 QString help_text(const QCommandLineParser& parser) {
@@ -130,8 +137,9 @@ CommandLine read_command_line(int argc, char** argv) {
     const Options options;
     parser.addOptions({options.help, options.version, options.port, options.history, options.record,
                        options.stop_when, options.reference, options.math, options.average,
-                       options.persistence, options.render, options.files_from, options.null,
-                       options.png, options.csv, options.sr, options.measure, options.format});
+                       options.persistence, options.trigger, options.render, options.files_from,
+                       options.null, options.png, options.csv, options.sr, options.measure,
+                       options.format});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
         QStringLiteral("files"),
@@ -233,6 +241,17 @@ CommandLine read_command_line(int argc, char** argv) {
                                               "%1, or inf, not '%2'")
                                    .arg(kMostPersisted)
                                    .arg(text));
+    }
+    if (parser.isSet(options.trigger)) {
+        const QString text = parser.value(options.trigger);
+        line.display.trigger = trigger_named(text.toStdString());
+        if (!line.display.trigger)
+            return usage_error(
+                QStringLiteral("--trigger needs ch1 or ch2, rising or falling and a level in "
+                               "volts, as ch1,rising,0.5,50%, not '%1'")
+                    .arg(text));
+        if (!rendering)
+            return usage_error(QStringLiteral("--trigger goes only with --render"));
     }
     if (!rendering && !parser.positionalArguments().isEmpty())
         line.open_file = parser.positionalArguments().first();

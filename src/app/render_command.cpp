@@ -154,9 +154,10 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
                    shown(QFileInfo(display.reference).absoluteFilePath()) + ": " + read.why + ".\n";
             return kRefused;
         }
-        reference = reference_traces(*read.snapshot);
+        reference = reference_traces(*read.snapshot, display.trigger);
     }
-    const PictureOverlays overlays{reference ? &*reference : nullptr, display.math};
+    const PictureOverlays overlays{reference ? &*reference : nullptr, display.math,
+                                   display.trigger};
     const bool overlaid = overlays.reference || overlays.math;
 
     const auto fail = [&](const QString& path, const std::string& why) {
@@ -188,8 +189,10 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
         }
         const WaveformSnapshot& s = *read.snapshot;
         if (!png.asked.isEmpty())
-            save(png.path(input), png_bytes(overlaid ? overlaid_picture(renderer, s, overlays)
-                                                     : waveform_picture(renderer, s)));
+            save(png.path(input),
+                 png_bytes(
+                     overlaid ? overlaid_picture(renderer, s, overlays)
+                              : waveform_picture(renderer, s, kStartupSelection, display.trigger)));
         const FrameSamples f =
             frame_samples(s.Rx_data, s.panel.Ch1_scale, s.panel.Ch2_scale, s.panel.Tbase_scale);
         if (!csv.asked.isEmpty())

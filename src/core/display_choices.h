@@ -4,6 +4,7 @@
 
 #include "core/math_trace.h"
 #include "core/persistence.h"
+#include "core/trigger.h"
 
 #include <QString>
 
@@ -18,6 +19,7 @@ struct DisplayChoices {
     std::optional<MathOp> math;
     int average = 0; // frames, kFewestAveraged to kMostAveraged; 0 for none
     std::optional<PersistenceDepth> persistence;
+    std::optional<TriggerSettings> trigger;
 
     bool operator==(const DisplayChoices&) const = default;
 };

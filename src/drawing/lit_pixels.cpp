@@ -17,11 +17,12 @@ constexpr QRgb kBlank = qRgb(0, 0, 0);
 // pixels lie is noted as they are set, so only those rows are looked at.
 template <typename Lit>
 void for_each_lit(QImage& scratch, SegmentRaster& raster, ColumnSpans& spans, qreal ratio,
-                  std::span<const int32_t> rows, int offset, Lit lit) {
+                  std::span<const int32_t> rows, int offset, Lit lit, DrawnColumns columns = {}) {
     const Pixels pixels = Pixels::of(scratch);
     constexpr QRgb kMark = qRgb(255, 255, 255);
     spans.clear(pixels.width, pixels.height);
-    for (size_t k = 4; k < rows.size(); ++k)
+    const size_t end = std::min(rows.size(), static_cast<size_t>(std::max(columns.last + 1, 0)));
+    for (size_t k = static_cast<size_t>(std::max(columns.first, 0)) + 1; k < end; ++k)
         raster.step(pixels, ratio, static_cast<int>(k) - 1, offset + rows[k - 1], offset + rows[k],
                     kMark, spans);
     for (int x = 0; x < pixels.width; ++x) {
@@ -47,7 +48,7 @@ QSize device_size(qreal ratio) {
 }
 
 LitPixels lit_pixels(const FrameRows& rows, const ScreenTraces& traces, QRgb ch1_colour,
-                     QRgb ch2_colour, qreal ratio) {
+                     QRgb ch2_colour, qreal ratio, DrawnColumns columns) {
     LitPixels lit{ratio, device_size(ratio), {}};
     QImage scratch = blank(lit.size);
     SegmentRaster raster;
@@ -55,14 +56,18 @@ LitPixels lit_pixels(const FrameRows& rows, const ScreenTraces& traces, QRgb ch1
     // Where each pixel is in the list, so that a later trace over it takes it over.
     std::vector<int32_t> at(static_cast<size_t>(lit.size.width() * lit.size.height()), -1);
     const auto trace = [&](std::span<const int32_t> trace_rows, int offset, QRgb colour) {
-        for_each_lit(scratch, raster, spans, ratio, trace_rows, offset, [&](int x, int y) {
-            int32_t& i = at[static_cast<size_t>(y * lit.size.width() + x)];
-            if (i < 0) {
-                i = static_cast<int32_t>(lit.pixels.size());
-                lit.pixels.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), colour});
-            }
-            lit.pixels[static_cast<size_t>(i)].colour = colour;
-        });
+        for_each_lit(
+            scratch, raster, spans, ratio, trace_rows, offset,
+            [&](int x, int y) {
+                int32_t& i = at[static_cast<size_t>(y * lit.size.width() + x)];
+                if (i < 0) {
+                    i = static_cast<int32_t>(lit.pixels.size());
+                    lit.pixels.push_back(
+                        {static_cast<int16_t>(x), static_cast<int16_t>(y), colour});
+                }
+                lit.pixels[static_cast<size_t>(i)].colour = colour;
+            },
+            columns);
     };
     if (traces.shows_ch1())
         trace(rows.ch1, traces.Vposch1, ch1_colour);

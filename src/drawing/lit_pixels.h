@@ -6,6 +6,7 @@
 
 #include "core/frame_decode.h"
 #include "core/screen_traces.h"
+#include "core/trigger.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/segment_raster.h"
 
@@ -29,9 +30,9 @@ struct LitPixels {
     std::vector<DevicePixel> pixels;
 };
 // The traces of a frame as draw_trace_pair draws them, CH1's whole trace first, on a surface at
-// `ratio`.
+// `ratio`, over the columns that have samples.
 LitPixels lit_pixels(const FrameRows& rows, const ScreenTraces& traces, QRgb ch1_colour,
-                     QRgb ch2_colour, qreal ratio);
+                     QRgb ch2_colour, qreal ratio, DrawnColumns columns = {});
 
 // The frames shown last as one picture: for each device pixel, the youngest frame that lit it and
 // whether CH2's trace did (within a frame CH2's is drawn over CH1's). That is all the dimming

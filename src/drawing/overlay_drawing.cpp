@@ -29,28 +29,51 @@ QRgb persisted_colour(QRgb colour, int age, PersistenceDepth depth) {
 }
 
 void draw_trace_pair(ScreenRenderer& renderer, Screen& screen, const FrameRows& rows,
-                     const ScreenTraces& traces, QRgb ch1_colour, QRgb ch2_colour) {
+                     const ScreenTraces& traces, QRgb ch1_colour, QRgb ch2_colour,
+                     DrawnColumns columns) {
+    const auto drawn = [&columns](const std::array<int32_t, kFramePairs>& trace) {
+        return std::span<const int32_t>(trace).first(
+            static_cast<size_t>(std::clamp(columns.last + 1, 0, kFramePairs)));
+    };
     if (traces.shows_ch1())
-        renderer.draw_trace(screen, rows.ch1, traces.Vposch1, ch1_colour);
+        renderer.draw_trace(screen, drawn(rows.ch1), traces.Vposch1, ch1_colour, columns.first);
     if (traces.shows_ch2())
-        renderer.draw_trace(screen, rows.ch2, traces.Vposch2, ch2_colour);
+        renderer.draw_trace(screen, drawn(rows.ch2), traces.Vposch2, ch2_colour, columns.first);
 }
 
-ReferenceTraces reference_traces(const WaveformSnapshot& snapshot) {
-    return {decode_frame(snapshot.Rx_data), waveform_screen(snapshot).traces};
+ReferenceTraces reference_traces(const WaveformSnapshot& snapshot,
+                                 const std::optional<TriggerSettings>& trigger) {
+    ReferenceTraces r{decode_frame(snapshot.Rx_data), waveform_screen(snapshot).traces, {}};
+    if (trigger) {
+        const AlignedFrame a =
+            aligned_frame(decode_counts(snapshot.Rx_data), r.rows, *trigger, snapshot.panel);
+        r.rows = a.rows;
+        r.columns = a.columns;
+    }
+    return r;
 }
 
 void draw_reference(ScreenRenderer& renderer, Screen& screen, const ReferenceTraces& reference) {
     draw_trace_pair(renderer, screen, reference.rows, reference.traces, kCh1ReferenceColour,
-                    kCh2ReferenceColour);
+                    kCh2ReferenceColour, reference.columns);
 }
 
 void draw_math(ScreenRenderer& renderer, Screen& screen, const FrameCounts& counts,
-               const PanelSettings& panel, MathOp op, int Vposch1) {
+               const PanelSettings& panel, MathOp op, int Vposch1, int shift) {
     const FrameSamples f =
         frame_samples(counts, panel.Ch1_scale, panel.Ch2_scale, panel.Tbase_scale);
-    if (const auto rows = math_rows(math_samples(f, op), panel.Ch1_scale))
+    const auto rows = math_rows(math_samples(f, op), panel.Ch1_scale);
+    if (!rows)
+        return;
+    if (shift == 0) {
         renderer.draw_trace(screen, *rows, Vposch1, kMathColour);
+        return;
+    }
+    const std::array<int32_t, kFramePairs> moved = shifted(*rows, shift, int32_t{0});
+    const DrawnColumns c = drawn_columns(shift);
+    renderer.draw_trace(screen,
+                        std::span<const int32_t>(moved).first(static_cast<size_t>(c.last) + 1),
+                        Vposch1, kMathColour, c.first);
 }
 
 PersistenceTraces::PersistenceTraces(PersistenceDepth depth)
@@ -126,15 +149,21 @@ void PersistenceTraces::add(const FrameRows& rows, const ScreenTraces& traces) {
 
 QImage overlaid_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,
                         const PictureOverlays& overlays) {
-    const WaveformScreen w = waveform_screen(snapshot);
+    WaveformScreen w = waveform_screen(snapshot);
+    const FrameCounts counts = decode_counts(snapshot.Rx_data);
+    AlignedFrame a{std::nullopt, frame_rows(counts), {}};
+    if (overlays.trigger) {
+        a = aligned_frame(counts, a.rows, *overlays.trigger, snapshot.panel);
+        w.layer.trigger = trigger_markers(*overlays.trigger, snapshot.panel, w.traces);
+    }
     Screen screen;
     renderer.draw_layer(screen, w.layer);
     if (overlays.reference)
         draw_reference(renderer, screen, *overlays.reference);
-    renderer.draw_traces(screen, decode_frame(snapshot.Rx_data), w.traces);
+    renderer.draw_traces(screen, a.rows, w.traces, a.columns);
     if (overlays.math)
-        draw_math(renderer, screen, decode_counts(snapshot.Rx_data), snapshot.panel, *overlays.math,
-                  w.traces.Vposch1);
+        draw_math(renderer, screen, counts, snapshot.panel, *overlays.math, w.traces.Vposch1,
+                  a.shift());
     return screen.image();
 }
 

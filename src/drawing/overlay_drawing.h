@@ -8,6 +8,7 @@
 #include "core/frame_decode.h"
 #include "core/math_trace.h"
 #include "core/persistence.h"
+#include "core/trigger.h"
 #include "core/waveform_lines.h"
 #include "drawing/lit_pixels.h"
 #include "drawing/screen_inputs.h"
@@ -38,22 +39,27 @@ QRgb faded(QRgb colour, double share);
 QRgb persisted_colour(QRgb colour, int age, PersistenceDepth depth);
 
 // The two traces of a frame in the colours given, only those the traces' display mode shows:
-// CH1's first, then CH2's over it.
+// CH1's first, then CH2's over it; over the columns that have samples.
 void draw_trace_pair(ScreenRenderer& renderer, Screen& screen, const FrameRows& rows,
-                     const ScreenTraces& traces, QRgb ch1_colour, QRgb ch2_colour);
+                     const ScreenTraces& traces, QRgb ch1_colour, QRgb ch2_colour,
+                     DrawnColumns columns = {});
 
-// A waveform file's frame, as its own file draws it: its display mode and trace positions.
+// A waveform file's frame, as its own file draws it: its display mode and trace positions. With
+// the trigger on it is aligned as a live frame is, so that the two can be compared.
 struct ReferenceTraces {
     FrameRows rows;
     ScreenTraces traces;
+    DrawnColumns columns;
 };
-ReferenceTraces reference_traces(const WaveformSnapshot& snapshot);
+ReferenceTraces reference_traces(const WaveformSnapshot& snapshot,
+                                 const std::optional<TriggerSettings>& trigger = {});
 void draw_reference(ScreenRenderer& renderer, Screen& screen, const ReferenceTraces& reference);
 
 // The math trace of a frame text, its channels read at their own volts/div and drawn at CH1's
-// volts/div and position. Nothing is drawn where CH1's volts/div gives no rows.
+// volts/div and position, moved by `shift` samples as the frame's traces are. Nothing is drawn
+// where CH1's volts/div gives no rows.
 void draw_math(ScreenRenderer& renderer, Screen& screen, const FrameCounts& counts,
-               const PanelSettings& panel, MathOp op, int Vposch1);
+               const PanelSettings& panel, MathOp op, int Vposch1, int shift = 0);
 
 // The frames shown before the newest, drawn under it: the oldest first and dimmest, so that
 // where they overlap the younger one shows.
@@ -96,10 +102,11 @@ class PersistenceTraces {
 };
 
 // The screen of a waveform file (the layer and its traces, as waveform_picture draws them) with
-// a reference under its traces and a math trace over them.
+// a reference under its traces and a math trace over them, aligned by the trigger when it is on.
 struct PictureOverlays {
     const ReferenceTraces* reference = nullptr;
     std::optional<MathOp> math;
+    std::optional<TriggerSettings> trigger = {};
 };
 QImage overlaid_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,
                         const PictureOverlays& overlays);

@@ -1,5 +1,8 @@
 #include "drawing/reference_drawing.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace orvane {
 
 namespace {
@@ -7,6 +10,9 @@ constexpr int kLeft = 7;
 constexpr int kTop = 6;
 constexpr int kDivision = 50;
 constexpr int kMeasurementRow = 385;
+// The trigger's marks reach this far from their point: they fit above the graticule and right of
+// the last sample.
+constexpr int kMarkerHalf = 4;
 } // namespace
 
 void draw_layer_reference(Screen& screen, const ScreenLayer& layer) {
@@ -59,12 +65,27 @@ void draw_layer_reference(Screen& screen, const ScreenLayer& layer) {
         screen.Line(kLeft + 10 * i, 201, kLeft + 10 * i, 211);
     for (int i = 0; i <= 40; ++i)
         screen.Line(252, kTop + 10 * i, 262, kTop + 10 * i);
+
+    if (layer.trigger) {
+        // Triangles pointing at the level and at the column, outside the graticule so that no
+        // trace hides them; a level off the screen is marked at the edge it lies beyond.
+        const TriggerMarkers& m = *layer.trigger;
+        screen.setForeColor(m.colour);
+        const int y = std::clamp(m.level_y, kMarkerHalf, Screen::kHeight - 1 - kMarkerHalf);
+        for (int d = -kMarkerHalf; d <= kMarkerHalf; ++d)
+            screen.Line(Screen::kWidth - 1 - kMarkerHalf + std::abs(d), y + d, Screen::kWidth - 1,
+                        y + d);
+        for (int d = 0; d <= kMarkerHalf; ++d)
+            screen.Line(m.column - (kMarkerHalf - d), d, m.column + (kMarkerHalf - d), d);
+    }
 }
 
-void draw_traces_reference(Screen& screen, const FrameRows& rows, const ScreenTraces& traces) {
+void draw_traces_reference(Screen& screen, const FrameRows& rows, const ScreenTraces& traces,
+                           DrawnColumns columns) {
     const int v1 = traces.Vposch1;
     const int v2 = traces.Vposch2;
-    for (int k = 4; k < kFramePairs; ++k) {
+    for (int k = std::max(columns.first, 0) + 1; k <= std::min(columns.last, kFramePairs - 1);
+         ++k) {
         const auto i = static_cast<size_t>(k);
         screen.setForeColor(kCh1Colour);
         if (traces.shows_ch1())

@@ -4,6 +4,7 @@
 // where the fast path does not apply (a device pixel ratio other than 1).
 
 #include "core/frame_decode.h"
+#include "core/trigger.h"
 #include "drawing/screen_inputs.h"
 #include "platform/screen.h"
 
@@ -15,7 +16,9 @@ void draw_layer_reference(Screen& screen, const ScreenLayer& layer);
 
 // Both traces over what is there: pairs 0 to 2 are not drawn and pair 3 only starts the first
 // segment. Each segment of CH1 comes before the CH2 segment ending at the same sample, each with
-// its own colour, so where the traces cross the later segment covers the earlier one.
-void draw_traces_reference(Screen& screen, const FrameRows& rows, const ScreenTraces& traces);
+// its own colour, so where the traces cross the later segment covers the earlier one. A frame
+// moved by the trigger is drawn only over the columns that have samples.
+void draw_traces_reference(Screen& screen, const FrameRows& rows, const ScreenTraces& traces,
+                           DrawnColumns columns = {});
 
 } // namespace orvane

@@ -4,10 +4,12 @@
 
 #include "core/readouts.h"
 #include "core/screen_traces.h"
+#include "core/trigger.h"
 
 #include <QRgb>
 
 #include <cstdint>
+#include <optional>
 
 namespace orvane {
 
@@ -22,12 +24,29 @@ inline constexpr QRgb kCh2Colour = qRgb(255, 0, 0);
 // Where the dash loop leaves its position: one dash past the last of the vertical cursors.
 inline constexpr int16_t kDashPosAfterCursors = 415;
 
+// While the trigger is on: its level as a small mark at the screen's right edge, on the row a
+// sample at the level is drawn on, and its column as one at the top, both in the source's colour.
+struct TriggerMarkers {
+    int level_y = 0;
+    int column = 0;
+    QRgb colour = 0;
+    bool operator==(const TriggerMarkers&) const = default;
+};
+
+inline TriggerMarkers trigger_markers(const TriggerSettings& s, const PanelSettings& panel,
+                                      const ScreenTraces& traces) {
+    const bool ch1 = s.source == TriggerSource::Ch1;
+    return {level_row(s, source_scale(s, panel)) + (ch1 ? traces.Vposch1 : traces.Vposch2),
+            trigger_column(s.position), ch1 ? kCh1Colour : kCh2Colour};
+}
+
 // Everything under the traces: the readouts and the cursor dashes when Info_on, then the
-// graticule over them.
+// graticule over them, and the trigger's marks when it is on.
 struct ScreenLayer {
     bool Info_on = false;
     Cursors cursors;
     ReadoutTexts texts;
+    std::optional<TriggerMarkers> trigger;
 
     bool operator==(const ScreenLayer&) const = default;
 };

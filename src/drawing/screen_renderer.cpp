@@ -22,7 +22,9 @@ bool is_fast_surface(const QImage& image) {
 ScreenLayer key_of(const ScreenLayer& layer) {
     if (layer.Info_on)
         return layer;
-    return ScreenLayer{};
+    ScreenLayer key;
+    key.trigger = layer.trigger;
+    return key;
 }
 
 // What a cleared surface holds.
@@ -345,12 +347,14 @@ void ScreenRenderer::end_traces(Screen& screen, const Pixels& pixels) {
     known_.version = screen.version();
 }
 
-void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
-                                 const ScreenTraces& traces) {
+void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows, const ScreenTraces& traces,
+                                 DrawnColumns columns) {
     if (!begin_traces(screen)) {
-        draw_traces_reference(screen, rows, traces);
+        draw_traces_reference(screen, rows, traces, columns);
         return;
     }
+    const int from = std::max(columns.first, 0) + 1;
+    const int to = std::min(columns.last, kFramePairs - 1);
     const Pixels pixels = Pixels::of(screen.pixels());
     const qreal ratio = screen.image().devicePixelRatio();
     const bool ch1 = traces.shows_ch1();
@@ -361,7 +365,7 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
     ColumnSpans& ch2_spans = ch2 ? known_.use(1) : known_.traces[1];
     // In the reference order, segment by segment: each pixel ends with the colour of the last
     // segment covering it, whatever the traces do.
-    for (int k = 4; k < kFramePairs; ++k) {
+    for (int k = from; k <= to; ++k) {
         const auto i = static_cast<size_t>(k);
         if (ch1)
             raster_.step(pixels, ratio, k - 1, v1 + rows.ch1[i - 1], v1 + rows.ch1[i], kCh1Colour,
@@ -371,7 +375,7 @@ void ScreenRenderer::draw_traces(Screen& screen, const FrameRows& rows,
                          ch2_spans);
     }
     if (screen.line_log) {
-        for (int k = 4; k < kFramePairs; ++k) {
+        for (int k = from; k <= to; ++k) {
             const auto i = static_cast<size_t>(k);
             if (ch1)
                 screen.line_log->push_back(
@@ -429,6 +433,17 @@ QImage ScreenRenderer::render(const ScreenLayer& layer, std::string_view frame,
     picture_->set_device_pixel_ratio(device_pixel_ratio);
     draw_layer(*picture_, layer);
     draw_traces(*picture_, decode_frame(frame), traces);
+    return picture_->image();
+}
+
+QImage ScreenRenderer::render(const ScreenLayer& layer, const FrameRows& rows,
+                              const ScreenTraces& traces, DrawnColumns columns,
+                              qreal device_pixel_ratio) {
+    if (!picture_)
+        picture_ = std::make_unique<Screen>(device_pixel_ratio);
+    picture_->set_device_pixel_ratio(device_pixel_ratio);
+    draw_layer(*picture_, layer);
+    draw_traces(*picture_, rows, traces, columns);
     return picture_->image();
 }
 

@@ -7,6 +7,7 @@
 // drawing does the work.
 
 #include "core/frame_decode.h"
+#include "core/trigger.h"
 #include "drawing/screen_inputs.h"
 #include "drawing/segment_raster.h"
 #include "platform/screen.h"
@@ -42,8 +43,9 @@ class ScreenRenderer {
 
     // What int_Greed draws: the surface cleared, then the layer.
     void draw_layer(Screen& screen, const ScreenLayer& layer);
-    // What Plot_data draws: both traces over what is there.
-    void draw_traces(Screen& screen, const FrameRows& rows, const ScreenTraces& traces);
+    // What Plot_data draws: both traces over what is there, over the columns that have samples.
+    void draw_traces(Screen& screen, const FrameRows& rows, const ScreenTraces& traces,
+                     DrawnColumns columns = {});
     // One more trace over what is there, drawn and put back at the next layer as the channels'
     // traces are: a segment from sample k - 1 to sample k at row rows[k] + offset, for each k
     // from `first` + 1 on.
@@ -62,6 +64,9 @@ class ScreenRenderer {
     // next call costs no copy.
     QImage render(const ScreenLayer& layer, std::string_view frame, const ScreenTraces& traces,
                   qreal device_pixel_ratio = 1);
+    // The same from rows decoded already, over the columns that have samples.
+    QImage render(const ScreenLayer& layer, const FrameRows& rows, const ScreenTraces& traces,
+                  DrawnColumns columns, qreal device_pixel_ratio = 1);
 
     // How often the layer was drawn anew rather than copied, for the tests of the cache.
     int layer_draws() const { return layer_draws_; }

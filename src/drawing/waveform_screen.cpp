@@ -35,9 +35,15 @@ QImage waveform_picture(const WaveformSnapshot& snapshot, const PanelSelection& 
 }
 
 QImage waveform_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,
-                        const PanelSelection& before) {
-    const WaveformScreen w = waveform_screen(snapshot, before);
-    return renderer.render(w.layer, snapshot.Rx_data, w.traces);
+                        const PanelSelection& before,
+                        const std::optional<TriggerSettings>& trigger) {
+    WaveformScreen w = waveform_screen(snapshot, before);
+    if (!trigger)
+        return renderer.render(w.layer, snapshot.Rx_data, w.traces);
+    const FrameCounts counts = decode_counts(snapshot.Rx_data);
+    const AlignedFrame a = aligned_frame(counts, frame_rows(counts), *trigger, snapshot.panel);
+    w.layer.trigger = trigger_markers(*trigger, snapshot.panel, w.traces);
+    return renderer.render(w.layer, a.rows, w.traces, a.columns);
 }
 
 } // namespace orvane

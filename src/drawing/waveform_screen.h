@@ -3,10 +3,13 @@
 // from the file alone, so that a picture of it needs no window.
 
 #include "core/panel_selection.h"
+#include "core/trigger.h"
 #include "core/waveform_lines.h"
 #include "drawing/screen_inputs.h"
 
 #include <QImage>
+
+#include <optional>
 
 namespace orvane {
 
@@ -37,7 +40,10 @@ WaveformScreen waveform_screen(const WaveformSnapshot& snapshot,
 QImage waveform_picture(const WaveformSnapshot& snapshot,
                         const PanelSelection& before = kStartupSelection);
 // The same from a renderer kept for many files, whose layer and surface the next file reuses.
+// With the trigger on, the frame is aligned as the window aligns a live one and the trigger's
+// marks are drawn.
 QImage waveform_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,
-                        const PanelSelection& before = kStartupSelection);
+                        const PanelSelection& before = kStartupSelection,
+                        const std::optional<TriggerSettings>& trigger = {});
 
 } // namespace orvane
