@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ void PrintTo(const RunCase& c, std::ostream* os) {
 // Starts the program in `folder` with Qt's offscreen platform, or with no display at all.
 // Whatever window opens ends by itself: at the first live frame, or at a port dialog.
 void run_program(QProcess& program, const QString& folder, const QStringList& arguments,
-                 bool display) {
+                 bool display, const QString& through = QStringLiteral(ORVANE_PROGRAM_PATH)) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
@@ -52,7 +53,7 @@ void run_program(QProcess& program, const QString& folder, const QStringList& ar
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(folder);
     end_with_this_process(program);
-    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), arguments);
+    program.start(through, arguments);
 }
 
 class CommandLineRun : public ::testing::TestWithParam<RunCase> {};
@@ -304,6 +305,37 @@ TEST(CommandLineKeptFrames, RecordsEachFrameAndStopsAtTheCondition) {
         crlf_lines(file_bytes(dir.filePath("rec/") + files.back()));
     ASSERT_EQ(last.size(), 54u);
     EXPECT_EQ(last[53].size(), 4096u);
+}
+
+// A folder named on a Latin-1 system is made and recorded into under its own bytes, not under
+// the bytes of a text that stands for them.
+TEST(CommandLineKeptFrames, RecordsIntoAFolderByItsBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SimProcess sim(3, QStringList{}, dir.filePath("sim.log"));
+    ASSERT_TRUE(sim.ready());
+    QProcess program;
+    // The bytes go through a shell: QProcess would pass its arguments as UTF-8.
+    run_program(
+        program, dir.path(),
+        {"-c",
+         R"sh(exec "$0" --port 3 --record "$(printf 'rec-caf\351')" --stop-when 'CH1.vpp>0.1')sh",
+         QStringLiteral(ORVANE_PROGRAM_PATH)},
+        true, QStringLiteral("/bin/sh"));
+    ASSERT_TRUE(program.waitForFinished(20000)) << "still running";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    std::vector<std::string> made, recorded;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path().toStdString()))
+        made.push_back(e.path().filename().native());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"rec-caf\xe9", "sim.log"}));
+    std::error_code none;
+    for (const auto& e :
+         std::filesystem::directory_iterator(dir.path().toStdString() + "/rec-caf\xe9", none))
+        recorded.push_back(e.path().filename().native());
+    EXPECT_FALSE(recorded.empty());
+    // QTemporaryDir cannot reach a name that is not UTF-8 to remove it.
+    std::filesystem::remove_all(dir.path().toStdString() + "/rec-caf\xe9", none);
 }
 
 // Qt wraps a long argument name inside its own column ("[WAVEFORM.txt." above "..]").

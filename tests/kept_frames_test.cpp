@@ -4,13 +4,21 @@
 #include "core/frame_history.h"
 #include "core/frame_recording.h"
 #include "core/stop_condition.h"
+#include "core/waveform_file.h"
+#include "support/files.h"
 #include "support/row_name.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvane::testing {
@@ -179,6 +187,118 @@ TEST(RecordingFileName, IsTheArrivalInUtcToTheMillisecond) {
     std::vector<std::string> sorted = arrived;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, arrived);
+}
+
+// A recorder's names, one for each frame in the order the frames came, sort in that order
+// whatever the clock did; a name that is taken is never written over.
+struct ClockRun {
+    const char* name;
+    std::vector<const char*> left; // files in the folder before the recording
+    int frames;
+    int64_t (*clock)(int frame);
+    std::vector<std::pair<int, const char*>> names; // frame -> the name it got
+};
+
+void PrintTo(const ClockRun& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr int64_t kArrival = 1798141140123; // 2026-12-24 19:39:00.123 UTC
+
+const ClockRun kClockRuns[] = {
+    {"ClockGoingOn",
+     {},
+     3,
+     [](int f) { return kArrival + 1000 * f; },
+     {{0, "20261224-193900.123.txt"},
+      {1, "20261224-193901.123.txt"},
+      {2, "20261224-193902.123.txt"}}},
+    {"ClockSetBack",
+     {},
+     5,
+     [](int f) {
+         return kArrival + std::array<int64_t, 5>{0, 5, -1000, 3, 6}[static_cast<std::size_t>(f)];
+     },
+     {{0, "20261224-193900.123.txt"},
+      {1, "20261224-193900.128.txt"},
+      {2, "20261224-193900.128_001.txt"},
+      {3, "20261224-193900.128_002.txt"},
+      {4, "20261224-193900.129.txt"}}},
+    {"ClockStandingStill",
+     {},
+     1002,
+     [](int) { return kArrival; },
+     {{0, "20261224-193900.123.txt"},
+      {1, "20261224-193900.123_001.txt"},
+      {999, "20261224-193900.123_999.txt"},
+      {1000, "20261224-193900.124.txt"},
+      {1001, "20261224-193900.124_001.txt"}}},
+    {"NamesLeftByAnEarlierRun",
+     {"20261224-193900.123.txt", "20261224-193900.123_001.txt"},
+     2,
+     [](int f) { return kArrival + f; },
+     {{0, "20261224-193900.123_002.txt"}, {1, "20261224-193900.124.txt"}}},
+};
+
+class RecordingNames : public ::testing::TestWithParam<ClockRun> {};
+
+TEST_P(RecordingNames, SortAsTheFramesCame) {
+    const ClockRun& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : c.left)
+        put_file(dir.filePath(name), "left");
+    FrameRecorder recorder(dir.path());
+    ASSERT_EQ(recorder.start(), "");
+    WaveformSnapshot s;
+    std::vector<std::string> names;
+    for (int f = 0; f < c.frames; ++f) {
+        s.Rx_data = std::to_string(f);
+        const FrameRecorder::Written w = recorder.record(s, c.clock(f));
+        ASSERT_EQ(w.why, "") << f;
+        names.push_back(QFileInfo(w.path).fileName().toStdString());
+    }
+    for (const auto& [frame, name] : c.names)
+        EXPECT_EQ(names.at(static_cast<std::size_t>(frame)), name) << frame;
+    const auto out_of_order = std::is_sorted_until(names.begin(), names.end());
+    EXPECT_EQ(out_of_order, names.end()) << *out_of_order << " after " << *(out_of_order - 1);
+    for (const char* name : c.left)
+        EXPECT_EQ(file_bytes(dir.filePath(name)), "left") << name;
+    EXPECT_EQ(entries(dir.path()).size(), c.left.size() + names.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingNames, ::testing::ValuesIn(kClockRuns), RowName());
+
+// Two windows recording into one folder, their clocks alike to the millisecond: neither ever
+// writes over a frame of the other.
+TEST(FrameRecorder, BesideAnotherInTheSameFolderLosesNoFrame) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int kFrames = 400;
+    std::vector<std::string> whys[2];
+    const auto record = [&](int writer) {
+        FrameRecorder recorder(dir.path());
+        WaveformSnapshot s;
+        for (int f = 0; f < kFrames; ++f) {
+            s.Rx_data = std::to_string(writer) + "/" + std::to_string(f);
+            // Every tenth frame a millisecond on, so that both often want the same name.
+            whys[writer].push_back(recorder.record(s, kArrival + f / 10).why);
+        }
+    };
+    std::thread other(record, 1);
+    record(0);
+    other.join();
+    for (const auto& w : whys)
+        EXPECT_EQ(std::count(w.begin(), w.end(), std::string()), kFrames);
+
+    std::set<std::string> frames;
+    for (const QString& name : entries(dir.path())) {
+        const WaveformRead read = read_waveform_file(dir.filePath(name));
+        ASSERT_TRUE(read.snapshot) << name.toStdString() << ": " << read.why;
+        frames.insert(read.snapshot->Rx_data);
+    }
+    EXPECT_EQ(frames.size(), 2u * kFrames);
+    EXPECT_EQ(entries(dir.path()).size(), 2 * kFrames) << "nothing but the frames";
 }
 
 } // namespace

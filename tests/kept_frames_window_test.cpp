@@ -1,6 +1,7 @@
 // Kept frames in the window, on a fake port: recording into a folder, stopping on a condition,
 // the History window and its screen, what it does with an entry, and the Stop when dialog.
 
+#include "core/frame_decode.h"
 #include "core/frame_samples.h"
 #include "core/measurement_table.h"
 #include "core/measurements.h"
@@ -32,6 +33,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,13 +96,22 @@ TEST_F(KeptFramesTest, RecordingWritesEachNewFrameAsSaveWouldHaveAndALoadNot) {
     struct Step {
         std::string frame;
         int64_t after_ms;
-        const char* name; // null: no file, and nothing kept
+        const char* name;      // null: no file, and nothing kept
+        std::string line_54{}; // what the file holds of the frame, when not the frame itself
     };
+    // An instrument that ends lines inside its frame: each CR and LF stands where a digit would.
+    std::string with_line_ends = sine_frame(12000);
+    for (const std::size_t at : {1030u, 2048u, 3071u})
+        with_line_ends.replace(at, 2, "\r\n");
+    std::string blanked = with_line_ends;
+    std::replace_if(
+        blanked.begin(), blanked.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     const std::vector<Step> steps{
         {sine_frame(16000), 0, "20261224-193900.123.txt"},
         {sine_frame(8000), 0, "20261224-193900.123_001.txt"},             // the same millisecond
         {"", 877, nullptr},                                               // nothing came: no frame
         {sine_frame(4000).substr(0, 1000), 1, "20261224-193901.001.txt"}, // cut short: a frame
+        {with_line_ends, 1, "20261224-193901.002.txt", blanked},
     };
     std::vector<QString> names;
     for (const Step& s : steps) {
@@ -113,10 +124,15 @@ TEST_F(KeptFramesTest, RecordingWritesEachNewFrameAsSaveWouldHaveAndALoadNot) {
         ASSERT_EQ(entries(path("rec")), QStringList(names.begin(), names.end()));
         if (!s.name)
             continue;
-        EXPECT_EQ(file_bytes(path("rec/") + names.back()), saved_now()) << s.name;
+        const std::string& line_54 = s.line_54.empty() ? s.frame : s.line_54;
+        std::string saved = saved_now();
+        saved.replace(saved.size() - 2 - s.frame.size(), s.frame.size(), line_54);
+        EXPECT_EQ(file_bytes(path("rec/") + names.back()), saved) << s.name;
         const WaveformRead read = read_waveform_file(path("rec/") + names.back());
         ASSERT_TRUE(read.snapshot) << read.why;
-        EXPECT_EQ(read.snapshot->Rx_data, s.frame);
+        EXPECT_EQ(read.snapshot->Rx_data, line_54);
+        // Read back, it is the frame that came: every sample, and whether it was whole.
+        EXPECT_EQ(decode_counts(read.snapshot->Rx_data), decode_counts(s.frame)) << s.name;
     }
     // A load shows a frame, but not a new one.
     chosen = path("rec/") + names.front();

@@ -4,6 +4,8 @@
 #include "app/render_command.h"
 #include "app/render_inputs.h"
 #include "core/batch_progress.h"
+#include "core/file_name_text.h"
+#include "platform/file_names.h"
 #include "platform/qt_remarks.h"
 #include "platform/quit_signals.h"
 #include "window/display_menu.h"
@@ -142,10 +144,11 @@ int main(int argc, char** argv) {
     kept.set_stop_conditions(command_line.stop_when);
     if (!command_line.record.isEmpty()) {
         if (const std::string why = kept.start_recording(command_line.record); !why.empty()) {
-            std::fprintf(
-                stderr, "orvane: Could not record to %s: %s\n",
-                QFileInfo(command_line.record).absoluteFilePath().toLocal8Bit().constData(),
-                why.c_str());
+            const QString folder = orvane::absolute_name(command_line.record);
+            const std::string shown =
+                orvane::line_safe_name(orvane::file_system_name(folder).toStdString());
+            std::fprintf(stderr, "orvane: Could not record to %s: %s\n", shown.c_str(),
+                         why.c_str());
             return 1;
         }
     }

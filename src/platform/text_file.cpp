@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #endif
 
@@ -230,6 +232,144 @@ std::string write_through_stand_in(const QByteArray& name, const std::string& co
 #endif
 
 } // namespace
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// The whole of `content` into `fd`, and on the disk before any name shows it (or a crash could
+// leave a named file of zeros). Empty, or the system's reason.
+std::string write_all(int fd, const std::string& content) {
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? std::strerror(errno) : std::string("the data could not be written");
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fdatasync(fd) != 0 && errno != EINVAL)
+        return std::strerror(errno);
+    return {};
+}
+
+// A file of the folder `dir` being written, without a name where the file system allows, else
+// under a hidden stand-in name of its own.
+struct Unnamed {
+    int fd = -1;
+    std::string stand_in; // empty: it has no name yet
+    int error = 0;
+};
+
+Unnamed open_unnamed(int dir) {
+    Unnamed u;
+    u.fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (u.fd >= 0)
+        return u;
+    for (int i = 0; i < 100; ++i) {
+        u.stand_in = QStringLiteral(".orvane-%1-%2.part")
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                         .toStdString();
+        u.fd = ::openat(dir, u.stand_in.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (u.fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (u.fd < 0) {
+        u.error = errno;
+        u.stand_in.clear();
+    }
+    return u;
+}
+
+// Gives the file its `name` unless a file has it already (EEXIST): 0, or the errno.
+int give_name(int dir, Unnamed& u, const std::string& name) {
+    if (u.stand_in.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(u.fd);
+        const int linked = ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
+        return linked == 0 ? 0 : errno;
+    }
+    if (::renameat2(dir, u.stand_in.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) {
+        u.stand_in.clear();
+        return 0;
+    }
+    // A file system that cannot rename without replacing may still link, which never does.
+    if (errno != EINVAL)
+        return errno;
+    if (::linkat(dir, u.stand_in.c_str(), dir, name.c_str(), 0) != 0)
+        return errno;
+    ::unlinkat(dir, u.stand_in.c_str(), 0);
+    u.stand_in.clear();
+    return 0;
+}
+#endif
+
+} // namespace
+
+NewFile write_new_file(const QString& folder, const std::function<std::string(int)>& name,
+                       int attempts, const std::string& content) {
+    NewFile result;
+#ifdef Q_OS_UNIX
+    const int dir = ::open(file_system_name(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        result.why = std::strerror(errno);
+        return result;
+    }
+    Unnamed file = open_unnamed(dir);
+    if (file.fd < 0) {
+        result.why = std::strerror(file.error);
+        ::close(dir);
+        return result;
+    }
+    result.why = write_all(file.fd, content);
+    for (int i = 0; result.why.empty() && i < attempts; ++i) {
+        const int error = give_name(dir, file, name(i));
+        if (error == 0) {
+            result.taken = i;
+            break;
+        }
+        if (error != EEXIST)
+            result.why = std::strerror(error);
+    }
+    if (result.why.empty() && result.taken < 0)
+        result.why = "every name it could have is taken";
+    ::close(file.fd);
+    if (!file.stand_in.empty())
+        ::unlinkat(dir, file.stand_in.c_str(), 0);
+    ::close(dir);
+#else
+    // Elsewhere a rename never replaces a file that is there.
+    const QString stand_in = QDir(folder).filePath(
+        QStringLiteral(".orvane-%1.part")
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    result.why = write_file_replacing(stand_in, content);
+    for (int i = 0; result.why.empty() && i < attempts; ++i) {
+        const QString target = QDir(folder).filePath(QString::fromStdString(name(i)));
+        if (QFile::rename(stand_in, target)) {
+            result.taken = i;
+            break;
+        }
+        if (!QFileInfo::exists(target))
+            result.why = "the file could not be given its name";
+    }
+    if (result.why.empty() && result.taken < 0)
+        result.why = "every name it could have is taken";
+    QFile::remove(stand_in);
+#endif
+    if (!result.why.empty())
+        result.taken = -1;
+    return result;
+}
+
+bool is_writable_folder(const QString& path) {
+#ifdef Q_OS_UNIX
+    return ::access(file_system_name(path).constData(), W_OK | X_OK) == 0;
+#else
+    return QFileInfo(path).isWritable();
+#endif
+}
 
 std::string write_file_replacing(const QString& path, const std::string& content) {
     // The replace renames a new file over the old name: a named pipe or a device (as root even

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,21 @@ ReadLines read_lines(const QString& path, std::size_t max_lines, std::size_t max
 // goes to a temporary file in the same folder, which then replaces the target in one rename.
 // Returns an empty string on success, else the system's reason.
 std::string write_file_replacing(const QString& path, const std::string& content);
+
+// Writes `content` as a new file of `folder`, under the first of name(0), name(1), ... up to
+// name(attempts - 1) that no file has. The name is taken in the same step that puts the whole
+// file there, so another writer beside this one can neither get the same name nor see a part of
+// the file, and no file is ever replaced. `taken` is the number of the name used; `why` is
+// empty on success, else the system's reason, and nothing is left in the folder.
+struct NewFile {
+    int taken = -1;
+    std::string why;
+};
+NewFile write_new_file(const QString& folder, const std::function<std::string(int)>& name,
+                       int attempts, const std::string& content);
+
+// Whether the folder `path` may be written into by this process.
+bool is_writable_folder(const QString& path);
 
 // Whether `path` is a folder (or a link to one).
 bool is_folder(const QString& path);

@@ -1,6 +1,7 @@
 #include "window/kept_frames.h"
 
 #include "core/frame.h"
+#include "platform/file_names.h"
 #include "window/orvane_form.h"
 #include "window/stop_when_dialog.h"
 
@@ -83,7 +84,7 @@ void KeptFrames::open_history() {
 }
 
 std::string KeptFrames::start_recording(const QString& folder) {
-    FrameRecorder recorder(QFileInfo(folder).absoluteFilePath());
+    FrameRecorder recorder(absolute_name(folder));
     if (std::string why = recorder.start(); !why.empty())
         return why;
     recorder_ = std::move(recorder);
@@ -160,9 +161,9 @@ void KeptFrames::record_triggered() {
     if (!folder || folder->isEmpty())
         return;
     if (const std::string why = start_recording(*folder); !why.empty())
-        window_.show_message(QStringLiteral("Record to folder"),
-                             QStringLiteral("Could not record to %1: %2")
-                                 .arg(QFileInfo(*folder).absoluteFilePath(), qs(why)));
+        window_.show_message(
+            QStringLiteral("Record to folder"),
+            QStringLiteral("Could not record to %1: %2").arg(absolute_name(*folder), qs(why)));
 }
 
 void KeptFrames::stop_when_triggered() {
