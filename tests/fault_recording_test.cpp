@@ -1,12 +1,14 @@
 // A recording that cannot go on: the folder removed under it, its permission taken away, the
-// file system made read-only or full. The recording stops with a message naming the folder and
-// the reason, acquisition and the history go on, and every file left in the folder is a whole
-// recorded frame: nothing half written, no temporary file.
+// file system made read-only or full. The recording stops with a notice naming the folder and
+// the reason, which waits for no one: acquisition and the history go on. Every file left in the
+// folder is a whole recorded frame: nothing half written, no temporary file.
 
 #include "core/waveform_file.h"
 #include "support/files.h"
+#include "support/modal_guard.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
+#include "support/sim_process.h"
 #include "support/synthetic_frame.h"
 #include "support/tmpfs.h"
 #include "support/unprivileged.h"
@@ -14,11 +16,17 @@
 #include "window/kept_frames.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -76,6 +84,15 @@ class RecordingFailure : public OrvaneFixture,
         window->Timer1_Timer();
     }
 
+    // What the windows up at the moment say, title first.
+    std::vector<std::string> notices() const {
+        std::vector<std::string> told;
+        for (const QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                told.push_back((box->windowTitle() + ": " + box->text()).toStdString());
+        return told;
+    }
+
     KeptFrames* kept = nullptr;
     int64_t now = 1798141140123;
     int frames = 0;
@@ -112,12 +129,13 @@ TEST_P(RecordingFailure, StopsWithTheFolderAndTheReasonAndLeavesOnlyWholeFiles) 
 
     const std::size_t kept_before = kept->history().history().size();
     cycle();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_THAT(messages[0], HasSubstr("Record to folder: Recording to " + folder.toStdString() +
-                                       " stopped: could not write "));
-    EXPECT_THAT(messages[0], HasSubstr(std::string(": ") + c.reason +
-                                       ". Acquisition and the "
-                                       "history go on."));
+    const std::vector<std::string> told = notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], HasSubstr("Record to folder: Recording to " + folder.toStdString() +
+                                   " stopped: could not write "));
+    EXPECT_THAT(told[0], HasSubstr(std::string(": ") + c.reason +
+                                   ". Acquisition and the "
+                                   "history go on."));
     EXPECT_FALSE(kept->recording());
     EXPECT_FALSE(kept->record_action->isChecked());
 
@@ -126,7 +144,8 @@ TEST_P(RecordingFailure, StopsWithTheFolderAndTheReasonAndLeavesOnlyWholeFiles) 
     EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
     cycle();
     EXPECT_EQ(kept->history().history().size(), kept_before + 2);
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(notices(), told);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 
     // What is left is what was recorded, every file whole.
     if (QFileInfo(folder).isDir()) {
@@ -140,7 +159,111 @@ TEST_P(RecordingFailure, StopsWithTheFolderAndTheReasonAndLeavesOnlyWholeFiles) 
     }
 }
 
+// An unattended run records until the disk is full and must not then wait for a click: while
+// the failure is being told the cycle asks for frame after frame, and the history keeps them in
+// the order they came, also when the frame that failed came from SNG between two ticks.
+class RecordingFailureWhileRunning : public RecordingFailure {
+  protected:
+    enum class From { Tick, SingleSweep };
+
+    long requests() const { return std::count(port->sent.begin(), port->sent.end(), 'S'); }
+
+    // Runs AR on the window's own timer into the faulty folder until the failure has been
+    // told for ten more requests (or for 3 s, when the cycle halts).
+    void run_into_the_fault(From from) {
+        const RecordingFault& c = GetParam();
+        const QString folder = path("rec");
+        if (c.size) {
+            fs.emplace(folder, c.size);
+            if (!fs->mounted())
+                GTEST_SKIP() << fs->why_not();
+        }
+        window->show_message = message_box;
+        port->answer = frame_text([](int k) { return sine(k, 40, 16000); },
+                                  [](int k) { return sine(k, 80, 9000); });
+        window->acquisition().timer().setInterval(20);
+        ASSERT_TRUE(window->acquisition().timer().Enabled());
+        ASSERT_EQ(kept->start_recording(folder), "");
+        ASSERT_TRUE(run_events(5000, [&] { return entries(folder).size() >= c.whole_before; }));
+        if (c.make_fault)
+            c.make_fault(folder, fs ? &*fs : nullptr);
+
+        // Whatever comes up is answered here, after the look at the cycle.
+        const ScriptedModal answering;
+        long at_failure = -1;
+        bool done = false;
+        QElapsedTimer since;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal_seen = texts_of(*modal);
+            if (at_failure < 0 && !kept->recording()) {
+                at_failure = requests();
+                since.start();
+            }
+            if (at_failure < 0 || done || (requests() < at_failure + 10 && !since.hasExpired(3000)))
+                return;
+            told_for = requests() - at_failure;
+            for (const std::string& notice : notices())
+                told = notice;
+            for (QMessageBox* box : window->findChildren<QMessageBox*>())
+                box->close();
+            done = true;
+        });
+        watch.start(5);
+        if (from == From::SingleSweep)
+            window->control<QPushButton>("Single_swp")->click();
+        ASSERT_TRUE(run_events(10000, [&] { return done; }));
+    }
+
+    void TearDown() override {
+        // A folder left read-only would outlast the test's temporary folder.
+        QFile::setPermissions(path("rec"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        RecordingFailure::TearDown();
+    }
+
+    std::optional<Tmpfs> fs;
+    std::string modal_seen; // what a modal window said, if one came up
+    long told_for = 0;      // the requests that went out while the failure was told
+    std::string told;       // what told it
+};
+
+TEST_P(RecordingFailureWhileRunning, IsToldWhileTheCycleGoesOn) {
+    const RecordingFault& c = GetParam();
+    if (c.needs == Needs::NotRoot)
+        ORVANE_RUN_WITHOUT_ROOT();
+    run_into_the_fault(From::Tick);
+    EXPECT_EQ(modal_seen, "");
+    EXPECT_GE(told_for, 10);
+    EXPECT_THAT(told, HasSubstr("Record to folder: Recording to " + path("rec").toStdString() +
+                                " stopped: could not write "));
+    EXPECT_THAT(told, HasSubstr(c.reason));
+    EXPECT_TRUE(window->control<QRadioButton>("Auto_run")->isChecked());
+    EXPECT_TRUE(window->acquisition().timer().Enabled());
+    // The menu item says it too, for whoever opens the menu later or listens to it.
+    EXPECT_FALSE(kept->record_action->isChecked());
+    EXPECT_THAT(kept->record_action->text().toStdString(), HasSubstr(c.reason));
+    EXPECT_THAT(kept->record_action->statusTip().toStdString(), HasSubstr(told.substr(18)));
+}
+
+TEST_P(RecordingFailureWhileRunning, LeavesTheHistoryInArrivalOrderWhenASweepFails) {
+    const RecordingFault& c = GetParam();
+    if (c.needs == Needs::NotRoot)
+        ORVANE_RUN_WITHOUT_ROOT();
+    run_into_the_fault(From::SingleSweep);
+    const FrameHistory& history = kept->history().history();
+    ASSERT_GT(history.size(), 10u);
+    std::vector<int64_t> arrivals;
+    for (std::size_t i = history.size(); i-- > 0;)
+        arrivals.push_back(history.newest(i).arrival_ms);
+    EXPECT_TRUE(std::is_sorted(arrivals.begin(), arrivals.end()))
+        << ::testing::PrintToString(arrivals);
+    EXPECT_EQ(modal_seen, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, RecordingFailure, ::testing::ValuesIn(kFaults), RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingFailureWhileRunning, ::testing::ValuesIn(kFaults),
+                         RowName());
 
 } // namespace
 } // namespace orvane::testing

@@ -9,8 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 
 namespace orvane {
@@ -20,6 +20,8 @@ namespace {
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+const QString kRecordText = QStringLiteral("Record to folder...");
 
 } // namespace
 
@@ -40,7 +42,7 @@ KeptFrames::~KeptFrames() = default;
 
 void KeptFrames::add_actions(QMenu& menu) {
     history_action = menu.addAction(QStringLiteral("History"));
-    record_action = menu.addAction(QStringLiteral("Record to folder..."));
+    record_action = menu.addAction(kRecordText);
     record_action->setCheckable(true);
     stop_when_action = menu.addAction(QStringLiteral("Stop when..."));
     history_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -88,8 +90,12 @@ std::string KeptFrames::start_recording(const QString& folder) {
     if (std::string why = recorder.start(); !why.empty())
         return why;
     recorder_ = std::move(recorder);
-    if (record_action)
+    if (record_action) {
         record_action->setChecked(true);
+        record_action->setText(kRecordText);
+        record_action->setStatusTip(QString());
+        record_action->setToolTip(QString());
+    }
     return {};
 }
 
@@ -134,21 +140,40 @@ void KeptFrames::frame_shown(const Frame& shown) {
     if (met)
         entry.stopped_by = met->text;
 
+    std::optional<FrameRecorder::Written> failed;
     if (from_port && recorder_) {
-        const FrameRecorder::Written w = recorder_->record(entry.snapshot, entry.arrival_ms);
-        if (!w.why.empty()) {
-            const QString folder = recorder_->folder();
-            stop_recording();
-            window_.show_message(
-                QStringLiteral("Record to folder"),
-                QStringLiteral("Recording to %1 stopped: could not write %2: %3. Acquisition "
-                               "and the history go on.")
-                    .arg(folder, QFileInfo(w.path).fileName(), qs(w.why)));
-        }
+        FrameRecorder::Written w = recorder_->record(entry.snapshot, entry.arrival_ms);
+        if (!w.why.empty())
+            failed = std::move(w);
     }
+    // Kept before anything is told, so that whatever runs meanwhile comes after it.
     model_->add(std::move(entry));
+    if (failed)
+        recording_failed(*failed);
     if (met)
         window_.acquisition().request_stop();
+}
+
+void KeptFrames::recording_failed(const FrameRecorder::Written& w) {
+    const QString text =
+        QStringLiteral("Recording to %1 stopped: could not write %2: %3. Acquisition and the "
+                       "history go on.")
+            .arg(recorder_->folder(), w.path.mid(w.path.lastIndexOf(u'/') + 1), qs(w.why));
+    stop_recording();
+    // The menu item keeps saying it for whoever opens the menu or reads it out later.
+    record_action->setText(QStringLiteral("Record to folder... (stopped: %1)").arg(qs(w.why)));
+    record_action->setStatusTip(text);
+    record_action->setToolTip(text);
+    // Told without waiting for an answer: a box that waited would hold the cycle that found the
+    // fault, and an unattended run with it, until someone came by to click it.
+    if (!failure_notice_) {
+        failure_notice_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Record to folder"),
+                                          QString(), QMessageBox::Ok, &window_);
+        failure_notice_->setWindowModality(Qt::NonModal);
+        failure_notice_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    failure_notice_->setText(text);
+    failure_notice_->show();
 }
 
 void KeptFrames::record_triggered() {

@@ -8,6 +8,7 @@
 #include "window/history_window.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 class QAction;
 class QMenu;
+class QMessageBox;
 
 namespace orvane {
 
@@ -63,6 +65,7 @@ class KeptFrames : public QObject {
 
   private:
     void record_triggered();
+    void recording_failed(const FrameRecorder::Written& w);
     void stop_when_triggered();
     void show_entry_in_main_window(const HistoryEntry& entry);
 
@@ -70,6 +73,7 @@ class KeptFrames : public QObject {
     HistoryModel* model_ = nullptr;
     HistoryWindow* history_window_ = nullptr;
     std::optional<FrameRecorder> recorder_;
+    QPointer<QMessageBox> failure_notice_; // while it is up
     std::vector<StopCondition> conditions_;
     bool putting_back_ = false;
 };

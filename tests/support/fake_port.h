@@ -42,6 +42,8 @@ class FakePort final : public MSComm {
             return;
         sent.append(s);
         sent_to[comm_port].append(s);
+        if (s == "S")
+            received += answer;
     }
     std::string Input() override {
         if (!is_open)
@@ -67,6 +69,7 @@ class FakePort final : public MSComm {
     std::string sent;                         // every byte written while open, in order
     std::map<int, std::string> sent_to;       // the same, by port number
     std::string received;                     // what the next Input() returns
+    std::string answer;                       // added to it by every frame request
     std::map<int, std::string> open_failures; // port number -> reason its opening fails
 };
 

@@ -46,6 +46,7 @@ class OrvaneFixture : public ::testing::Test {
             else
                 dialog.Com_exit_Click();
         };
+        message_box = window->show_message;
         window->show_message = [this](const QString& title, const QString& text) {
             messages.push_back((title + ": " + text).toStdString());
         };
@@ -76,6 +77,9 @@ class OrvaneFixture : public ::testing::Test {
     int dialog_showings = 0;
     std::vector<std::string> dialog_status;
     std::vector<std::string> messages;
+    // The window's own way of telling, a message box, for a test that must see what it does
+    // to the rest of the program while it is up.
+    std::function<void(const QString& title, const QString& text)> message_box;
 };
 
 } // namespace orvane::testing
