@@ -5,12 +5,12 @@
 // The summary at the end holds the medians side by side, with their ratio, against the budget.
 
 #include "bench_port.h"
-#include "core/frame.h"
-#include "core/front_panel.h"
-#include "core/measurement_statistics.h"
-#include "core/measurements.h"
-#include "core/sample_export.h"
-#include "core/spectrum.h"
+#include "core/analysis/measurement_statistics.h"
+#include "core/analysis/measurements.h"
+#include "core/analysis/spectrum.h"
+#include "core/files/sample_export.h"
+#include "core/frame/frame.h"
+#include "core/panel/front_panel.h"
 #include "drawing/reference_drawing.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"

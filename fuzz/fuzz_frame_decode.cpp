@@ -2,7 +2,7 @@
 // and Plot_data on a headless window, checked segment by segment against a plain reading of
 // the frame rule.
 
-#include "core/frame.h"
+#include "core/frame/frame.h"
 #include "fuzz_support.h"
 #include "support/fake_port.h"
 #include "window/orvane_form.h"

@@ -1,7 +1,7 @@
 // The settings-file reader on any bytes as orvane.txt: the first line comes back as it stands,
 // cut at its line end and at the length limit, and names a port only when its number fits.
 
-#include "core/settings_file.h"
+#include "core/files/settings_file.h"
 #include "fuzz_support.h"
 #include "platform/number_text.h"
 #include "platform/port_names.h"

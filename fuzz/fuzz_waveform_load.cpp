@@ -3,8 +3,9 @@
 // again: the two saves must be the same bytes, so that loading a shared file and saving it
 // never changes it a second time.
 
-#include "core/panel_selection.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/panel/panel_model.h"
+#include "core/panel/panel_selection.h"
 #include "fuzz_support.h"
 #include "platform/number_text.h"
 #include "support/fake_port.h"

@@ -2,9 +2,9 @@
 // through the save dialog, the spectrum on a logarithmic axis with a readout under the mouse,
 // and XY centred on each channel's 0 V; both options kept for the next start.
 
-#include "core/measurements.h"
-#include "core/spectrum_axis.h"
-#include "core/xy_geometry.h"
+#include "core/analysis/measurements.h"
+#include "core/analysis/spectrum_axis.h"
+#include "core/analysis/xy_geometry.h"
 #include "drawing/analysis_pictures.h"
 #include "platform/save_dialog.h"
 #include "support/orvane_fixture.h"

@@ -1,12 +1,12 @@
 // The frame in volts and seconds, and what is worked out from it: measurements, spectrum, XY
 // points and the CSV export.
 
-#include "core/front_panel.h"
-#include "core/measurements.h"
-#include "core/sample_export.h"
-#include "core/spectrum.h"
-#include "core/spectrum_axis.h"
-#include "core/xy_geometry.h"
+#include "core/analysis/measurements.h"
+#include "core/analysis/spectrum.h"
+#include "core/analysis/spectrum_axis.h"
+#include "core/analysis/xy_geometry.h"
+#include "core/files/sample_export.h"
+#include "core/panel/front_panel.h"
 #include "drawing/analysis_pictures.h"
 #include "support/row_name.h"
 #include "support/synthetic_frame.h"

@@ -1,6 +1,6 @@
 // The progress line of a long batch: what it says at the start, along the way and at the end.
 
-#include "core/batch_progress.h"
+#include "app/batch_progress.h"
 
 #include <gtest/gtest.h>
 

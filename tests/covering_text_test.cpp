@@ -1,6 +1,6 @@
 // The text that shows a font's shaping of every neighbourhood of a few characters.
 
-#include "core/covering_text.h"
+#include "window/covering_text.h"
 
 #include <gtest/gtest.h>
 

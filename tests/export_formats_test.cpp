@@ -1,9 +1,9 @@
 // The frame in the forms other tools read: the sigrok session's archive and members, and the
 // measurement table as CSV and JSON lines.
 
-#include "core/front_panel.h"
-#include "core/measurement_table.h"
-#include "core/sigrok_session.h"
+#include "core/analysis/measurement_table.h"
+#include "core/files/sigrok_session.h"
+#include "core/panel/front_panel.h"
 #include "platform/zip_archive.h"
 #include "support/row_name.h"
 #include "support/synthetic_frame.h"

@@ -3,7 +3,7 @@
 // (the tty changes none of them) and be drawn as the decoding rule reads it: no check, no
 // resynchronisation, missing groups at row 399.
 
-#include "core/frame_decode.h"
+#include "core/frame/frame_decode.h"
 #include "instrument.h"
 #include "support/pty_window_fixture.h"
 #include "support/row_name.h"

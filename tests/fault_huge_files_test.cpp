@@ -2,7 +2,7 @@
 // line end, and a file that another program keeps growing while it is loaded. Each must come
 // out as a real file of its kind would, at once, instead of freezing the window while it reads.
 
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
 #include "platform/text_file.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"

@@ -3,7 +3,7 @@
 // the reason, which waits for no one: acquisition and the history go on. Every file left in the
 // folder is a whole recorded frame: nothing half written, no temporary file.
 
-#include "core/waveform_file.h"
+#include "core/files/waveform_file.h"
 #include "support/files.h"
 #include "support/modal_guard.h"
 #include "support/orvane_fixture.h"

@@ -1,7 +1,7 @@
 // File names on a line of output: whatever bytes a name holds, it stays on its line and can be
 // told back.
 
-#include "core/file_name_text.h"
+#include "core/files/file_name_text.h"
 #include "platform/file_names.h"
 #include "support/row_name.h"
 

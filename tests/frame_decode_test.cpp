@@ -1,6 +1,6 @@
 // Decoding the frame text: the value of each hex group and the row it is drawn at.
 
-#include "core/frame_decode.h"
+#include "core/frame/frame_decode.h"
 
 #include <gtest/gtest.h>
 

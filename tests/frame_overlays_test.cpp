@@ -2,13 +2,13 @@
 // in rows, the mean of the last frames and when it starts again, the frames kept for
 // persistence, and the texts that name what is on.
 
-#include "core/display_choices.h"
-#include "core/frame_average.h"
-#include "core/front_panel.h"
-#include "core/math_trace.h"
-#include "core/measurements.h"
-#include "core/persistence.h"
-#include "core/sample_export.h"
+#include "core/analysis/measurements.h"
+#include "core/files/sample_export.h"
+#include "core/frame/frame_average.h"
+#include "core/overlays/display_choices.h"
+#include "core/overlays/math_trace.h"
+#include "core/overlays/persistence.h"
+#include "core/panel/front_panel.h"
 #include "support/row_name.h"
 #include "support/synthetic_frame.h"
 

@@ -2,11 +2,11 @@
 // follow each new frame, the picture and the samples saved through the save dialog, and the
 // picture on the clipboard.
 
-#include "core/frame.h"
-#include "core/measurements.h"
-#include "core/sample_export.h"
-#include "core/sigrok_session.h"
-#include "core/waveform_lines.h"
+#include "core/analysis/measurements.h"
+#include "core/files/sample_export.h"
+#include "core/files/sigrok_session.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/frame.h"
 #include "platform/save_dialog.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"

@@ -1,12 +1,12 @@
 // What a first-time user can find: the Help window behind F1 and the menu, and the same keys in
 // --help and the man page.
 
-#include "core/help_text.h"
-#include "core/window_place.h"
+#include "core/texts/help_text.h"
 #include "support/orvane_fixture.h"
 #include "window/analysis_windows.h"
 #include "window/frame_tools.h"
 #include "window/help_window.h"
+#include "window/window_place.h"
 
 #include <QAction>
 #include <QFile>

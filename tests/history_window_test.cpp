@@ -1,9 +1,9 @@
 // The History window as its readers use it while frames keep coming on a fake port: by
 // keyboard, anchored under new rows, sorted and filtered.
 
-#include "core/frame_samples.h"
-#include "core/measurements.h"
-#include "core/stop_condition.h"
+#include "core/analysis/measurements.h"
+#include "core/analysis/stop_condition.h"
+#include "core/frame/frame_samples.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"
 #include "support/tab_walk.h"

@@ -1,8 +1,8 @@
 // The redraw before each frame: the cursor measurements and their texts, what lands on the
 // surface and where, and the click that shows or hides the readouts.
 
-#include "core/front_panel.h"
-#include "core/readouts.h"
+#include "core/panel/front_panel.h"
+#include "core/panel/readouts.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
 #include "window/screen_view.h"

@@ -1,10 +1,10 @@
 // The rules of kept frames apart from any window: the stop conditions as written and as met, the
 // bounds of the history, and the names of recorded files.
 
-#include "core/frame_history.h"
-#include "core/frame_recording.h"
-#include "core/stop_condition.h"
-#include "core/waveform_file.h"
+#include "core/analysis/stop_condition.h"
+#include "core/files/frame_recording.h"
+#include "core/files/waveform_file.h"
+#include "core/frame/frame_history.h"
 #include "support/files.h"
 #include "support/row_name.h"
 

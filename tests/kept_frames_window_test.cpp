@@ -1,13 +1,13 @@
 // Kept frames in the window, on a fake port: recording into a folder, stopping on a condition,
 // the History window and its screen, what it does with an entry, and the Stop when dialog.
 
-#include "core/frame_decode.h"
-#include "core/frame_samples.h"
-#include "core/measurement_table.h"
-#include "core/measurements.h"
-#include "core/sample_export.h"
-#include "core/sigrok_session.h"
-#include "core/waveform_file.h"
+#include "core/analysis/measurement_table.h"
+#include "core/analysis/measurements.h"
+#include "core/files/sample_export.h"
+#include "core/files/sigrok_session.h"
+#include "core/files/waveform_file.h"
+#include "core/frame/frame_decode.h"
+#include "core/frame/frame_samples.h"
 #include "platform/save_dialog.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"

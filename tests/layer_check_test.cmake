@@ -1,5 +1,6 @@
-# The layer check over a small tree holding a back-include in each spelling, beside includes that
-# are allowed: it must fail, and name exactly the three that point up.
+# The layer check over a small tree holding a back-include in each spelling, also from a folder
+# inside a layer, beside includes that are allowed: it must fail, and name exactly the five that
+# point up.
 #   cmake -DCHECK=<check_layers.cmake> -DFIXTURE=<tree> -DSTAMP=<scratch file> -P this
 file(REMOVE ${STAMP})
 execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} "-DLAYERS=platform;core;drawing;window"
@@ -10,7 +11,9 @@ endif()
 set(expected
     "core/angle_up.h (core) includes window/: #include <window/form.h>"
     "core/climbs_up.cpp (core) includes drawing/: #include \"../drawing/picture.h\""
-    "core/through_own.h (core) includes window/: #  include \"core/../window/form.h\"")
+    "core/through_own.h (core) includes window/: #  include \"core/../window/form.h\""
+    "core/frame/nested_up.cpp (core) includes window/: #include \"window/form.h\""
+    "core/frame/nested_up.cpp (core) includes drawing/: #include \"../../drawing/picture.h\"")
 foreach(line IN LISTS expected)
     string(FIND "${out}" "${line}" at)
     if(at EQUAL -1)
@@ -19,6 +22,6 @@ foreach(line IN LISTS expected)
 endforeach()
 string(REGEX MATCHALL "\\(([a-z]+)\\) includes" reported "${out}")
 list(LENGTH reported count)
-if(NOT count EQUAL 3)
-    message(FATAL_ERROR "the check reported ${count} includes instead of 3:\n${out}")
+if(NOT count EQUAL 5)
+    message(FATAL_ERROR "the check reported ${count} includes instead of 5:\n${out}")
 endif()

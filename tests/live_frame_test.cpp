@@ -1,6 +1,6 @@
 // The demo's check: when a reply counts as a live frame, and how the watch over the window ends.
 
-#include "core/frame_decode.h"
+#include "core/frame/frame_decode.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
 #include "support/sim_process.h"

@@ -1,7 +1,7 @@
 // Statistics over frames, held to numpy's two-pass computation over the very same values, and
 // their bookkeeping: frames without a value, the window's turnover, reset.
 
-#include "core/measurement_statistics.h"
+#include "core/analysis/measurement_statistics.h"
 #include "support/files.h"
 #include "support/row_name.h"
 #include "support/run_program.h"

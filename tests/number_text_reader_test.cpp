@@ -1,7 +1,7 @@
 // Reading numbers from the text of the settings and waveform files, and turning them into the
 // integers and singles that the controls and the form hold.
 
-#include "core/front_panel.h"
+#include "core/panel/front_panel.h"
 #include "platform/number_text.h"
 #include "support/row_name.h"
 

@@ -1,7 +1,7 @@
 // Writing numbers as text: the same framing for the settings file, the waveform file and the
 // screen readouts, whatever the user's locale says about decimal commas.
 
-#include "core/readouts.h"
+#include "core/panel/readouts.h"
 #include "platform/number_text.h"
 #include "support/row_name.h"
 

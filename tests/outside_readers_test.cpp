@@ -3,9 +3,9 @@
 // Python's pandas and json for the CSV and the measurement tables. Every value is compared
 // with the frame.
 
-#include "core/frame_samples.h"
-#include "core/measurements.h"
-#include "core/waveform_lines.h"
+#include "core/analysis/measurements.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/frame_samples.h"
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/synthetic_frame.h"

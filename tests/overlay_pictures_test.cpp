@@ -3,10 +3,10 @@
 // colours and at the rows the tests compute themselves. Through the drawing in this process and
 // through orvane --render.
 
-#include "core/frame.h"
-#include "core/front_panel.h"
-#include "core/panel_selection.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/frame.h"
+#include "core/panel/front_panel.h"
+#include "core/panel/panel_selection.h"
 #include "drawing/overlay_drawing.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"

@@ -2,7 +2,7 @@
 // option from every selection of the display mode and time base, byte for byte and field for
 // field; and a file's load, held to the selections the window's Load reached.
 
-#include "core/panel_model.h"
+#include "core/panel/panel_model.h"
 #include "support/click_table.h"
 
 #include <gtest/gtest.h>

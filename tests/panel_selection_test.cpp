@@ -1,9 +1,10 @@
 // The display mode and time base a load leaves selected, worked out from the file's lines alone
 // (as --render does), held to what the window's Load really leaves after running the handlers.
 
-#include "core/front_panel.h"
-#include "core/panel_selection.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/panel/front_panel.h"
+#include "core/panel/panel_model.h"
+#include "core/panel/panel_selection.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
 #include "support/shown_selection.h"

@@ -1,6 +1,6 @@
 // Decoding the frame text and drawing the traces.
 
-#include "core/frame.h"
+#include "core/frame/frame.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"
 

@@ -3,7 +3,7 @@
 // whole frame meeting it and asks for no other; the History window's screen against the main
 // screen.
 
-#include "core/waveform_file.h"
+#include "core/files/waveform_file.h"
 #include "support/files.h"
 #include "support/pty_window_fixture.h"
 #include "window/frame_tools.h"

@@ -2,8 +2,8 @@
 // shown is the mean of the last frames the instrument sent, and the frames drawn under it are
 // those shown before it, older ones dimmer.
 
-#include "core/frame_decode.h"
-#include "core/persistence.h"
+#include "core/frame/frame_decode.h"
+#include "core/overlays/persistence.h"
 #include "support/frame_means.h"
 #include "support/pty_window_fixture.h"
 

@@ -1,7 +1,7 @@
 // The cursor measurements and their texts, apart from the window.
 
-#include "core/front_panel.h"
-#include "core/readouts.h"
+#include "core/panel/front_panel.h"
+#include "core/panel/readouts.h"
 #include "support/row_name.h"
 
 #include <gtest/gtest.h>

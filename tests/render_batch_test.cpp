@@ -1,7 +1,7 @@
 // orvane --render over batches too large for a command line: folders in place of their files
 // and lists of names read from a file or a pipe, with one table for the whole run.
 
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/row_name.h"

@@ -1,10 +1,10 @@
 // orvane --render: waveform files to pictures, samples and measurements without a window, run
 // as a script runs it (no display), and its picture held to the window's own screen.
 
-#include "core/front_panel.h"
-#include "core/panel_selection.h"
-#include "core/trigger.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/trigger.h"
+#include "core/panel/front_panel.h"
+#include "core/panel/panel_selection.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
 #include "support/child_process.h"

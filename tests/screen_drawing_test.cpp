@@ -2,7 +2,7 @@
 // pixel, over frames that stress it; the cached layer following each of its inputs; and the
 // trace segments set without a painter against the painter itself.
 
-#include "core/front_panel.h"
+#include "core/panel/front_panel.h"
 #include "drawing/reference_drawing.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/segment_raster.h"

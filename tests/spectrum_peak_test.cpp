@@ -2,9 +2,9 @@
 // and transforms them itself, and our spectrum must give its levels bin by bin and a peak within
 // a thousandth of the frequency numpy was told to make.
 
-#include "core/front_panel.h"
-#include "core/measurements.h"
-#include "core/spectrum.h"
+#include "core/analysis/measurements.h"
+#include "core/analysis/spectrum.h"
+#include "core/panel/front_panel.h"
 #include "support/run_program.h"
 #include "support/synthetic_frame.h"
 

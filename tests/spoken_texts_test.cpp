@@ -1,7 +1,7 @@
 // What a screen reader hears of the screen, the scroll bars and the port button.
 
-#include "core/spoken_texts.h"
-#include "core/window_place.h"
+#include "core/texts/spoken_texts.h"
+#include "window/window_place.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Start-up, the port dialog and the port change, against a fake port.
 
-#include "core/settings_file.h"
+#include "core/files/settings_file.h"
 #include "support/orvane_fixture.h"
 #include "support/row_name.h"
 

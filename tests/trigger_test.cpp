@@ -1,7 +1,7 @@
 // The software trigger: which edge of a frame it finds, where between the samples, how far the
 // frame moves, and how its settings are read and told.
 
-#include "core/trigger.h"
+#include "core/frame/trigger.h"
 
 #include "support/synthetic_frame.h"
 

@@ -1,8 +1,8 @@
 // Saving the shown frame to a waveform file and loading it back for replay.
 
-#include "core/frame_decode.h"
-#include "core/front_panel.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/frame_decode.h"
+#include "core/panel/front_panel.h"
 #include "platform/text_file.h"
 #include "support/files.h"
 #include "support/orvane_fixture.h"

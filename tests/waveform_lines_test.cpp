@@ -1,6 +1,6 @@
 // The waveform file's lines apart from the window: every kind of value written and read back.
 
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
 #include "platform/text_file.h"
 #include "support/files.h"
 

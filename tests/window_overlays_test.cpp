@@ -3,11 +3,11 @@
 // setting changes; persistence dropped by a change; and the screen with every overlay turned off
 // again pixel for pixel the saved pictures.
 
-#include "core/frame_average.h"
-#include "core/front_panel.h"
-#include "core/math_trace.h"
-#include "core/measurements.h"
-#include "core/waveform_lines.h"
+#include "core/analysis/measurements.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/frame_average.h"
+#include "core/overlays/math_trace.h"
+#include "core/panel/front_panel.h"
 #include "instrument.h"
 #include "support/frame_means.h"
 #include "support/orvane_fixture.h"

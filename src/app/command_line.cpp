@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "core/help_text.h"
+#include "core/texts/help_text.h"
 #include "platform/file_names.h"
 #include "platform/port_names.h"
 

@@ -2,9 +2,9 @@
 // The command line, read before any window system is touched: --help and --version must work
 // on a machine without a display, and a mistake must end the program before a window opens.
 
-#include "core/display_choices.h"
-#include "core/frame_history.h"
-#include "core/stop_condition.h"
+#include "core/analysis/stop_condition.h"
+#include "core/frame/frame_history.h"
+#include "core/overlays/display_choices.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // Orvane: the front panel of a two-channel storage scope on a serial line.
 
+#include "app/batch_progress.h"
 #include "app/command_line.h"
 #include "app/render_command.h"
 #include "app/render_inputs.h"
-#include "core/batch_progress.h"
-#include "core/file_name_text.h"
+#include "core/files/file_name_text.h"
 #include "platform/file_names.h"
 #include "platform/qt_remarks.h"
 #include "platform/quit_signals.h"

@@ -1,6 +1,6 @@
 #include "app/render_inputs.h"
 
-#include "core/file_name_text.h"
+#include "core/files/file_name_text.h"
 #include "platform/file_names.h"
 #include "platform/text_file.h"
 

@@ -1,6 +1,6 @@
 #include "drawing/analysis_pictures.h"
 
-#include "core/measurements.h"
+#include "core/analysis/measurements.h"
 #include "drawing/screen_inputs.h"
 
 #include <QPainter>

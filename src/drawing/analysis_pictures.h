@@ -1,9 +1,9 @@
 #pragma once
 // The pictures of the XY and spectrum windows, drawn from plain values onto images.
 
-#include "core/spectrum.h"
-#include "core/spectrum_axis.h"
-#include "core/xy_geometry.h"
+#include "core/analysis/spectrum.h"
+#include "core/analysis/spectrum_axis.h"
+#include "core/analysis/xy_geometry.h"
 
 #include <QImage>
 #include <QRect>

@@ -4,9 +4,9 @@
 // live traces changes little from one frame to the next (a reference not at all, persistence by
 // one frame), so drawing it anew each cycle would cost many times what the live traces do.
 
-#include "core/frame_decode.h"
-#include "core/screen_traces.h"
-#include "core/trigger.h"
+#include "core/frame/frame_decode.h"
+#include "core/frame/trigger.h"
+#include "core/panel/screen_traces.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/segment_raster.h"
 

@@ -1,6 +1,6 @@
 #include "drawing/overlay_drawing.h"
 
-#include "core/frame_samples.h"
+#include "core/frame/frame_samples.h"
 #include "drawing/waveform_screen.h"
 
 #include <algorithm>

@@ -5,11 +5,11 @@
 // file lights, and is put back at the next layer as the live traces are. The reference and the
 // persisted frames change little from one cycle to the next: they are kept as those pixels.
 
-#include "core/frame_decode.h"
-#include "core/math_trace.h"
-#include "core/persistence.h"
-#include "core/trigger.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/frame_decode.h"
+#include "core/frame/trigger.h"
+#include "core/overlays/math_trace.h"
+#include "core/overlays/persistence.h"
 #include "drawing/lit_pixels.h"
 #include "drawing/screen_inputs.h"
 #include "drawing/screen_renderer.h"

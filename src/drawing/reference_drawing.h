@@ -3,8 +3,8 @@
 // order the picture needs them: every pixel of the fast path is checked against it, and it draws
 // where the fast path does not apply (a device pixel ratio other than 1).
 
-#include "core/frame_decode.h"
-#include "core/trigger.h"
+#include "core/frame/frame_decode.h"
+#include "core/frame/trigger.h"
 #include "drawing/screen_inputs.h"
 #include "platform/screen.h"
 

@@ -2,9 +2,9 @@
 // What the screen is drawn from: plain values that the window reads from its controls once per
 // redraw, and that a file or a test can give just as well.
 
-#include "core/readouts.h"
-#include "core/screen_traces.h"
-#include "core/trigger.h"
+#include "core/frame/trigger.h"
+#include "core/panel/readouts.h"
+#include "core/panel/screen_traces.h"
 
 #include <QRgb>
 

@@ -6,8 +6,8 @@
 // the new traces straight into the pixels. Where a test logs what is drawn, the reference
 // drawing does the work.
 
-#include "core/frame_decode.h"
-#include "core/trigger.h"
+#include "core/frame/frame_decode.h"
+#include "core/frame/trigger.h"
 #include "drawing/screen_inputs.h"
 #include "drawing/segment_raster.h"
 #include "platform/screen.h"

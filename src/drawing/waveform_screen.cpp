@@ -1,5 +1,6 @@
 #include "drawing/waveform_screen.h"
 
+#include "core/panel/panel_model.h"
 #include "drawing/screen_renderer.h"
 
 #include <algorithm>

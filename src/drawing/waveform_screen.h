@@ -2,9 +2,9 @@
 // The screen a waveform file shows: what the window draws right after loading it, worked out
 // from the file alone, so that a picture of it needs no window.
 
-#include "core/panel_selection.h"
-#include "core/trigger.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/trigger.h"
+#include "core/panel/panel_selection.h"
 #include "drawing/screen_inputs.h"
 
 #include <QImage>

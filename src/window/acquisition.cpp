@@ -1,6 +1,6 @@
 #include "window/acquisition.h"
 
-#include "core/front_panel.h"
+#include "core/panel/front_panel.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 // knows the window. Stages between the acquisition and the screen (averaging, a trigger) take a
 // frame and hand on what follows from it.
 
-#include "core/frame.h"
+#include "core/frame/frame.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
 

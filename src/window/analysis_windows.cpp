@@ -3,7 +3,7 @@
 #include "drawing/analysis_pictures.h"
 #include "drawing/screen_inputs.h"
 
-#include "core/spectrum_axis.h"
+#include "core/analysis/spectrum_axis.h"
 #include "window/value_cells.h"
 
 #include <QAction>

@@ -2,11 +2,11 @@
 // The windows that follow the shown frame: measurements, spectrum and XY. Each is a separate
 // top-level window that the screen's context menu opens; none of them changes the front panel.
 
-#include "core/frame_samples.h"
-#include "core/math_trace.h"
-#include "core/measurements.h"
-#include "core/spectrum.h"
-#include "core/xy_geometry.h"
+#include "core/analysis/measurements.h"
+#include "core/analysis/spectrum.h"
+#include "core/analysis/xy_geometry.h"
+#include "core/frame/frame_samples.h"
+#include "core/overlays/math_trace.h"
 #include "drawing/analysis_pictures.h"
 
 #include <QImage>

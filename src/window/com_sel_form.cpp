@@ -1,9 +1,9 @@
 #include "window/com_sel_form.h"
 
-#include "core/twips.h"
 #include "window/caption_fit.h"
 #include "window/panel_style.h"
 #include "window/tab_stops.h"
+#include "window/twips.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "window/display_menu.h"
 
-#include "core/waveform_file.h"
+#include "core/files/waveform_file.h"
 #include "window/orvane_form.h"
 
 #include <QAction>

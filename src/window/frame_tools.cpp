@@ -1,8 +1,7 @@
 #include "window/frame_tools.h"
 
-#include "core/frame.h"
-#include "core/sample_export.h"
-#include "core/window_place.h"
+#include "core/files/sample_export.h"
+#include "core/frame/frame.h"
 #include "platform/port_names.h"
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
@@ -10,6 +9,7 @@
 #include "window/help_window.h"
 #include "window/kept_frames.h"
 #include "window/orvane_form.h"
+#include "window/window_place.h"
 
 #include <QAction>
 #include <QClipboard>

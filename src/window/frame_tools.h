@@ -3,10 +3,10 @@
 // picture and the samples saved or copied, and the measurement, spectrum and XY windows that
 // follow every new frame.
 
-#include "core/frame.h"
-#include "core/math_trace.h"
-#include "core/panel_settings.h"
-#include "core/screen_traces.h"
+#include "core/frame/frame.h"
+#include "core/overlays/math_trace.h"
+#include "core/panel/panel_settings.h"
+#include "core/panel/screen_traces.h"
 #include "platform/save_dialog.h"
 
 #include <QObject>

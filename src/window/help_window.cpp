@@ -1,6 +1,6 @@
 #include "window/help_window.h"
 
-#include "core/help_text.h"
+#include "core/texts/help_text.h"
 
 #include <QScrollBar>
 #include <QTextBrowser>

@@ -1,9 +1,9 @@
 #include "window/history_window.h"
 
-#include "core/frame_recording.h"
-#include "core/frame_samples.h"
-#include "core/measurement_table.h"
-#include "core/sample_export.h"
+#include "core/analysis/measurement_table.h"
+#include "core/files/frame_recording.h"
+#include "core/files/sample_export.h"
+#include "core/frame/frame_samples.h"
 #include "drawing/waveform_screen.h"
 #include "platform/screen.h"
 #include "platform/text_file.h"

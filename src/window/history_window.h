@@ -3,7 +3,7 @@
 // selected, with what can be done with one of them. Browsing touches neither the main window
 // nor the acquisition; only Show in main window does, as a Load would.
 
-#include "core/frame_history.h"
+#include "core/frame/frame_history.h"
 #include "platform/save_dialog.h"
 
 #include <QAbstractTableModel>

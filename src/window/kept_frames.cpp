@@ -1,6 +1,6 @@
 #include "window/kept_frames.h"
 
-#include "core/frame.h"
+#include "core/frame/frame.h"
 #include "platform/file_names.h"
 #include "window/orvane_form.h"
 #include "window/stop_when_dialog.h"

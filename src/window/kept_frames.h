@@ -3,8 +3,8 @@
 // into a folder, and the conditions that stop the acquisition. Each frame drawn comes through
 // frame_shown() once; a frame put back from the history is not kept a second time.
 
-#include "core/frame_recording.h"
-#include "core/stop_condition.h"
+#include "core/analysis/stop_condition.h"
+#include "core/files/frame_recording.h"
 #include "window/history_window.h"
 
 #include <QObject>

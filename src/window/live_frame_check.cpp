@@ -1,6 +1,6 @@
 #include "window/live_frame_check.h"
 
-#include "core/frame.h"
+#include "core/frame/frame.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"

@@ -3,13 +3,13 @@
 
 #include "window/orvane_form.h"
 
-#include "core/front_panel.h"
-#include "core/twips.h"
+#include "core/panel/front_panel.h"
 #include "window/caption_fit.h"
 #include "window/com_sel_form.h"
 #include "window/frame_tools.h"
 #include "window/panel_style.h"
 #include "window/screen_view.h"
+#include "window/twips.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -4,11 +4,11 @@
 // beside this one: start-up, port dialog, acquisition, front panel, int_Greed, Plot_data and
 // the waveform file.
 
-#include "core/frame.h"
-#include "core/panel_model.h"
-#include "core/panel_settings.h"
-#include "core/readouts.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/frame.h"
+#include "core/panel/panel_model.h"
+#include "core/panel/panel_settings.h"
+#include "core/panel/readouts.h"
 #include "drawing/screen_renderer.h"
 #include "platform/common_dialog.h"
 #include "platform/screen.h"

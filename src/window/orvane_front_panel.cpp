@@ -1,7 +1,7 @@
 // The front-panel option handlers: each hands its selection to the front panel's model, which
 // records the setting, moves any other selection and says what to tell the instrument.
 
-#include "core/front_panel.h"
+#include "core/panel/front_panel.h"
 #include "window/orvane_form.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 // The redraw before each frame: readouts, cursors and measurements, then the graticule over them;
 // the traces follow from Plot_data.
 
-#include "core/readouts.h"
+#include "core/panel/readouts.h"
 #include "window/orvane_form.h"
 
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 // Decoding the frame text and drawing both traces.
 
-#include "core/frame.h"
+#include "core/frame/frame.h"
 #include "window/orvane_form.h"
 
 #include <QRadioButton>

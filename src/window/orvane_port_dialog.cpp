@@ -1,6 +1,6 @@
 // What the port dialog's controls do to the main window's port and the settings file.
 
-#include "core/settings_file.h"
+#include "core/files/settings_file.h"
 #include "platform/adapter_texts.h"
 #include "platform/port_names.h"
 #include "platform/text_file.h"

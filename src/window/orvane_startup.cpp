@@ -1,7 +1,7 @@
 // Start-up of the main window and the port change from the Comport button.
 
-#include "core/settings_file.h"
-#include "core/spoken_texts.h"
+#include "core/files/settings_file.h"
+#include "core/texts/spoken_texts.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"

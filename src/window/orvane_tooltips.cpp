@@ -1,8 +1,8 @@
 // What each control says about itself: a tooltip with what it does and its key, and a name for
 // screen readers (most options have no caption of their own; the words beside them are labels).
 
-#include "core/front_panel.h"
-#include "core/spoken_texts.h"
+#include "core/panel/front_panel.h"
+#include "core/texts/spoken_texts.h"
 #include "window/accessible_roles.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"

@@ -1,7 +1,7 @@
 // Saving the shown frame with every setting, and loading it back for replay.
 
-#include "core/waveform_file.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_file.h"
+#include "core/files/waveform_lines.h"
 #include "platform/text_file.h"
 #include "window/orvane_form.h"
 

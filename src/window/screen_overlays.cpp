@@ -1,6 +1,6 @@
 #include "window/screen_overlays.h"
 
-#include "core/waveform_file.h"
+#include "core/files/waveform_file.h"
 
 #include <QFileInfo>
 

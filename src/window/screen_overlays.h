@@ -3,10 +3,10 @@
 // screen's menu: the reference frame, the math trace, averaging and persistence. The window
 // hands each cycle's frame through here; with nothing chosen, nothing here draws or changes.
 
-#include "core/display_choices.h"
-#include "core/frame.h"
-#include "core/frame_average.h"
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
+#include "core/frame/frame.h"
+#include "core/frame/frame_average.h"
+#include "core/overlays/display_choices.h"
 #include "drawing/overlay_drawing.h"
 #include "platform/screen.h"
 #include "window/acquisition.h"

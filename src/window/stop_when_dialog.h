@@ -3,7 +3,7 @@
 // a line that cannot be read keeps the dialog open with the text as typed and says what is
 // wrong; OK with nothing typed clears every condition.
 
-#include "core/stop_condition.h"
+#include "core/analysis/stop_condition.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "window/value_cells.h"
 
-#include "core/covering_text.h"
+#include "window/covering_text.h"
 
 #include <QApplication>
 #include <QGlyphRun>

@@ -2,8 +2,8 @@
 // The recorded front-panel clicks (fixtures/panel/clicks.txt): what each option sent, selected
 // and stored when clicked from each selection of the display mode and time base.
 
-#include "core/panel_model.h"
-#include "core/panel_settings.h"
+#include "core/panel/panel_model.h"
+#include "core/panel/panel_settings.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // Means of frames worked out from their hex digits, for the tests of averaging: what the window
 // should show, without the averager's own arithmetic.
 
-#include "core/frame_decode.h"
+#include "core/frame/frame_decode.h"
 
 #include <cmath>
 #include <cstdio>

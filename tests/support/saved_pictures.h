@@ -2,7 +2,7 @@
 // The pictures of the screen kept from before it could be drawn finer or overlaid, and what they
 // were drawn from: every pixel at scale 1 is held to them.
 
-#include "core/frame_decode.h"
+#include "core/frame/frame_decode.h"
 #include "drawing/screen_inputs.h"
 
 #include <QFileInfo>

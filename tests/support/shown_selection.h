@@ -2,7 +2,7 @@
 // The display mode and time base a window has selected, to hold against what the file's lines
 // alone give.
 
-#include "core/panel_selection.h"
+#include "core/panel/panel_selection.h"
 #include "window/orvane_form.h"
 
 #include <QRadioButton>

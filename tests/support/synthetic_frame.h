@@ -2,7 +2,7 @@
 // Frame texts made from a function per channel: 512 pairs of four upper-case hex digits, CH1
 // first.
 
-#include "core/frame_decode.h"
+#include "core/frame/frame_decode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The waveform file the command-line tests read: ALT, both channels at 1 V/div, 10 ms/div.
 
-#include "core/waveform_lines.h"
+#include "core/files/waveform_lines.h"
 #include "support/synthetic_frame.h"
 
 #include <string>

@@ -1,0 +1,32 @@
+#pragma once
+// The XY view: CH1 across, CH2 up, over a square graticule of 8 x 8 divisions of 50 pixels.
+
+#include "core/frame/frame_decode.h"
+
+#include <vector>
+
+namespace orvane {
+
+// The square picture and its graticule, which spans kXyMargin to kXyMargin + 400 both ways,
+// exactly as the screen's graticule spans its rows 6 to 406.
+inline constexpr int kXySize = 413;
+inline constexpr int kXyMargin = 6;
+inline constexpr int kXyDivision = 50;
+inline constexpr int kXyDivisions = 8;
+
+struct XyPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const XyPoint&) const = default;
+};
+
+// One point per drawn sample. Each channel keeps its place on the screen, rows and position
+// offset included: CH2's height is the point's height, and CH1's height on the screen becomes
+// the distance from the left (the top of the screen to the right), so a trace one division
+// above another is one division to the right of it here.
+// Centred, the positions play no part: each channel's 0 V (mid-scale) lies on the centre line,
+// so two signals about 0 V fill the graticule whatever their places on the screen.
+std::vector<XyPoint> xy_points(const FrameRows& rows, int Vposch1, int Vposch2,
+                               bool centred = false);
+
+} // namespace orvane

@@ -1,0 +1,142 @@
+#include "core/texts/help_text.h"
+
+namespace orvane {
+
+namespace {
+
+struct Section {
+    std::string_view title;
+    std::array<std::string_view, 8> lines; // empty ones end the section
+};
+
+// Everything but the keys, which come from kKeyHelp.
+constexpr std::array<Section, 4> kSections{{
+    {"Mouse",
+     {"Left click on the screen: show or hide the cursors and their readouts.",
+      "Right click on the screen: the menu below.",
+      "Right click (or the Menu key) in the Measurements, Spectrum or XY window: that window's "
+      "own menu, below.",
+      "Move the mouse over the spectrum: a line marks the nearest frequency the spectrum holds; "
+      "that frequency and each channel's level there read under the plot.",
+      "Drag a scroll bar (or turn the wheel over it): move a channel's trace or a cursor.",
+      "Click an option: send that setting to the instrument.", ""}},
+    {"Menus and windows",
+     {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
+      "Spectrum, XY, History, Record to folder..., Stop when..., Display, Help, About Orvane.",
+      "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
+      "cycle of each channel. Its menu: Copy (the table as text, to paste), Copy picture, Save "
+      "picture....",
+      "Spectrum: the level of each shown channel against frequency, its highest peak named. Its "
+      "menu: Copy (the spectrum as CSV text), Copy picture, Save picture..., Export spectrum... "
+      "(a CSV file: the frequency and level of each shown channel), and Logarithmic frequency "
+      "axis, which spreads the low frequencies, from the first one above 0 Hz.",
+      "XY: CH1 across, CH2 up; each channel at its place on the screen, or, with Centre each "
+      "channel on 0 V in its menu, each channel's 0 V on the centre lines. Its menu also has "
+      "Copy picture and Save picture....",
+      "Each of these windows follows every new frame while it is open. Their places, which "
+      "were open, and the logarithmic axis and XY centring are kept for the next start.",
+      "History: the frames shown, newest first, each drawn as the screen drew it; save one, "
+      "export it, picture it, or show it in the main window as a Load would. Export "
+      "measurements... writes those of every kept frame as one CSV table.",
+      "Record to folder... writes every new frame there as a waveform file named by its "
+      "arrival; Stop when... stops the sweeps (as SS) at a frame that meets a condition such "
+      "as CH1.vpp>2.5.",
+      ""}},
+    {"Files",
+     {"orvane.txt in the working folder: the port number, written by Save in the port dialog.",
+      "Waveform files (Save, Load): 54 lines of text, the settings and the shown frame.",
+      "Pictures (PNG) and samples (CSV, or a sigrok session .sr that PulseView opens): through "
+      "the screen's menu and the History window's; pictures and the spectrum (CSV) also "
+      "through the analysis windows' menus.",
+      "$XDG_CONFIG_HOME/orvane/ports/com<n> (by default ~/.config/orvane/ports/): the device of "
+      "port n.",
+      "$XDG_CONFIG_HOME/orvane/orvane.conf: where the analysis windows were, which were open, "
+      "and their options.",
+      ""}},
+    {"Ports",
+     {"Port n (1 to 255) is the device the link com<n> in the ports folder points to; without "
+      "one it is /dev/ttyS<n-1>.",
+      "A USB-serial adapter is usually /dev/ttyUSB0 or /dev/ttyACM0; its stable name is in "
+      "/dev/serial/by-id/.",
+      "The user needs access to the device: on Debian, membership of the group dialout.",
+      "When the port does not open, the port dialog says why; Save keeps the number for the "
+      "next start, EXIT uses it this time only.",
+      "The line runs at 115200 bit/s, 8 data bits, no parity, one stop bit.", ""}},
+}};
+
+void escape_into(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+std::string_view program_version() {
+    return ORVANE_VERSION;
+}
+
+std::string keys_plain_text() {
+    // The longest keys would push every description far right; they go on a line of their own.
+    constexpr std::size_t kColumn = 16;
+    std::string out = "\nKeys in the window:\n";
+    for (const KeyHelp& k : kKeyHelp) {
+        out += "  ";
+        out += k.keys;
+        if (k.keys.size() + 2 > kColumn)
+            out += "\n" + std::string(kColumn + 2, ' ');
+        else
+            out += std::string(kColumn - k.keys.size(), ' ');
+        out += k.does;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string help_html() {
+    std::string out = "<h2>Orvane</h2><p>The front panel of a two-channel digital storage "
+                      "oscilloscope on a serial line.</p><h3>Keys</h3><table cellpadding=\"2\">";
+    for (const KeyHelp& k : kKeyHelp) {
+        out += "<tr><td><b>";
+        escape_into(out, k.keys);
+        out += "</b></td><td>";
+        escape_into(out, k.does);
+        out += "</td></tr>";
+    }
+    out += "</table>";
+    for (const Section& s : kSections) {
+        out += "<h3>";
+        escape_into(out, s.title);
+        out += "</h3><ul>";
+        for (const std::string_view line : s.lines) {
+            if (line.empty())
+                break;
+            out += "<li>";
+            escape_into(out, line);
+            out += "</li>";
+        }
+        out += "</ul>";
+    }
+    out += "<h3><a name=\"about\"></a>About Orvane</h3><p>Orvane ";
+    out += program_version();
+    out += "</p><p>Licence: ";
+    out += kLicence;
+    out += ". Orvane is free software: you can redistribute it and modify it under the terms of "
+           "the GNU General Public License, version 3 or (at your option) any later version. It "
+           "comes with no warranty.</p>";
+    return out;
+}
+
+} // namespace orvane
