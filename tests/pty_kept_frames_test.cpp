@@ -4,6 +4,7 @@
 // screen.
 
 #include "core/files/waveform_file.h"
+#include "core/frame/frame_decode.h"
 #include "support/files.h"
 #include "support/pty_window_fixture.h"
 #include "window/frame_tools.h"
@@ -98,6 +99,34 @@ TEST_F(PtyKeptFrames, ARecordingHoldsEachFrameAsSaveThenWouldAndReadsBack) {
         QString::fromUtf8(render.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 2 * names.size());
     EXPECT_EQ(entries(dir.filePath("pictures")).size(), names.size());
+}
+
+// An instrument that puts CR LF inside its frames: each recorded file still has its 54 lines,
+// and reads back as the frame that came, sample for sample.
+TEST_F(PtyKeptFrames, AFrameWithLineEndsInsideReadsBackAsItCame) {
+    auto sim = start_sim(1, {"--crlf"});
+    const QString rec = dir.filePath("rec");
+    ASSERT_EQ(kept->start_recording(rec), "");
+    ASSERT_TRUE(window->Form_Load());
+    ASSERT_TRUE(run_events(5000, [&] { return entries(rec).size() >= 3; }));
+    window->control<QRadioButton>("One_shoot")->click();
+    const QStringList names = entries(rec);
+    const FrameHistory& history = kept->history().history();
+    ASSERT_EQ(history.size(), static_cast<std::size_t>(names.size()));
+    int with_line_ends = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const std::string& came =
+            history.newest(static_cast<std::size_t>(names.size() - 1 - i)).snapshot.Rx_data;
+        with_line_ends += came.find("\r\n") != std::string::npos;
+        const QString file = rec + "/" + names[i];
+        EXPECT_EQ(crlf_lines(file_bytes(file)).size(), 54u) << names[i].toStdString();
+        const WaveformRead read = read_waveform_file(file);
+        ASSERT_TRUE(read.snapshot) << read.why;
+        EXPECT_EQ(read.snapshot->Rx_data.size(), came.size());
+        EXPECT_EQ(decode_counts(read.snapshot->Rx_data), decode_counts(came))
+            << names[i].toStdString();
+    }
+    EXPECT_GT(with_line_ends, 0) << "the simulator sent no line end inside a frame";
 }
 
 TEST_F(PtyKeptFrames, AStopConditionHoldsTheFirstWholeFrameAndAsksForNoOther) {
