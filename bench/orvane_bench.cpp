@@ -8,6 +8,7 @@
 #include "core/analysis/measurement_statistics.h"
 #include "core/analysis/measurements.h"
 #include "core/analysis/spectrum.h"
+#include "core/files/frame_recording.h"
 #include "core/files/sample_export.h"
 #include "core/frame/frame.h"
 #include "core/panel/front_panel.h"
@@ -15,6 +16,7 @@
 #include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
 #include "instrument.h"
+#include "platform/text_file.h"
 #include "window/analysis_windows.h"
 #include "window/frame_tools.h"
 #include "window/orvane_form.h"
@@ -322,6 +324,26 @@ void export_samples(benchmark::State& state) {
     for (auto _ : state) {
         SampleFile file = sample_file(name, f, header, 1'798'141'140);
         benchmark::DoNotOptimize(file);
+    }
+}
+
+// One frame recorded into a folder: written whole and given a name no file has, in the one step
+// that keeps two recorders apart. The reference writes the same file whole as Save does, under
+// a name of its own, replacing whatever is there.
+void record_frame(benchmark::State& state, bool reference) {
+    QTemporaryDir dir;
+    WaveformSnapshot s;
+    s.panel = scope->window->panel();
+    s.Rx_data = sim_frames(kFrameChars);
+    FrameRecorder recorder(dir.path());
+    int64_t ms = 1'798'141'140'123;
+    for (auto _ : state) {
+        ++ms;
+        if (reference)
+            benchmark::DoNotOptimize(write_file_replacing(
+                dir.filePath(QString::number(ms) + ".txt"), waveform_file_text(s)));
+        else
+            benchmark::DoNotOptimize(recorder.record(s, ms));
     }
 }
 
@@ -652,6 +674,11 @@ int main(int argc, char** argv) {
         ->Arg(0)
         ->Arg(1)
         ->Unit(us);
+    for (const bool reference : {true, false})
+        benchmark::RegisterBenchmark(
+            ((reference ? kReferencePrefix : "") + std::string("record/frame")).c_str(),
+            record_frame, reference)
+            ->Unit(us);
     benchmark::RegisterBenchmark("render/waveform_file", render_file)
         ->ArgName("png")
         ->Arg(0)
