@@ -272,8 +272,10 @@ class AccessibilityTree(unittest.TestCase):
             return t.getAccessibleAt(r, c).name
 
         wait_for("values in the table", lambda: cell(0, 0) != "\u2013" and cell(0, 1) != "\u2013")
-        # The volts are always there; frequency, period and duty need a whole period.
-        units = [" V", " V", " V", " V", " V", "Hz", "s", "%"]
+        # The volts are always there, in V or mV (a mean near 0); frequency, period and duty need
+        # a whole period. The first reply is not there yet at the first request: that empty read
+        # is no frame, and the table waits for a real one.
+        units = ["V", "V", "V", "V", "V", "Hz", "s", "%"]
         for r, unit in enumerate(units):
             for c in range(2):
                 value = cell(r, c)

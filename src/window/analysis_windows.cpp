@@ -117,6 +117,10 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     clipped_->setStyleSheet(QStringLiteral("color: #c00000"));
     clipped_->hide();
     box->addWidget(clipped_);
+    frame_note_ = new QLabel(this);
+    frame_note_->setObjectName(QStringLiteral("frame_note"));
+    frame_note_->hide();
+    box->addWidget(frame_note_);
     box->addWidget(
         footnote(QStringLiteral("Volts from mid-scale (0x8000 = 0 V); samples 3 to 511."), this));
     box->setSizeConstraint(QLayout::SetFixedSize);
@@ -184,6 +188,17 @@ void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<Mat
             clipped << table_->horizontalHeaderItem(c)->text() + QStringLiteral(" clipped");
     clipped_->setText(clipped.join(QStringLiteral(", ")));
     clipped_->setVisible(!clipped.isEmpty());
+}
+
+void MeasurementsWindow::show_note(const QString& note) {
+    if (note == frame_note_->text())
+        return;
+    frame_note_->setText(note);
+    frame_note_->setVisible(!note.isEmpty());
+}
+
+QString MeasurementsWindow::frame_note() const {
+    return frame_note_->text();
 }
 
 QString MeasurementsWindow::copied_text() const {

@@ -77,6 +77,11 @@ class MeasurementsWindow : public AnalysisWindow {
     // With a math trace, a third column measures it; without one, that column is not there.
     void show_frame(const FrameSamples& frame, std::optional<MathOp> math = std::nullopt);
 
+    // Under the table, what the values are of when they are not simply the last frame read (a
+    // mean of frames, or an old frame when the port gave nothing); empty hides it.
+    void show_note(const QString& note);
+    QString frame_note() const;
+
     // What the window shows, for the tests: channel 1 or 2 (3 for the math trace), row of kRows.
     QString value(int channel, std::size_t row) const;
     QString note(int channel) const;
@@ -95,6 +100,7 @@ class MeasurementsWindow : public AnalysisWindow {
 
     QTableWidget* table_ = nullptr;
     QLabel* clipped_ = nullptr; // shown only when a column is clipped
+    QLabel* frame_note_ = nullptr;
     std::array<QString, 3> notes_{};
     std::vector<MeasurementColumn> shown_;
 };

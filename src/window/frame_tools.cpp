@@ -260,11 +260,20 @@ void FrameTools::follow_frame(const Frame& frame) {
     bool x = xy_window_ && xy_window_->isVisible();
     if (!m && !s && !x)
         return;
+    if (m) {
+        const std::string note = frame_note(frame);
+        measurements_window_->show_note(
+            note.empty() ? QString() : QChar(note[0]).toUpper() + qs(note.substr(1)));
+    }
+    // An empty read is no frame: measured, it would read as a clipped flat line. Each window
+    // keeps the last real one.
+    if (frame.source.isEmpty() && frame.reply() == Frame::Reply::Empty)
+        return;
     // The trace settings as they stand, as for the frame's samples.
     const ScreenTraces traces = window_.screen_traces();
-    // Each window by what it reads: the measurements both channels at the panel's scales, the
-    // spectrum the channels the mode shows, XY the rows at their positions.
-    // At the scales the frame was made with, whatever a click changed since.
+    // Each window by what it reads, at the scales the frame was made with, whatever a click
+    // changed since: the measurements both channels, the spectrum the channels the mode shows,
+    // XY the rows at their positions.
     const FrameCounts& counts = frame.raw;
     ScreenTraces mode_only;
     mode_only.mode = traces.mode;

@@ -513,37 +513,49 @@ void HistoryWindow::save(const QString& title, const QString& path, const std::s
                                 .arg(QFileInfo(path).absoluteFilePath(), qs(why)));
 }
 
+// Each action writes what was selected when it was chosen: frames that arrive while its dialog is
+// open can push that entry out of the history, or the selection onto another one.
 void HistoryWindow::save_waveform_triggered() {
+    const HistoryEntry* e = selected();
+    if (!e)
+        return;
+    const std::string bytes = waveform_file_text(e->snapshot);
     const QString title = QStringLiteral("Save as waveform file");
     const std::optional<QString> path =
         ask({title, QStringLiteral("Waveform file (*.txt)"), QStringLiteral("txt"), {}});
-    if (const HistoryEntry* e = selected(); path && e)
-        save(title, *path, waveform_file_text(e->snapshot));
+    if (path)
+        save(title, *path, bytes);
 }
 
 void HistoryWindow::export_samples_triggered() {
-    const SaveRequest request = export_samples_request({});
-    const std::optional<QString> path = ask(request);
     const HistoryEntry* e = selected();
-    if (!path || !e)
+    if (!e)
         return;
-    const PanelSettings& p = e->snapshot.panel;
+    const PanelSettings p = e->snapshot.panel;
     const FrameSamples f =
         frame_samples(e->snapshot.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+    const std::string source =
+        "the frame kept in the history that arrived at " + measurement_time_text(e->arrival_ms);
+    const SaveRequest request = export_samples_request({});
+    const std::optional<QString> path = ask(request);
+    if (!path)
+        return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const ExportHeader header{
-        "the frame kept in the history that arrived at " + measurement_time_text(e->arrival_ms),
-        now.toString(Qt::ISODate).toStdString(), p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str};
+    const ExportHeader header{source, now.toString(Qt::ISODate).toStdString(), p.Ch1_vdiv_str,
+                              p.Ch2_vdiv_str, p.Tbase_str};
     const SampleFile file = sample_file(path->toStdString(), f, header, now.toSecsSinceEpoch());
     save(request.title, *path, file.bytes, file.why);
 }
 
 void HistoryWindow::save_picture_triggered() {
+    if (!selected())
+        return;
+    const QImage picture = screen_->image().copy();
     const QString title = QStringLiteral("Save picture");
     const std::optional<QString> path =
         ask({title, QStringLiteral("PNG image (*.png)"), QStringLiteral("png"), {}});
     if (path)
-        save(title, *path, png_bytes(screen_->image()));
+        save(title, *path, png_bytes(picture));
 }
 
 void HistoryWindow::export_measurements_triggered() {
@@ -553,19 +565,20 @@ void HistoryWindow::export_measurements_triggered() {
     const QString title = QStringLiteral("Export measurements");
     const QString newest =
         QFileInfo(qs(recording_file_name(history.newest(0).arrival_ms))).completeBaseName();
-    const std::optional<QString> path =
-        choose_save(this, {title, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"),
-                           newest + QStringLiteral("-measurements.csv")});
-    if (!path || path->isEmpty())
-        return;
-    // Oldest first, as a table over time reads.
+    // Oldest first, as a table over time reads; the frames kept when it was chosen.
     std::vector<MeasurementRow> rows;
     rows.reserve(history.size());
     for (std::size_t age = history.size(); age-- > 0;) {
         const HistoryEntry& e = history.newest(age);
         rows.push_back({measurement_time_text(e.arrival_ms), e.ch1(), e.ch2()});
     }
-    save(title, *path, measurement_table_csv("time", rows));
+    const std::string csv = measurement_table_csv("time", rows);
+    const std::optional<QString> path =
+        choose_save(this, {title, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"),
+                           newest + QStringLiteral("-measurements.csv")});
+    if (!path || path->isEmpty())
+        return;
+    save(title, *path, csv);
 }
 
 } // namespace orvane

@@ -26,6 +26,11 @@ void Orvane::insert_stage(FrameStage& stage) {
     // Averaging stays last: a mean is taken over what the other stages let through.
     stages_.insert(stages_.end() - 1, &stage);
     connect_stages();
+    // A stage that goes takes itself out, and the frames go round it again.
+    connect(&stage, &QObject::destroyed, this, [this](QObject* gone) {
+        std::erase_if(stages_, [gone](FrameStage* s) { return static_cast<QObject*>(s) == gone; });
+        connect_stages();
+    });
 }
 
 void Orvane::connect_stages() {

@@ -297,6 +297,8 @@ class Orvane : public QWidget {
     FramePtr frame_;
     Com_sel* com_sel_ = nullptr;
     bool quitting_ = false;
+    // Whether the screen's tooltip says the frame shown is a mean.
+    bool said_averaged_ = false;
 };
 
 } // namespace orvane

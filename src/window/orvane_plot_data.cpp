@@ -50,6 +50,8 @@ void Orvane::draw_shown_frame(bool new_frame) {
         overlays.draw_over(renderer_, screen, frame, new_frame);
         if (overlays.choices().average > 0)
             describe_screen(); // the number of frames averaged grows
+    } else if (said_averaged_) {
+        describe_screen();
     }
 }
 

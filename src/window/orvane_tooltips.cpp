@@ -111,6 +111,10 @@ void Orvane::describe_screen() {
                        "for pictures, samples, measurements, spectrum, XY and the display");
     if (const std::string on = overlays.text(); !on.empty())
         tip += QStringLiteral("\n\nShown besides the live frame:\n") + QString::fromStdString(on);
+    said_averaged_ = frame_ && frame_->averaged > 0;
+    if (said_averaged_)
+        tip += QStringLiteral("\nThe frame shown is the ") +
+               QString::fromStdString(frame_note(*frame_));
     if (tip != screen_view->toolTip())
         screen_view->setToolTip(tip);
 }

@@ -19,6 +19,15 @@ std::string Frame::text() const {
     return received ? frame_text(raw) : Rx_data;
 }
 
+std::string frame_note(const Frame& frame) {
+    if (frame.averaged > 0)
+        return "average of " + std::to_string(frame.averaged) +
+               (frame.averaged == 1 ? " frame" : " frames");
+    if (frame.source.isEmpty() && frame.reply() == Frame::Reply::Empty)
+        return "no frame came: these are of the last one, now old";
+    return {};
+}
+
 Frame decoded_frame(std::string Rx_data, const PanelSettings& panel, const ScreenTraces& traces,
                     QString source) {
     Frame f;

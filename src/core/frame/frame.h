@@ -64,6 +64,11 @@ struct Frame {
 
 using FramePtr = std::shared_ptr<const Frame>;
 
+// What the values shown of `frame` are of, where that is not simply the frame read last: "average
+// of 4 frames" for a mean; for an empty read, that what is shown is the last frame, now old.
+// Empty otherwise.
+std::string frame_note(const Frame& frame);
+
 // Decodes the text once into everything above.
 Frame decoded_frame(std::string Rx_data, const PanelSettings& panel, const ScreenTraces& traces,
                     QString source = {});
