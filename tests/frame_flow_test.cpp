@@ -2,10 +2,10 @@
 // stages, the screen and everything that follows frames are handed that value. An empty read is
 // no frame, and an export writes what was on view when it was chosen.
 
-#include "core/frame.h"
-#include "core/measurements.h"
-#include "core/sample_export.h"
-#include "core/stop_condition.h"
+#include "core/analysis/measurements.h"
+#include "core/analysis/stop_condition.h"
+#include "core/files/sample_export.h"
+#include "core/frame/frame.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"
 #include "window/analysis_windows.h"

@@ -3,9 +3,9 @@
 // under the setting before it. Measured, kept, recorded and tested against the stop conditions,
 // it is taken with that setting, and so is every frame after it with its own.
 
-#include "core/measurements.h"
-#include "core/stop_condition.h"
-#include "core/waveform_file.h"
+#include "core/analysis/measurements.h"
+#include "core/analysis/stop_condition.h"
+#include "core/files/waveform_file.h"
 #include "support/files.h"
 #include "support/pty_window_fixture.h"
 #include "window/analysis_windows.h"
