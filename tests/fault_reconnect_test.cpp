@@ -262,7 +262,10 @@ TEST_P(PortChange, NeverCountsAsALostPortWhateverComesBetweenItsSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(From, PortChange,
-                         ::testing::Values(Before::Running, Before::Lost, Before::StartUp));
+                         ::testing::Values(Before::Running, Before::Lost, Before::StartUp),
+                         [](const ::testing::TestParamInfo<Before>& row) {
+                             return ::testing::PrintToString(row.param);
+                         });
 
 // On the simulator's pseudo-terminal: the simulator vanishes (SIGUSR1) and another one takes its
 // link, as a restarted instrument or a replugged adapter under the same name would.

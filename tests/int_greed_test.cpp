@@ -272,19 +272,26 @@ TEST_F(IntGreed, CursorsAreDashedAndTheGraticuleCoversThem) {
 
 // --- the click on the surface -----------------------------------------------------------------
 
-class ScreenClick : public IntGreed, public ::testing::WithParamInterface<std::pair<int, int>> {};
+struct ClickCase {
+    const char* name;
+    int before;
+    int after;
+};
+
+class ScreenClick : public IntGreed, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(ScreenClick, TogglesAnythingButTrueToTrue) {
-    window->Info_on = static_cast<int16_t>(GetParam().first);
+    window->Info_on = static_cast<int16_t>(GetParam().before);
     window->screen_Click();
-    EXPECT_EQ(window->Info_on, GetParam().second);
+    EXPECT_EQ(window->Info_on, GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ScreenClick,
-                         ::testing::Values(std::pair<int, int>{kTrue, kFalse},
-                                           std::pair<int, int>{kFalse, kTrue},
-                                           std::pair<int, int>{1, kTrue},
-                                           std::pair<int, int>{-2, kTrue}));
+                         ::testing::Values(ClickCase{"TrueToFalse", kTrue, kFalse},
+                                           ClickCase{"FalseToTrue", kFalse, kTrue},
+                                           ClickCase{"OneToTrue", 1, kTrue},
+                                           ClickCase{"MinusTwoToTrue", -2, kTrue}),
+                         RowName());
 
 TEST_F(IntGreed, ClickOnTheSurfaceRedrawsNothingUntilTheNextCycle) {
     window->int_Greed();
