@@ -30,6 +30,9 @@ fail() {
 }
 
 "$root/scripts/install-deps.sh"
+# Warnings are errors here too, as in scripts/test.sh (ORVANE_WERROR=OFF relaxes both): the two
+# share build/, and different flags would have the tests after a demo rebuild it from scratch.
+export ORVANE_WERROR=${ORVANE_WERROR:-ON}
 "$root/scripts/build.sh" "$root/build"
 program=$root/build/src/orvane
 sim_program=$root/build/sim/orvane-sim

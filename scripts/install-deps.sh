@@ -12,6 +12,8 @@ packages=(
     # is the smaller of Debian's two Korean fonts.
     fonts-dejavu-core fonts-liberation fonts-noto-core fonts-baekmuk
     clang-14 libclang-rt-14-dev
+    # `cmake --build build --target format`, with the version whose output the sources are kept in.
+    clang-format-14
     xvfb xauth time
     # The install test: the validators of the desktop entry and the metainfo, man and mandoc to
     # format and check the man pages, lintian to check the package, and dpkg-shlibdeps with the
@@ -30,6 +32,24 @@ for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
+# The German locale is missing too when none of the locales listed is de_DE.UTF-8.
+need_locale=0
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
+
+# Without root and without sudo nothing can be installed from here: say what to run as root
+# instead of failing on the first command that is not there.
+if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1 &&
+    { [ ${#missing[@]} -gt 0 ] || [ "$need_locale" -eq 1 ]; }; then
+    {
+        echo "install-deps.sh: packages are missing, and this account is not root and has no sudo."
+        echo "Run this script as root (for instance: su -c '$0'), or, as root:"
+        [ ${#missing[@]} -eq 0 ] || echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+        [ "$need_locale" -eq 0 ] ||
+            echo "  sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen && locale-gen"
+    } >&2
+    exit 1
+fi
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -41,7 +61,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The number tests also run under a locale that writes decimal commas.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "$need_locale" -eq 1 ]; then
     as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
     as_root locale-gen >/dev/null
