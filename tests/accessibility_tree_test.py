@@ -236,7 +236,7 @@ class AccessibilityTree(unittest.TestCase):
 
     def test_scroll_bars_say_their_place_in_volts_and_seconds(self):
         want = {
-            "CH1 position": r"^CH1 position 200$",
+            "CH1 position": r"^CH1 position: 0 V 2\.12 div above centre, 2\.120 V$",
             "Cursor dV1 (upper)": r"^Cursor dV1: 4\.000 V above centre on CH1, 4\.000 V on CH2$",
             "Cursor dV2 (lower)": r"^Cursor dV2: 4\.000 V below centre on CH1, 4\.000 V on CH2$",
             "Cursor dT1 (left)": r"^Cursor dT1: 0\.000 s from the left edge$",

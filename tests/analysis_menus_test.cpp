@@ -143,10 +143,20 @@ TEST_F(AnalysisMenusTest, CopyPutsTheValuesAndTheSpectrumOnTheClipboardAndCopyPi
 
     m->copy->trigger();
     const QStringList lines = clipboard->text().split(u'\n');
-    ASSERT_EQ(lines.size(), 10); // headings, eight rows, and the empty end
+    ASSERT_EQ(lines.size(), 11); // headings, eight rows, clipped, and the empty end
     EXPECT_EQ(lines[0], "\tCH1\tCH2");
-    EXPECT_EQ(lines[6], "Frequency\t" + m->value(1, 5) + u'\t' + m->value(2, 5));
-    EXPECT_EQ(lines[8], "Duty cycle\t" + m->value(1, 7) + u'\t' + m->value(2, 7));
+    // Each value as a number in the row's unit, agreeing with what the window shows.
+    const QStringList frequency = lines[6].split(u'\t');
+    ASSERT_EQ(frequency.size(), 3);
+    EXPECT_EQ(frequency[0], "Frequency (Hz)");
+    for (int c = 1; c <= 2; ++c) {
+        bool number = false;
+        const double hz = frequency[c].toDouble(&number);
+        EXPECT_TRUE(number) << frequency[c].toStdString();
+        EXPECT_EQ(QString::fromStdString(hertz_text(hz)), m->value(c, 5));
+    }
+    EXPECT_TRUE(lines[8].startsWith("Duty cycle (%)\t"));
+    EXPECT_EQ(lines[9], "Clipped\tno\tno");
 
     s->copy->trigger();
     const std::string csv = clipboard->text().toStdString();

@@ -589,24 +589,19 @@ TEST(MeasurementTexts, TableAsTextForPasting) {
     Measurements b = a;
     b.frequency = b.period = b.duty = std::nullopt;
     b.clipped = true;
-    const std::string dash(kNoValue);
+    // Numbers a spreadsheet reads as numbers: the units in the row names, no unit or dash in a
+    // cell, and a missing value an empty cell.
     EXPECT_EQ(measurements_text({{"CH1", a}, {"Math: CH1 - CH2", b}}),
               "\tCH1\tMath: CH1 - CH2\n"
-              "Peak-to-peak\t2.000 V\t2.000 V\n"
-              "Maximum\t1.000 V\t1.000 V\n"
-              "Minimum\t-1.000 V\t-1.000 V\n"
-              "Mean\t0.000 V\t0.000 V\n"
-              "AC RMS\t707.1 mV\t707.1 mV\n"
-              "Frequency\t1.000 kHz\t" +
-                  dash +
-                  "\n"
-                  "Period\t1.000 ms\t" +
-                  dash +
-                  "\n"
-                  "Duty cycle\t50.0 %\t" +
-                  dash +
-                  "\n"
-                  "Math: CH1 - CH2 clipped\n");
+              "Peak-to-peak (V)\t2\t2\n"
+              "Maximum (V)\t1\t1\n"
+              "Minimum (V)\t-1\t-1\n"
+              "Mean (V)\t0\t0\n"
+              "AC RMS (V)\t0.707107\t0.707107\n"
+              "Frequency (Hz)\t1000\t\n"
+              "Period (s)\t0.001\t\n"
+              "Duty cycle (%)\t50\t\n"
+              "Clipped\tno\tyes\n");
 }
 
 // --- CSV export ----------------------------------------------------------------------------

@@ -47,7 +47,7 @@ TEST_F(HelpTest, F1OpensTheHelpWithEveryKeyAndTheMenuEndsWithHelpAndAbout) {
     ASSERT_GE(entries.size(), 2);
     EXPECT_EQ(entries[entries.size() - 2], tools.help);
     EXPECT_EQ(entries.back(), tools.about);
-    EXPECT_EQ(tools.about->text(), "About Orvane");
+    EXPECT_EQ(tools.about->text(), "&About Orvane");
 
     EXPECT_EQ(tools.help_window(), nullptr);
     QTest::keyClick(window.get(), Qt::Key_F1);
@@ -96,7 +96,8 @@ TEST_F(HelpTest, NamesEveryEntryOfTheScreensMenuAndOfEachAnalysisWindowsMenu) {
     for (QMenu* menu : menus) {
         for (const QAction* a : menu->actions()) {
             if (!a->isSeparator()) {
-                EXPECT_TRUE(text.contains(a->text())) << a->text().toStdString();
+                const QString entry = QString(a->text()).remove(u'&');
+                EXPECT_TRUE(text.contains(entry)) << entry.toStdString();
             }
         }
     }

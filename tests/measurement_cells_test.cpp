@@ -2,6 +2,7 @@
 // the style paints them: every pixel of the cells, whatever they hold and in every state a cell
 // can be in.
 
+#include "core/frame_samples.h"
 #include "support/pixel_differences.h"
 #include "window/analysis_windows.h"
 #include "window/value_cells.h"
@@ -65,8 +66,10 @@ TEST_F(MeasurementCells, LookAsTheStylePaintsThem) {
                  t.item(i % 8, i / 8)->setText(QString::fromLatin1(texts[i]));
          }},
         {"the math column shown",
-         [](QTableWidget& t) {
-             t.setColumnHidden(2, false);
+         [this](QTableWidget& t) {
+             // As a frame with a math trace brings it.
+             window->show_frame(frame_samples("", 0.02f, 0.02f, 0.0002f), MathOp::Ch1MinusCh2);
+             ASSERT_EQ(t.columnCount(), 3);
              for (int r = 0; r < 8; ++r)
                  t.item(r, 2)->setText(QStringLiteral("-%1.5 mV").arg(r * 111));
          }},

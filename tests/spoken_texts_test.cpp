@@ -21,7 +21,11 @@ TEST(SpokenTexts, ScrollBarsInVoltsAndSecondsOnEitherSideOfTheCentre) {
     const struct {
         std::string got, want;
     } rows[] = {
-        {position_spoken(2, 400), "CH2 position 400"},
+        // 0 V (mid-scale) sits 100 rows above the knob's value, the centre at y = 206: at the
+        // default 200 it is 106 rows (2.12 div) above the centre.
+        {position_spoken(1, 200, 0.02f), "CH1 position: 0 V 2.12 div above centre, 2.120 V"},
+        {position_spoken(2, 400, 0.001f), "CH2 position: 0 V 1.88 div below centre, 94.00 mV"},
+        {position_spoken(1, 306, 0.02f), "CH1 position: 0 V at centre"},
         // 1 V/div on CH1 and 50 mV/div on CH2: 50 rows to a division.
         {volt_cursor_spoken(1, 0, 0.02f, 0.001f),
          "Cursor dV1: 4.000 V above centre on CH1, 200.0 mV on CH2"},

@@ -225,7 +225,7 @@ TEST_F(WindowOverlays, TheDisplayMenuSetsMarksAndRedraws) {
     window->One_shoot_Click();
     tick(sim_frame(0));
     DisplayMenu& menu = *window->frame_tools->display;
-    EXPECT_EQ(menu.menu->title(), "Display");
+    EXPECT_EQ(menu.menu->title(), "&Display");
     EXPECT_TRUE(menu.math[0]->isChecked());
     EXPECT_TRUE(menu.average[0]->isChecked());
     EXPECT_TRUE(menu.persistence[0]->isChecked());

@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
+#include <QVariant>
 #include <QWidget>
 
 namespace orvane {
@@ -23,7 +25,22 @@ bool plain_window(const QWidget* w) {
     return m == &QWidget::staticMetaObject;
 }
 
+constexpr const char* kAlert = "orvane_alert";
+void (*tests_listening)(QAccessibleEvent*) = nullptr;
+
+class AlertLabel : public QAccessibleWidget {
+  public:
+    explicit AlertLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* roles(const QString&, QObject* object) {
+    if (auto* label = qobject_cast<QLabel*>(object); label && label->property(kAlert).toBool())
+        return new AlertLabel(label);
     if (auto* view = qobject_cast<ScreenView*>(object))
         return new QAccessibleWidget(view, QAccessible::Graphic);
     if (auto* picture = qobject_cast<PictureView*>(object))
@@ -42,6 +59,34 @@ void install_accessible_roles() {
         return true;
     }();
     (void)installed;
+}
+
+void mark_as_alert(QLabel* label) {
+    install_accessible_roles();
+    label->setProperty(kAlert, true);
+}
+
+bool readers_listening() {
+    return tests_listening || QAccessible::isActive();
+}
+
+void tell_readers(QAccessibleEvent& event) {
+    if (tests_listening)
+        tests_listening(&event);
+    QAccessible::updateAccessibility(&event);
+}
+
+void listen_for_tests(void (*heard)(QAccessibleEvent*)) {
+    tests_listening = heard;
+}
+
+void announce_alert(QLabel* label) {
+    if (!readers_listening())
+        return;
+    QAccessibleEvent named(label, QAccessible::NameChanged);
+    tell_readers(named);
+    QAccessibleEvent alert(label, QAccessible::Alert);
+    tell_readers(alert);
 }
 
 void set_description(QWidget* w, const QString& description) {

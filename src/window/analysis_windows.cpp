@@ -4,8 +4,10 @@
 #include "drawing/screen_inputs.h"
 
 #include "core/analysis/spectrum_axis.h"
+#include "window/accessible_roles.h"
 #include "window/value_cells.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -36,6 +38,17 @@ QLabel* footnote(const QString& text, QWidget* parent) {
     p.setColor(QPalette::WindowText, p.color(QPalette::Disabled, QPalette::WindowText));
     label->setPalette(p);
     return label;
+}
+
+void announce_cell(QTableWidget* table, int row, int column) {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface* cells = view ? view->tableInterface() : nullptr;
+    if (!cells)
+        return;
+    if (QAccessibleInterface* cell = cells->cellAt(row, column)) {
+        QAccessibleEvent changed(cell, QAccessible::NameChanged);
+        tell_readers(changed);
+    }
 }
 
 } // namespace
@@ -71,7 +84,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     menu().insertAction(copy_picture, copy);
     auto* box = new QVBoxLayout(this);
     // A table, so that a screen reader says each value with its row and channel.
-    table_ = new QTableWidget(static_cast<int>(kMeasurementRows.size()), 3, this);
+    table_ = new QTableWidget(static_cast<int>(kMeasurementRows.size()), 2, this);
     table_->setAccessibleName(QStringLiteral("Measurements"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,39 +92,19 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     table_->setShowGrid(false);
     table_->setFocusPolicy(Qt::StrongFocus);
     table_->setItemDelegate(new ValueCellDelegate(table_));
-    const QFont numbers = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const QColor colours[3] = {QColor(0x00, 0x80, 0x00), QColor(0xc0, 0x00, 0x00),
-                               QColor(0xa0, 0x00, 0xa0)};
-    for (int c = 0; c < 3; ++c) {
-        auto* head = new QTableWidgetItem(c < 2 ? QStringLiteral("CH%1").arg(c + 1) : QString());
-        head->setForeground(colours[c]);
-        QFont bold = head->font();
-        bold.setBold(true);
-        head->setFont(bold);
-        head->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table_->setHorizontalHeaderItem(c, head);
-    }
     for (std::size_t r = 0; r < kMeasurementRows.size(); ++r) {
-        const int row = static_cast<int>(r);
         auto* head = new QTableWidgetItem(QString::fromLatin1(
             kMeasurementRows[r].data(), static_cast<qsizetype>(kMeasurementRows[r].size())));
         head->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        table_->setVerticalHeaderItem(row, head);
-        for (int c = 0; c < 3; ++c) {
-            auto* v = new QTableWidgetItem(QString::fromUtf8(kNoValue.data()));
-            v->setFont(numbers);
-            v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            v->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            table_->setItem(row, c, v);
-        }
+        table_->setVerticalHeaderItem(static_cast<int>(r), head);
     }
+    add_column(0);
+    add_column(1);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setDefaultSectionSize(120);
     // Sized to its contents only when the columns or the font change (fit_size): following
     // them always would lay the window out again for every value shown.
     table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
-    // Off until a math trace is shown.
-    table_->setColumnHidden(2, true);
     box->addWidget(table_);
     clipped_ = new QLabel(this);
     clipped_->setStyleSheet(QStringLiteral("color: #c00000"));
@@ -126,6 +119,35 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     box->setSizeConstraint(QLayout::SetFixedSize);
     ensurePolished();
     fit_rows();
+}
+
+void MeasurementsWindow::add_column(int c) {
+    const QColor colours[3] = {QColor(0x00, 0x80, 0x00), QColor(0xc0, 0x00, 0x00),
+                               QColor(0xa0, 0x00, 0xa0)};
+    auto* head = new QTableWidgetItem(c < 2 ? QStringLiteral("CH%1").arg(c + 1) : QString());
+    head->setForeground(colours[c]);
+    QFont bold = head->font();
+    bold.setBold(true);
+    head->setFont(bold);
+    head->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table_->setHorizontalHeaderItem(c, head);
+    const QFont numbers = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        auto* v = new QTableWidgetItem(QString::fromUtf8(kNoValue.data()));
+        v->setFont(numbers);
+        v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table_->setItem(row, c, v);
+    }
+}
+
+void MeasurementsWindow::set_math_column(bool on) {
+    if (shows_math() == on)
+        return;
+    table_->setColumnCount(on ? 3 : 2);
+    if (on)
+        add_column(2);
+    fit_size();
 }
 
 // The rows fit their contents, which only a font or style changes. Sized once, instead of the
@@ -156,8 +178,13 @@ void MeasurementsWindow::show_column(std::size_t column, const Measurements& m) 
     for (std::size_t r = 0; r < texts.size(); ++r) {
         QTableWidgetItem* item = table_->item(static_cast<int>(r), static_cast<int>(column));
         const QString text = qs(texts[r]);
-        if (item->text() != text)
+        if (item->text() != text) {
             item->setText(text);
+            // A reader that has the table open is told of each value that changed, as a
+            // label's text change would tell it.
+            if (readers_listening())
+                announce_cell(table_, static_cast<int>(r), static_cast<int>(column));
+        }
     }
     notes_[column] = m.clipped ? QStringLiteral("clipped") : QString();
     shown_.push_back(
@@ -168,6 +195,7 @@ void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<Mat
     shown_.clear();
     show_column(0, measure_channel(frame.ch1, frame.Tbase_scale));
     show_column(1, measure_channel(frame.ch2, frame.Tbase_scale));
+    set_math_column(math.has_value());
     if (math) {
         const MathSamples m = math_samples(frame, *math);
         const std::string_view label = math_choice(*math).label;
@@ -178,12 +206,8 @@ void MeasurementsWindow::show_frame(const FrameSamples& frame, std::optional<Mat
     } else {
         notes_[2].clear();
     }
-    if (table_->isColumnHidden(2) == math.has_value()) {
-        table_->setColumnHidden(2, !math.has_value());
-        fit_size();
-    }
     QStringList clipped;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < table_->columnCount(); ++c)
         if (!notes_[static_cast<std::size_t>(c)].isEmpty())
             clipped << table_->horizontalHeaderItem(c)->text() + QStringLiteral(" clipped");
     clipped_->setText(clipped.join(QStringLiteral(", ")));
@@ -210,7 +234,8 @@ QImage MeasurementsWindow::picture() {
 }
 
 QString MeasurementsWindow::value(int channel, std::size_t row) const {
-    return table_->item(static_cast<int>(row), channel - 1)->text();
+    const QTableWidgetItem* item = table_->item(static_cast<int>(row), channel - 1);
+    return item ? item->text() : QString();
 }
 
 QString MeasurementsWindow::note(int channel) const {
@@ -218,11 +243,12 @@ QString MeasurementsWindow::note(int channel) const {
 }
 
 QString MeasurementsWindow::math_heading() const {
-    return table_->horizontalHeaderItem(2)->text();
+    const QTableWidgetItem* head = table_->horizontalHeaderItem(2);
+    return head ? head->text() : QString();
 }
 
 bool MeasurementsWindow::shows_math() const {
-    return !table_->isColumnHidden(2);
+    return table_->columnCount() == 3;
 }
 
 SpectrumWindow::SpectrumWindow(QWidget* parent) : AnalysisWindow(parent) {

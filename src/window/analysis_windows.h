@@ -97,6 +97,11 @@ class MeasurementsWindow : public AnalysisWindow {
     void fit_rows();
     void fit_size();
     void show_column(std::size_t column, const Measurements& m);
+    // The heading and the cells of column `c`, as the first frame finds them.
+    void add_column(int c);
+    // The math column is there or not at all: hidden, a screen reader would still find it, as a
+    // column without a heading.
+    void set_math_column(bool on);
 
     QTableWidget* table_ = nullptr;
     QLabel* clipped_ = nullptr; // shown only when a column is clipped

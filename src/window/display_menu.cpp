@@ -31,7 +31,7 @@ constexpr int kDepths[] = {2, 4, 8, 16, 32, 64, 128, 256};
 } // namespace
 
 DisplayMenu::DisplayMenu(Orvane& window, QMenu& into) : QObject(&window), window_(window) {
-    menu = into.addMenu(QStringLiteral("Display"));
+    menu = into.addMenu(QStringLiteral("&Display"));
     menu->setObjectName(QStringLiteral("display_menu"));
     set_reference = menu->addAction(QStringLiteral("Set reference from this frame"));
     load_reference = menu->addAction(QStringLiteral("Load reference..."));

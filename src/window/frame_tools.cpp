@@ -9,6 +9,7 @@
 #include "window/help_window.h"
 #include "window/kept_frames.h"
 #include "window/orvane_form.h"
+#include "window/tool_window_keys.h"
 #include "window/window_place.h"
 
 #include <QAction>
@@ -107,20 +108,21 @@ FrameTools::FrameTools(Orvane& window)
     : QObject(&window), places_path(QString::fromStdString(config_folder() + "/orvane.conf")),
       window_(window), menu_(new QMenu(&window)) {
     menu_->setObjectName(QStringLiteral("screen_menu"));
-    copy_picture = menu_->addAction(QStringLiteral("Copy picture"));
-    save_picture = menu_->addAction(QStringLiteral("Save picture..."));
-    export_samples = menu_->addAction(QStringLiteral("Export samples..."));
+    // Each entry has a letter of its own, so that the keyboard reaches it in one stroke.
+    copy_picture = menu_->addAction(QStringLiteral("&Copy picture"));
+    save_picture = menu_->addAction(QStringLiteral("&Save picture..."));
+    export_samples = menu_->addAction(QStringLiteral("&Export samples..."));
     menu_->addSeparator();
-    measurements = menu_->addAction(QStringLiteral("Measurements"));
-    spectrum = menu_->addAction(QStringLiteral("Spectrum"));
-    xy = menu_->addAction(QStringLiteral("XY"));
+    measurements = menu_->addAction(QStringLiteral("&Measurements"));
+    spectrum = menu_->addAction(QStringLiteral("S&pectrum"));
+    xy = menu_->addAction(QStringLiteral("&XY"));
     menu_->addSeparator();
     kept_frames = new KeptFrames(window);
     kept_frames->add_actions(*menu_);
     display = new DisplayMenu(window, *menu_);
     menu_->addSeparator();
-    help = menu_->addAction(QStringLiteral("Help"));
-    about = menu_->addAction(QStringLiteral("About Orvane"));
+    help = menu_->addAction(QStringLiteral("He&lp"));
+    about = menu_->addAction(QStringLiteral("&About Orvane"));
 
     for (QAction* a : {measurements, spectrum, xy})
         a->setCheckable(true);
@@ -153,6 +155,7 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
     }
     if (!w) {
         w = new W(&window_);
+        give_tool_window_keys(*w, window_keys());
         wire_menu(w);
         w->adjustSize();
         place(w, slot_of(w->objectName()));
@@ -168,6 +171,7 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
 void FrameTools::open_help(bool about_page) {
     if (!help_window_) {
         help_window_ = new HelpWindow(&window_);
+        give_tool_window_keys(*help_window_, window_keys());
         // Beside the main window, level with its top; narrower where the screen leaves less
         // room there, rather than over the scope's controls.
         if (const QRect a = available(); a.isValid()) {
@@ -233,6 +237,10 @@ void FrameTools::restore_open_windows() {
         if (places().value(QLatin1String(name) + QStringLiteral("/open")).toBool() &&
             !action->isChecked())
             action->trigger();
+}
+
+QList<QAction*> FrameTools::window_keys() const {
+    return {measurements, spectrum, xy, kept_frames ? kept_frames->history_action : nullptr, help};
 }
 
 void FrameTools::show_menu(QPoint global) {

@@ -9,6 +9,7 @@
 #include "core/panel/screen_traces.h"
 #include "platform/save_dialog.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 
@@ -67,6 +68,9 @@ class FrameTools : public QObject {
     DisplayMenu* display = nullptr;
 
     void show_menu(QPoint global);
+    // The keys that open and close the windows beside the main one (Ctrl+M ... F1), which each
+    // of those windows answers too.
+    QList<QAction*> window_keys() const;
 
     // Where the analysis windows were and which were open, for the next start.
     QString places_path;

@@ -44,7 +44,8 @@ QDateTime local_time(int64_t utc_ms) {
 }
 
 // Home and End go to the newest and the oldest frame, as in any list, rather than to the first
-// and last column of the row.
+// and last column of the row. They keep the column: the table's own Ctrl+End also goes to the
+// last column, and scrolling to it pushed the arrival times off the left edge.
 class HistoryList : public QTableView {
   public:
     using QTableView::QTableView;
@@ -53,9 +54,13 @@ class HistoryList : public QTableView {
 
   protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        if (action == MoveHome || action == MoveEnd)
-            modifiers |= Qt::ControlModifier;
-        return QTableView::moveCursor(action, modifiers);
+        if (action != MoveHome && action != MoveEnd)
+            return QTableView::moveCursor(action, modifiers);
+        const int rows = model()->rowCount(rootIndex());
+        if (rows == 0)
+            return {};
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        return model()->index(action == MoveHome ? 0 : rows - 1, column, rootIndex());
     }
     // From the Menu key, under the current row rather than in the middle of the list.
     void contextMenuEvent(QContextMenuEvent* event) override {
@@ -300,6 +305,7 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
 
     screen_ = new PictureView(QSize(Screen::kWidth, Screen::kHeight), this);
     screen_->setObjectName(QStringLiteral("history_screen"));
+    screen_->setAccessibleName(QStringLiteral("The selected frame, as the screen drew it"));
 
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);

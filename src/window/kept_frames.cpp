@@ -2,8 +2,10 @@
 
 #include "core/frame/frame.h"
 #include "platform/file_names.h"
+#include "window/frame_tools.h"
 #include "window/orvane_form.h"
 #include "window/stop_when_dialog.h"
+#include "window/tool_window_keys.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -21,7 +23,7 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-const QString kRecordText = QStringLiteral("Record to folder...");
+const QString kRecordText = QStringLiteral("&Record to folder...");
 
 } // namespace
 
@@ -41,10 +43,10 @@ KeptFrames::KeptFrames(Orvane& window)
 KeptFrames::~KeptFrames() = default;
 
 void KeptFrames::add_actions(QMenu& menu) {
-    history_action = menu.addAction(QStringLiteral("History"));
+    history_action = menu.addAction(QStringLiteral("&History"));
     record_action = menu.addAction(kRecordText);
     record_action->setCheckable(true);
-    stop_when_action = menu.addAction(QStringLiteral("Stop when..."));
+    stop_when_action = menu.addAction(QStringLiteral("Stop &when..."));
     history_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     history_action->setShortcutContext(Qt::WindowShortcut);
     window_.addAction(history_action);
@@ -66,6 +68,8 @@ void KeptFrames::set_history_frames(std::size_t frames) {
 void KeptFrames::open_history() {
     if (!history_window_) {
         history_window_ = new HistoryWindow(*model_, &window_);
+        if (window_.frame_tools)
+            give_tool_window_keys(*history_window_, window_.frame_tools->window_keys());
         history_window_->show_message = [this](const QString& title, const QString& text) {
             window_.show_message(title, text);
         };
@@ -161,7 +165,7 @@ void KeptFrames::recording_failed(const FrameRecorder::Written& w) {
             .arg(recorder_->folder(), w.path.mid(w.path.lastIndexOf(u'/') + 1), qs(w.why));
     stop_recording();
     // The menu item keeps saying it for whoever opens the menu or reads it out later.
-    record_action->setText(QStringLiteral("Record to folder... (stopped: %1)").arg(qs(w.why)));
+    record_action->setText(QStringLiteral("&Record to folder... (stopped: %1)").arg(qs(w.why)));
     record_action->setStatusTip(text);
     record_action->setToolTip(text);
     // Told without waiting for an answer: a box that waited would hold the cycle that found the

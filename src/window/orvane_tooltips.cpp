@@ -142,8 +142,8 @@ void Orvane::describe_positions() {
         set_description(bar, QString::fromStdString(text));
     };
     const auto& [vpos1, vpos2, dv1, dv2, dt1, dt2] = now.values;
-    say(Vposch1, position_spoken(1, vpos1));
-    say(Vposch2, position_spoken(2, vpos2));
+    say(Vposch1, position_spoken(1, vpos1, now.ch1_scale));
+    say(Vposch2, position_spoken(2, vpos2, now.ch2_scale));
     say(VScroll1, volt_cursor_spoken(1, dv1, now.ch1_scale, now.ch2_scale));
     say(VScroll2, volt_cursor_spoken(2, dv2, now.ch1_scale, now.ch2_scale));
     say(HScroll1, time_cursor_spoken(1, dt1, now.tbase_scale));

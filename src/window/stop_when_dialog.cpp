@@ -1,5 +1,7 @@
 #include "window/stop_when_dialog.h"
 
+#include "window/accessible_roles.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -33,6 +35,7 @@ StopWhenDialog::StopWhenDialog(const std::vector<StopCondition>& armed, QWidget*
     problem->setObjectName(QStringLiteral("problem"));
     problem->setWordWrap(true);
     problem->setStyleSheet(QStringLiteral("color: #c00000"));
+    mark_as_alert(problem);
     problem->hide();
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);
@@ -49,6 +52,8 @@ void StopWhenDialog::accept() {
     if (!read.why.empty()) {
         problem->setText(QString::fromStdString(read.why));
         problem->show();
+        // The focus stays in the text, where nothing changes for a reader: it is told.
+        announce_alert(problem);
         text->setFocus();
         return;
     }

@@ -197,22 +197,30 @@ std::array<std::string, kMeasurementRows.size()> measurement_texts(const Measure
 }
 
 std::string measurements_text(const std::vector<MeasurementColumn>& columns) {
+    // What a spreadsheet takes for numbers: the unit once, in the row's name, and in each cell
+    // the bare number in that unit with a point for decimals (a cell "1.000 kHz" is text to it).
+    constexpr std::array<std::string_view, kMeasurementRows.size()> units{
+        " (V)", " (V)", " (V)", " (V)", " (V)", " (Hz)", " (s)", " (%)"};
+    constexpr std::size_t duty_row = kMeasurementRows.size() - 1;
     std::string out;
     for (const MeasurementColumn& c : columns)
         out += '\t' + c.heading;
     out += '\n';
-    std::vector<std::array<std::string, kMeasurementRows.size()>> texts;
-    for (const MeasurementColumn& c : columns)
-        texts.push_back(measurement_texts(c.values));
     for (std::size_t r = 0; r < kMeasurementRows.size(); ++r) {
         out += kMeasurementRows[r];
-        for (const auto& column : texts)
-            out += '\t' + column[r];
+        out += units[r];
+        for (const MeasurementColumn& c : columns) {
+            out += '\t';
+            // A value that is not there is an empty cell, which a spreadsheet leaves out of sums.
+            if (const std::optional<double> v = kMeasurementFields[r].value(c.values))
+                out += decimal_text(r == duty_row ? *v * 100 : *v, 6);
+        }
         out += '\n';
     }
+    out += "Clipped";
     for (const MeasurementColumn& c : columns)
-        if (c.values.clipped)
-            out += c.heading + " clipped\n";
+        out += c.values.clipped ? "\tyes" : "\tno";
+    out += '\n';
     return out;
 }
 

@@ -59,8 +59,9 @@ inline constexpr std::array<std::string_view, 8> kMeasurementRows{
 std::array<std::string, kMeasurementRows.size()> measurement_texts(const Measurements& m);
 
 // Columns of measurements (a heading such as "CH1", and the values) as plain text to paste:
-// tab-separated lines, the headings first, then one line per row led by its name, then a line
-// "<heading> clipped" for each column measured on a cut signal. Lines end in LF.
+// tab-separated lines, the headings first, then one line per row led by its name and unit
+// ("Frequency (Hz)") with plain numbers (six significant digits, a point for decimals, nothing
+// where a value is not there), then "Clipped" with yes or no for each column. Lines end in LF.
 struct MeasurementColumn {
     std::string heading;
     Measurements values;

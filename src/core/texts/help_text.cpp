@@ -24,15 +24,15 @@ constexpr std::array<Section, 4> kSections{{
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
       "Spectrum, XY, History, Record to folder..., Stop when..., Display, Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
-      "cycle of each channel. Its menu: Copy (the table as text, to paste), Copy picture, Save "
-      "picture....",
+      "cycle of each channel. Its menu: Copy (the table to paste into a spreadsheet: numbers, "
+      "each row's unit in its name), Copy picture and Save picture...",
       "Spectrum: the level of each shown channel against frequency, its highest peak named. Its "
       "menu: Copy (the spectrum as CSV text), Copy picture, Save picture..., Export spectrum... "
       "(a CSV file: the frequency and level of each shown channel), and Logarithmic frequency "
       "axis, which spreads the low frequencies, from the first one above 0 Hz.",
       "XY: CH1 across, CH2 up; each channel at its place on the screen, or, with Centre each "
       "channel on 0 V in its menu, each channel's 0 V on the centre lines. Its menu also has "
-      "Copy picture and Save picture....",
+      "Copy picture and Save picture...",
       "Each of these windows follows every new frame while it is open. Their places, which "
       "were open, and the logarithmic axis and XY centring are kept for the next start.",
       "History: the frames shown, newest first, each drawn as the screen drew it; save one, "
@@ -107,15 +107,17 @@ std::string keys_plain_text() {
 
 std::string help_html() {
     std::string out = "<h2>Orvane</h2><p>The front panel of a two-channel digital storage "
-                      "oscilloscope on a serial line.</p><h3>Keys</h3><table cellpadding=\"2\">";
+                      "oscilloscope on a serial line.</p><h3>Keys</h3><ul>";
+    // A list, not a table: each key stays beside its meaning at any width, and a screen reader
+    // reads the two as one line, without the frame marks a table's cells put into the text.
     for (const KeyHelp& k : kKeyHelp) {
-        out += "<tr><td><b>";
+        out += "<li><b>";
         escape_into(out, k.keys);
-        out += "</b></td><td>";
+        out += "</b> \xe2\x80\x93 ";
         escape_into(out, k.does);
-        out += "</td></tr>";
+        out += "</li>";
     }
-    out += "</table>";
+    out += "</ul>";
     for (const Section& s : kSections) {
         out += "<h3>";
         escape_into(out, s.title);

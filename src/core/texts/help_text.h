@@ -14,7 +14,7 @@ struct KeyHelp {
     std::string_view does;
 };
 
-inline constexpr std::array<KeyHelp, 14> kKeyHelp{{
+inline constexpr std::array<KeyHelp, 15> kKeyHelp{{
     {"F1", "Help: keys, mouse, menus and windows, files, ports"},
     {"F5", "SNG: take one frame now"},
     {"R", "AR: take frames one after another"},
@@ -30,6 +30,7 @@ inline constexpr std::array<KeyHelp, 14> kKeyHelp{{
     {"Right, Down, PageDown / Left, Up, PageUp, Home, End",
      "on a scroll bar, raise / lower its value, go to its ends"},
     {"Menu key", "on the screen, its menu (as a right click)"},
+    {"Escape", "in the History, Measurements, Spectrum, XY or Help window: close it"},
 }};
 
 inline constexpr std::string_view kLicence = "GPL-3.0-or-later";

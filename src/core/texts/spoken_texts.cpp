@@ -1,6 +1,8 @@
 #include "core/texts/spoken_texts.h"
 
 #include "core/analysis/measurements.h"
+#include "core/frame/frame_decode.h"
+#include "platform/number_text.h"
 
 #include <cstdlib>
 
@@ -46,8 +48,17 @@ std::string readouts_spoken(bool shown, const ReadoutTexts& t) {
     return out;
 }
 
-std::string position_spoken(int channel, int value) {
-    return "CH" + std::to_string(channel) + " position " + std::to_string(value);
+std::string position_spoken(int channel, int value, float volts_per_row) {
+    // The graticule's centre line is y = 206; a sample is drawn at its row plus the knob.
+    constexpr int kCentreY = 206;
+    constexpr double kRowsPerDivision = 50;
+    const int rows = kCentreY - (sample_row(0x8000) + value);
+    std::string out = "CH" + std::to_string(channel) + " position: 0 V ";
+    if (rows == 0)
+        return out + "at centre";
+    return out + decimal_text(std::abs(rows) / kRowsPerDivision, 3) + " div " +
+           (rows > 0 ? "above" : "below") + " centre, " +
+           volts_text(std::abs(rows) * static_cast<double>(volts_per_row));
 }
 
 std::string volt_cursor_spoken(int cursor, int row, float ch1_scale, float ch2_scale) {

@@ -11,8 +11,10 @@ namespace orvane {
 // The readouts one after another, as printed; that they are hidden when they are.
 std::string readouts_spoken(bool shown, const ReadoutTexts& texts);
 
-// "CH1 position 200": the knob has no unit of its own.
-std::string position_spoken(int channel, int value);
+// Where the knob puts the channel's 0 V (mid-scale): "CH1 position: 0 V 2.12 div above centre,
+// 2.120 V at this volts/div". The knob's own steps are rows of the screen, which mean nothing
+// to the ear; `volts_per_row` is the channel's scale.
+std::string position_spoken(int channel, int value, float volts_per_row);
 // cursor 1 (upper) or 2 (lower), its row from the top of the 400-row screen, and the volts per
 // row of each channel: how far above or below the centre it sits on each.
 std::string volt_cursor_spoken(int cursor, int row, float ch1_scale, float ch2_scale);
