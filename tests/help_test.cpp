@@ -118,7 +118,7 @@ TEST_F(HelpTest, OpensBesideTheMainWindowWhollyOnTheScreen) {
     EXPECT_EQ(help->size(), QSize(620, 560));
     EXPECT_TRUE(available.contains(help->frameGeometry()));
     EXPECT_EQ(help->pos(),
-              place_beside(window->frameGeometry(), help->frameGeometry().size(), available, 0));
+              place_tool_window(window->frameGeometry(), help->frameGeometry().size(), available));
     EXPECT_NE(help->pos(), window->pos());
 }
 

@@ -1,7 +1,6 @@
 // What a screen reader hears of the screen, the scroll bars and the port button.
 
 #include "core/texts/spoken_texts.h"
-#include "window/window_place.h"
 
 #include <gtest/gtest.h>
 
@@ -40,50 +39,6 @@ TEST(SpokenTexts, ScrollBarsInVoltsAndSecondsOnEitherSideOfTheCentre) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.got, row.want);
-}
-
-TEST(WindowPlace, BesideTheMainWindowAndWhollyOnTheScreen) {
-    const QRect screen(0, 0, 1280, 1024);
-    const QRect main(100, 50, 690, 510);
-    const struct {
-        const char* name;
-        QRect main;
-        QSize size;
-        int slot;
-        QPoint want;
-    } rows[] = {
-        {"right of it", main, {360, 330}, 0, {798, 50}},
-        {"stepped down", main, {360, 330}, 2, {798, 130}},
-        {"left when the right is full", QRect(700, 50, 560, 510), {360, 330}, 0, {332, 50}},
-        // Neither side has room: as near the right as the screen lets it be.
-        {"clamped to the right edge", QRect(400, 50, 690, 510), {560, 330}, 0, {720, 50}},
-        // Low on the screen, no room on either side: lifted to end at the bottom, against the
-        // right.
-        {"clamped to the bottom", QRect(100, 700, 690, 300), {540, 420}, 0, {740, 604}},
-        {"larger than the screen", main, {1400, 1100}, 0, {0, 0}},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(place_beside(row.main, row.size, screen, row.slot), row.want) << row.name;
-    // The Help window gives up width rather than cover the main window, down to a readable one.
-    const struct {
-        QRect main;
-        int width, want;
-    } widths[] = {
-        {main, 360, 360},                    // fits to the right
-        {QRect(0, 0, 674, 460), 620, 598},   // 598 free to the right
-        {QRect(600, 0, 560, 460), 620, 592}, // more room to the left
-        {QRect(200, 0, 900, 460), 620, 620}, // 172 and 192: too narrow to read, left as it is
-    };
-    for (const auto& w : widths) {
-        EXPECT_EQ(width_beside(w.main, w.width, screen, 400), w.want) << w.main.left();
-        const QSize fitted(w.want, 560);
-        if (w.want < w.width) { // then it stands clear of the main window
-            EXPECT_FALSE(QRect(place_beside(w.main, fitted, screen, 0), fitted).intersects(w.main));
-        }
-    }
-    // A screen that does not start at 0, 0 (a second monitor, a panel on the left).
-    EXPECT_EQ(clamp_to(QRect(-200, 2000, 300, 200), QRect(1280, 24, 1920, 1056)),
-              QPoint(1280, 880));
 }
 
 } // namespace

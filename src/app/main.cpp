@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
         window.control<orvane::ScreenView>("screen")->installEventFilter(&quit_after_first_paint);
     window.show();
+    // Once the window system has put its frame around it.
+    QTimer::singleShot(0, &window, [&window] { window.frame_tools->tell_if_too_big(); });
     window.frame_tools->restore_open_windows();
     // With ORVANE_OPEN_FRAME_WINDOWS=1 the measurement, spectrum and XY windows open with the
     // main window, as their menu items open them, so that a script can measure what following

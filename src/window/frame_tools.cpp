@@ -23,6 +23,10 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 namespace orvane {
 
 namespace {
@@ -76,16 +80,8 @@ class WindowWatch : public QObject {
     FrameTools& tools_;
 };
 
-// The analysis windows' object names, which are also their keys in the memory of places, in the
-// order they step down beside the main window.
+// The analysis windows' object names, which are also their keys in the memory of places.
 constexpr const char* kWindowNames[] = {"measurements", "spectrum", "xy"};
-
-int slot_of(const QString& name) {
-    for (int i = 0; i < 3; ++i)
-        if (name == QLatin1String(kWindowNames[i]))
-            return i;
-    return 0;
-}
 
 QAction* window_key(QWidget& window, QAction* action, const QKeySequence& keys) {
     action->setShortcut(keys);
@@ -158,7 +154,7 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
         give_tool_window_keys(*w, window_keys());
         wire_menu(w);
         w->adjustSize();
-        place(w, slot_of(w->objectName()));
+        place(w);
         new WindowWatch(w, action, *this);
         bring_up(w);
         // The window frame's size is known only once it is on view.
@@ -172,15 +168,9 @@ void FrameTools::open_help(bool about_page) {
     if (!help_window_) {
         help_window_ = new HelpWindow(&window_);
         give_tool_window_keys(*help_window_, window_keys());
-        // Beside the main window, level with its top; narrower where the screen leaves less
-        // room there, rather than over the scope's controls.
-        if (const QRect a = available(); a.isValid()) {
-            const int frame = help_window_->frameGeometry().width() - help_window_->width();
-            const int width = width_beside(window_.frameGeometry(),
-                                           help_window_->frameGeometry().width(), a, 400);
-            help_window_->resize(width - frame, help_window_->height());
-        }
-        place(help_window_, 0);
+        // Narrower where the screen leaves less room beside the main window, rather than over
+        // the scope's controls.
+        place_tool(help_window_, 400);
         bring_up(help_window_);
         keep_on_screen(help_window_);
     }
@@ -210,14 +200,59 @@ void FrameTools::remember_place(QWidget* w) {
     places().setValue(w->objectName() + QStringLiteral("/pos"), w->pos());
 }
 
-void FrameTools::place(QWidget* w, int slot) {
+void FrameTools::place(QWidget* w) {
     const QVariant saved = places().value(w->objectName() + QStringLiteral("/pos"));
     if (saved.canConvert<QPoint>())
         w->move(saved.toPoint());
     else
-        w->move(
-            place_beside(window_.frameGeometry(), w->frameGeometry().size(), available(), slot));
+        place_tool(w);
     keep_on_screen(w);
+}
+
+void FrameTools::tell_if_too_big(std::optional<QRect> area) {
+    const QRect a = area ? *area : available();
+    if (!a.isValid())
+        return;
+    const QScreen* screen = window_.QWidget::screen();
+    const double scale = screen ? screen->devicePixelRatio() : 1;
+    bool set = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&set);
+    const QRect frame = window_.frameGeometry();
+    const std::string text = too_big_for_screen(frame.size(), a.size(), scale, set ? factor : 1);
+    if (text.empty())
+        return;
+    window_.move(clamp_to(frame, a));
+    // Told once: the same size on the same screen is the same news at every start.
+    const QString told = QStringLiteral("%1x%2 on %3x%4 at %5")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(a.width())
+                             .arg(a.height())
+                             .arg(scale);
+    if (places().value(QStringLiteral("main/too_big")).toString() == told)
+        return;
+    places().setValue(QStringLiteral("main/too_big"), told);
+    window_.show_message(QStringLiteral("Orvane"), qs(text));
+}
+
+void FrameTools::place_tool(QWidget* w, int narrowest) {
+    const QRect a = available();
+    if (!a.isValid())
+        return;
+    const QRect main = window_.frameGeometry();
+    if (narrowest > 0) {
+        const int frame = w->frameGeometry().width() - w->width();
+        const int width =
+            std::min(width_beside(main, w->frameGeometry().width(), a, narrowest), a.width());
+        w->resize(std::max(width - frame, w->minimumWidth()), w->height());
+    }
+    std::vector<QRect> taken;
+    for (QWidget* other : std::initializer_list<QWidget*>{
+             measurements_window_, spectrum_window_, xy_window_, help_window_,
+             kept_frames ? kept_frames->history_window() : nullptr})
+        if (other && other != w && other->isVisible())
+            taken.push_back(other->frameGeometry());
+    w->move(place_tool_window(main, w->frameGeometry().size(), a, taken));
 }
 
 QRect FrameTools::available() const {
@@ -295,7 +330,7 @@ void FrameTools::follow_frame(const Frame& frame) {
     };
     m = follows(m, measurements_shown_, {counts, frame.panel, {}, window_.overlays.choices().math});
     s = follows(s, spectrum_shown_, {counts, frame.panel, mode_only, {}});
-    x = follows(x, xy_shown_, {counts, {}, positions_only, {}});
+    x = follows(x, xy_shown_, {counts, frame.panel, positions_only, {}});
     if (m || s) {
         const FrameSamples f = frame.samples();
         if (m)
@@ -304,7 +339,9 @@ void FrameTools::follow_frame(const Frame& frame) {
             spectrum_window_->show_frame(f, traces.shows_ch1(), traces.shows_ch2());
     }
     if (x)
-        xy_window_->show_frame(frame.rows, traces.Vposch1, traces.Vposch2);
+        xy_window_->show_frame(frame.rows, traces.Vposch1, traces.Vposch2,
+                               {frame.panel.Ch1_scale, frame.panel.Ch1_vdiv_str},
+                               {frame.panel.Ch2_scale, frame.panel.Ch2_vdiv_str});
 }
 
 std::string FrameTools::frame_source(const Frame& frame) const {
@@ -354,11 +391,14 @@ void FrameTools::wire_menu(SpectrumWindow* w) {
 
 void FrameTools::wire_menu(XyWindow* w) {
     wire_menu(static_cast<AnalysisWindow*>(w));
-    keep_option(w->centred, QStringLiteral("xy/centred"));
+    // Centred unless the user chose otherwise: at the screen's own places (CH1 at 200, CH2 at
+    // 400) the figure's middle lies two divisions right of the centre and two below it, half
+    // off the plot.
+    keep_option(w->centred, QStringLiteral("xy/centred"), true);
 }
 
-void FrameTools::keep_option(QAction* option, const QString& key) {
-    option->setChecked(places().value(key, false).toBool());
+void FrameTools::keep_option(QAction* option, const QString& key, bool on_by_default) {
+    option->setChecked(places().value(key, on_by_default).toBool());
     connect(option, &QAction::toggled, this, [this, key](bool on) { places().setValue(key, on); });
 }
 

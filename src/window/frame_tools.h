@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,6 @@
 
 class QAction;
 class QImage;
-class QRect;
 class QMenu;
 class QSettings;
 class QWidget;
@@ -68,6 +68,15 @@ class FrameTools : public QObject {
     DisplayMenu* display = nullptr;
 
     void show_menu(QPoint global);
+    // Beside the main window on its screen, clear of it and of the other windows beside it where
+    // the screen has room (place_tool_window). With `narrowest`, the window gives up width down
+    // to that rather than cover the main window, and never stays wider than the screen.
+    void place_tool(QWidget* w, int narrowest = 0);
+    // Once the main window is up: where it is too big for its screen (a large display scale),
+    // its top left is put on the screen and the user is told, once for each size and screen,
+    // what is cut off and the scale at which it fits. `available` stands in for the screen's
+    // free area.
+    void tell_if_too_big(std::optional<QRect> available = std::nullopt);
     // The keys that open and close the windows beside the main one (Ctrl+M ... F1), which each
     // of those windows answers too.
     QList<QAction*> window_keys() const;
@@ -107,15 +116,15 @@ class FrameTools : public QObject {
     void wire_menu(MeasurementsWindow* w);
     void wire_menu(SpectrumWindow* w);
     void wire_menu(XyWindow* w);
-    void keep_option(QAction* option, const QString& key);
+    void keep_option(QAction* option, const QString& key, bool on_by_default = false);
     void export_spectrum_triggered();
     // Asks where (the dialog over `parent`) and writes the picture, as it was when the command
     // was chosen, as PNG.
     void save_picture_of(QWidget* parent, const QImage& picture, const QString& tail);
     // Opens (or, unchecked, closes) an analysis window, which is made on first use.
     template <typename W> void toggle(W*& w, QAction* action, bool open);
-    // Its remembered place, else beside the main window; wholly on the main window's screen.
-    void place(QWidget* w, int slot);
+    // Its remembered place, else place_tool; wholly on the main window's screen.
+    void place(QWidget* w);
     void keep_on_screen(QWidget* w) const;
     // The main window's screen, less its panels.
     QRect available() const;

@@ -11,9 +11,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace orvane {
 
@@ -77,12 +80,19 @@ void KeptFrames::open_history() {
             show_entry_in_main_window(e);
         };
         history_window_->select_row(0);
-        // Beside the main window where the screen has room, so that both stay in view.
+        // Beside the main window where the screen has room, so that "Show in main window" is
+        // seen to act; the list gives up width (it scrolls sideways) before anything leaves a
+        // small screen, down to the arrival time and one value.
         history_window_->adjustSize();
-        const QRect main = window_.frameGeometry();
-        const QRect room = window_.QWidget::screen()->availableGeometry();
-        if (main.right() + history_window_->width() < room.right())
-            history_window_->move(main.right() + 1, main.top());
+        QTableView* list = history_window_->list();
+        const int narrowest_list =
+            list->horizontalHeader()->sectionSize(0) + list->horizontalHeader()->sectionSize(1) +
+            list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth();
+        const int narrowest =
+            history_window_->frameGeometry().width() - list->width() + narrowest_list;
+        list->setMinimumWidth(narrowest_list);
+        if (window_.frame_tools)
+            window_.frame_tools->place_tool(history_window_, narrowest);
     }
     history_window_->show();
     history_window_->raise();

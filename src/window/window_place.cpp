@@ -1,15 +1,68 @@
 #include "window/window_place.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <locale>
+#include <sstream>
 
 namespace orvane {
 
 namespace {
 
 constexpr int kGap = 8;
-constexpr int kSlotStep = 40;
+
+int64_t covered(const QRect& a, const QRect& b) {
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : int64_t{both.width()} * both.height();
+}
 
 } // namespace
+
+QPoint place_tool_window(const QRect& main_frame, QSize size, const QRect& available,
+                         const std::vector<QRect>& taken) {
+    const int right = main_frame.left() + main_frame.width() + kGap;
+    const int left = main_frame.left() - kGap - size.width();
+    const int below = main_frame.top() + main_frame.height() + kGap;
+    const int above = main_frame.top() - kGap - size.height();
+    std::vector<QPoint> tries;
+    // Beside it, down the side from its top; then under and over it, along from its left.
+    for (const int x : {right, left}) {
+        tries.emplace_back(x, main_frame.top());
+        for (const QRect& t : taken)
+            tries.emplace_back(x, t.top() + t.height() + kGap);
+    }
+    for (const int y : {below, above}) {
+        tries.emplace_back(main_frame.left(), y);
+        for (const QRect& t : taken)
+            tries.emplace_back(t.left() + t.width() + kGap, y);
+    }
+    // Where nothing is free: in a corner, where the screen's edges cut off least of the main
+    // window.
+    for (const int y : {below, above})
+        for (const int x : {right, left})
+            tries.emplace_back(x, y);
+    QPoint best;
+    int64_t best_main = std::numeric_limits<int64_t>::max();
+    int64_t best_taken = best_main;
+    for (const QPoint& at : tries) {
+        // Pushed onto the screen, a place may come to lie over what it was beside.
+        const QRect frame(clamp_to(QRect(at, size), available), size);
+        const int64_t on_main = covered(frame, main_frame);
+        int64_t on_taken = 0;
+        for (const QRect& t : taken)
+            on_taken += covered(frame, t);
+        if (on_main < best_main || (on_main == best_main && on_taken < best_taken)) {
+            best = frame.topLeft();
+            best_main = on_main;
+            best_taken = on_taken;
+        }
+        if (best_main == 0 && best_taken == 0)
+            break;
+    }
+    return best;
+}
 
 QPoint clamp_to(const QRect& frame, const QRect& available) {
     // Right and bottom first, so that a window larger than the screen keeps its title bar on it.
@@ -32,14 +85,28 @@ int width_beside(const QRect& main_frame, int width, const QRect& available, int
     return room;
 }
 
-QPoint place_beside(const QRect& main_frame, QSize size, const QRect& available, int slot) {
-    const int y = main_frame.top() + slot * kSlotStep;
-    const int right = main_frame.left() + main_frame.width() + kGap;
-    const int left = main_frame.left() - kGap - size.width();
-    int x = right;
-    if (right + size.width() > available.left() + available.width() && left >= available.left())
-        x = left;
-    return clamp_to(QRect(QPoint(x, y), size), available);
+std::string too_big_for_screen(QSize window, QSize available, double scale, double scale_factor) {
+    const bool wide = window.width() > available.width();
+    const bool high = window.height() > available.height();
+    if (!wide && !high)
+        return {};
+    const auto device = [scale](int logical) { return std::lround(logical * scale); };
+    // The scale at which the same window fits, down to the next quarter.
+    const double fits = std::min(scale * available.width() / window.width(),
+                                 scale * available.height() / window.height());
+    const double fitted = std::max(0.25, std::floor(fits * 4) / 4);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << "At the display scale " << scale << " the main window needs " << device(window.width())
+        << " x " << device(window.height()) << " pixels and the screen has "
+        << device(available.width()) << " x " << device(available.height()) << " free: its "
+        << (wide && high ? "right and bottom edges are"
+            : wide       ? "right edge is"
+                         : "bottom edge is")
+        << " off the screen. It fits whole at a scale of " << fitted
+        << ": start Orvane with QT_SCALE_FACTOR=" << fitted / scale * scale_factor
+        << ", or choose a smaller scale in the desktop's display settings.";
+    return out.str();
 }
 
 } // namespace orvane
