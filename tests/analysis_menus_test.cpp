@@ -126,7 +126,9 @@ TEST_F(AnalysisMenusTest, EachWindowHasItsMenuOnARightClickAnywhereInIt) {
     EXPECT_EQ(entries(x->menu()), (std::vector<QString>{"Copy picture", "Save picture...", "-",
                                                         "Centre each channel on 0 V"}));
     EXPECT_FALSE(s->logarithmic->isChecked());
-    EXPECT_FALSE(x->centred->isChecked());
+    // Centred until the user says otherwise: at the screen's places the figure would lie half off
+    // the plot.
+    EXPECT_TRUE(x->centred->isChecked());
 
     // The table's cells and headers, the pictures and the labels all pass the click on.
     const std::vector<QWidget*> targets{m->table()->viewport(), m->table()->verticalHeader(),
@@ -337,7 +339,7 @@ TEST_F(AnalysisMenusTest, LogarithmicAxisAndMouseReadoutAndXyCentredAreKeptForTh
     x->centred->trigger();
     const ScreenTraces traces = window->screen_traces();
     EXPECT_EQ(x->image(), xy_picture(xy_points(window->shown_frame().rows, traces.Vposch1,
-                                               traces.Vposch2, true)));
+                                               traces.Vposch2, false)));
 
     run();
     cycle(kSineFrame);
@@ -345,7 +347,7 @@ TEST_F(AnalysisMenusTest, LogarithmicAxisAndMouseReadoutAndXyCentredAreKeptForTh
     x = xy();
     ASSERT_TRUE(s && x);
     EXPECT_TRUE(s->logarithmic->isChecked());
-    EXPECT_TRUE(x->centred->isChecked());
+    EXPECT_FALSE(x->centred->isChecked());
     s->logarithmic->trigger();
     EXPECT_EQ(s->image(), linear);
 

@@ -341,6 +341,25 @@ TEST(XyGeometry, CentredPutsEachChannelsZeroOnTheCentreLines) {
         ASSERT_EQ(p.x + p.y, 2 * kCentre) << p.x << "," << p.y;
 }
 
+// The scale under the plot: the volts the graticule's edges stand for, found where xy_points puts
+// a sample of those volts.
+TEST(XyGeometry, AxesTextNamesTheVoltsAtTheGraticulesEdges) {
+    const XyChannelScale one_volt{0.02f, "  1 V", 200}, half_volt{0.01f, "500mV", 400};
+    EXPECT_EQ(xy_axes_text(one_volt, half_volt, true),
+              "CH1 across, 1 V/div: -4.000 V to 4.000 V; CH2 up, 500mV/div: -2.000 V to 2.000 V; "
+              "each centred on its 0 V");
+    // At the screen's places, 0 V of CH1 lies right of the centre and that of CH2 below it.
+    EXPECT_EQ(xy_axes_text(one_volt, half_volt, false),
+              "CH1 across, 1 V/div: -6.120 V to 1.880 V; CH2 up, 500mV/div: -1.060 V to 2.940 V; "
+              "each at its place on the screen");
+    // A sample at the volts named for the right edge is drawn on it: 1.880 V on CH1 at 1 V/div
+    // is 94 rows above mid-scale, 6186 counts.
+    const std::string edge =
+        frame_text([](int) { return 32768.0 + 6186; }, [](int) { return 32768.0; });
+    EXPECT_NEAR(xy_points(decode_frame(edge), 200, 400).front().x,
+                kXyMargin + kXyDivision * kXyDivisions, 1);
+}
+
 // The pictures drawn from those points: the trace where the points are, nothing inside the loop.
 TEST(XyPicture, DrawsTheDiagonalAndTheLoop) {
     const Wave wave = [](int k) { return sine(k, kTenPeriods, 12000); };

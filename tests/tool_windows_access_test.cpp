@@ -3,6 +3,7 @@
 // a reader sees it, the Stop when dialog's complaint, and the Help's keys.
 
 #include "core/help_text.h"
+#include "core/xy_geometry.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"
 #include "window/accessible_roles.h"
@@ -252,6 +253,41 @@ TEST_F(ToolWindows, AConditionThatCannotBeReadIsAnnouncedAsAnAlert) {
     EXPECT_EQ(role, QAccessible::AlertMessage);
     EXPECT_TRUE(role_name.contains(QStringLiteral("'CH3' is not a channel")))
         << role_name.toStdString();
+}
+
+// At the screen's own places the figure's middle lay two divisions right of the centre and two
+// below it: opened for the first time, XY centres each channel and names its scale.
+TEST_F(ToolWindows, XyOpensWithItsFigureWhollyOnThePlotAndItsScaleUnderIt) {
+    cycle(sine_frame(12000));
+    tools->xy->trigger();
+    XyWindow* x = tools->xy_window();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(x->centred->isChecked());
+    const ScreenTraces traces = window->screen_traces();
+    constexpr int kLow = kXyMargin, kHigh = kXyMargin + kXyDivision * kXyDivisions;
+    for (const XyPoint& p : xy_points(window->shown_frame().rows, traces.Vposch1, traces.Vposch2,
+                                      x->centred->isChecked())) {
+        ASSERT_TRUE(p.x >= kLow && p.x <= kHigh && p.y >= kLow && p.y <= kHigh)
+            << p.x << "," << p.y;
+    }
+    EXPECT_EQ(x->axes_text(), "CH1 across, 1 V/div: -4.000 V to 4.000 V; CH2 up, 1 V/div: "
+                              "-4.000 V to 4.000 V; each centred on its 0 V");
+}
+
+// A screen too small for the main window (a large display scale): its top left is put on the
+// screen and the user is told, once, not at every start.
+TEST_F(ToolWindows, AMainWindowTooBigForItsScreenIsToldOnceAndKeptOnIt) {
+    tools->tell_if_too_big();
+    EXPECT_TRUE(messages.empty()) << "the offscreen screen holds it";
+    const QRect small(0, 0, 500, 400);
+    window->move(100, 100);
+    tools->tell_if_too_big(small);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("off the screen"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("QT_SCALE_FACTOR="), std::string::npos) << messages[0];
+    EXPECT_EQ(window->frameGeometry().topLeft(), small.topLeft());
+    tools->tell_if_too_big(small);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 // The keys and their meanings are read as one line each: a table put frame marks (U+FDD0 and

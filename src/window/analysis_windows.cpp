@@ -446,17 +446,31 @@ XyWindow::XyWindow(QWidget* parent) : AnalysisWindow(parent) {
     draw();
 }
 
-void XyWindow::show_frame(const FrameRows& rows, int Vposch1, int Vposch2) {
+void XyWindow::show_frame(const FrameRows& rows, int Vposch1, int Vposch2, XyChannelScale ch1,
+                          XyChannelScale ch2) {
     rows_ = rows;
     Vposch1_ = Vposch1;
     Vposch2_ = Vposch2;
+    ch1_ = ch1;
+    ch2_ = ch2;
     draw();
+}
+
+QString XyWindow::axes_text() const {
+    return axes_->text();
 }
 
 void XyWindow::draw() {
     const bool centre = centred->isChecked();
-    axes_->setText(centre ? QStringLiteral("CH1 across, CH2 up, each centred on its 0 V")
-                          : QStringLiteral("CH1 across, CH2 up, each at its place on the screen"));
+    if (ch1_.volts_per_row > 0 && ch2_.volts_per_row > 0) {
+        ch1_.Vpos = Vposch1_;
+        ch2_.Vpos = Vposch2_;
+        axes_->setText(qs(xy_axes_text(ch1_, ch2_, centre)));
+    } else {
+        axes_->setText(centre
+                           ? QStringLiteral("CH1 across, CH2 up, each centred on its 0 V")
+                           : QStringLiteral("CH1 across, CH2 up, each at its place on the screen"));
+    }
     if (!rows_)
         return;
     picture_->update(

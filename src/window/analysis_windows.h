@@ -155,7 +155,10 @@ class XyWindow : public AnalysisWindow {
     Q_OBJECT
   public:
     explicit XyWindow(QWidget* parent);
-    void show_frame(const FrameRows& rows, int Vposch1, int Vposch2);
+    // `ch1` and `ch2`: the volts/div the frame came with, for the scale under the plot.
+    void show_frame(const FrameRows& rows, int Vposch1, int Vposch2, XyChannelScale ch1 = {},
+                    XyChannelScale ch2 = {});
+    QString axes_text() const;
     const QImage& image() const;
     QImage picture() override { return image(); }
     // Checked: each channel's 0 V on the centre lines, whatever its position on the screen.
@@ -169,6 +172,7 @@ class XyWindow : public AnalysisWindow {
     XyPainter painter_;
     std::optional<FrameRows> rows_;
     int Vposch1_ = 0, Vposch2_ = 0;
+    XyChannelScale ch1_, ch2_;
 };
 
 } // namespace orvane

@@ -3,6 +3,8 @@
 
 #include "core/frame/frame_decode.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -28,5 +30,15 @@ struct XyPoint {
 // so two signals about 0 V fill the graticule whatever their places on the screen.
 std::vector<XyPoint> xy_points(const FrameRows& rows, int Vposch1, int Vposch2,
                                bool centred = false);
+
+// What the XY view's graticule spans: each channel's volts per division and the volts at the
+// graticule's edges (left to right for CH1, bottom to top for CH2), with the same positions as
+// xy_points. `volts_per_row` is the channel's scale, `vdiv` its label ("  1 V", "500mV").
+struct XyChannelScale {
+    float volts_per_row = 0;
+    std::string_view vdiv;
+    int Vpos = 0;
+};
+std::string xy_axes_text(XyChannelScale ch1, XyChannelScale ch2, bool centred);
 
 } // namespace orvane
