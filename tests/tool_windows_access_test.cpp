@@ -270,8 +270,10 @@ TEST_F(ToolWindows, XyOpensWithItsFigureWhollyOnThePlotAndItsScaleUnderIt) {
         ASSERT_TRUE(p.x >= kLow && p.x <= kHigh && p.y >= kLow && p.y <= kHigh)
             << p.x << "," << p.y;
     }
-    EXPECT_EQ(x->axes_text(), "CH1 across, 1 V/div: -4.000 V to 4.000 V; CH2 up, 1 V/div: "
-                              "-4.000 V to 4.000 V; each centred on its 0 V");
+    EXPECT_EQ(x->axes_text(), "CH1 across, 1 V/div: -4.000 V to 4.000 V\nCH2 up, 1 V/div: "
+                              "-4.000 V to 4.000 V\neach centred on its 0 V");
+    // No wider than the plot with its margins: the scale does not widen the window.
+    EXPECT_LE(x->width(), kXySize + 40);
 }
 
 // A screen too small for the main window (a large display scale): its top left is put on the

@@ -26,12 +26,33 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
 // With ORVANE_QUIT_AFTER_FIRST_FRAME=1 the program ends as soon as the window has first been
 // painted, so that a script can time the start-up and read its memory; nothing else changes.
+// Runs its work once, when the widget it watches is first painted.
+class RunOnFirstPaint : public QObject {
+  public:
+    explicit RunOnFirstPaint(std::function<void()> work) : work_(std::move(work)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && work_) {
+            watched->removeEventFilter(this);
+            // Queued: the paint goes on first, and windows opened now stand over it.
+            QTimer::singleShot(0, this, std::exchange(work_, nullptr));
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> work_;
+};
+
 class QuitAfterFirstPaint : public QObject {
   public:
     using QObject::QObject;
@@ -179,17 +200,22 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
         window.control<orvane::ScreenView>("screen")->installEventFilter(&quit_after_first_paint);
     window.show();
-    // Once the window system has put its frame around it.
-    QTimer::singleShot(0, &window, [&window] { window.frame_tools->tell_if_too_big(); });
-    window.frame_tools->restore_open_windows();
-    // With ORVANE_OPEN_FRAME_WINDOWS=1 the measurement, spectrum and XY windows open with the
-    // main window, as their menu items open them, so that a script can measure what following
-    // the frame costs; nothing else changes.
-    if (qEnvironmentVariableIntValue("ORVANE_OPEN_FRAME_WINDOWS") == 1)
-        for (QAction* open : {window.frame_tools->measurements, window.frame_tools->spectrum,
-                              window.frame_tools->xy})
-            if (!open->isChecked())
-                open->trigger();
+    // Once the window manager has placed the main window (its first paint): the windows beside
+    // it are placed from where it is, and a window too big for its screen is told of. Placed
+    // before, they went beside where the program asked for it, not where it was put.
+    RunOnFirstPaint beside_it([&window] {
+        window.frame_tools->tell_if_too_big();
+        window.frame_tools->restore_open_windows();
+        // With ORVANE_OPEN_FRAME_WINDOWS=1 the measurement, spectrum and XY windows open with
+        // the main window, as their menu items open them, so that a script can measure what
+        // following the frame costs; nothing else changes.
+        if (qEnvironmentVariableIntValue("ORVANE_OPEN_FRAME_WINDOWS") == 1)
+            for (QAction* open : {window.frame_tools->measurements, window.frame_tools->spectrum,
+                                  window.frame_tools->xy})
+                if (!open->isChecked())
+                    open->trigger();
+    });
+    window.installEventFilter(&beside_it);
     // As a Load would, once the window is up: a refusal's message stands over it.
     if (!command_line.open_file.isEmpty())
         QTimer::singleShot(0, &window, [&window, file = command_line.open_file] {

@@ -465,7 +465,9 @@ void XyWindow::draw() {
     if (ch1_.volts_per_row > 0 && ch2_.volts_per_row > 0) {
         ch1_.Vpos = Vposch1_;
         ch2_.Vpos = Vposch2_;
-        axes_->setText(qs(xy_axes_text(ch1_, ch2_, centre)));
+        // A line for each channel: in one, the window grew wider than its plot.
+        axes_->setText(qs(xy_axes_text(ch1_, ch2_, centre))
+                           .replace(QStringLiteral("; "), QStringLiteral("\n")));
     } else {
         axes_->setText(centre
                            ? QStringLiteral("CH1 across, CH2 up, each centred on its 0 V")

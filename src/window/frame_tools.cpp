@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 #include <initializer_list>
@@ -154,11 +155,19 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
         give_tool_window_keys(*w, window_keys());
         wire_menu(w);
         w->adjustSize();
+        const bool remembered = places().contains(w->objectName() + QStringLiteral("/pos"));
         place(w);
         new WindowWatch(w, action, *this);
         bring_up(w);
         // The window frame's size is known only once it is on view.
         keep_on_screen(w);
+        // The Measurements table takes its size from its contents when first shown: placed
+        // again at that size, or it could grow off the screen or over the main window.
+        if (!remembered)
+            QTimer::singleShot(0, w, [this, w] {
+                place_tool(w);
+                keep_on_screen(w);
+            });
     }
     bring_up(w);
     follow_frame();
@@ -246,13 +255,19 @@ void FrameTools::place_tool(QWidget* w, int narrowest) {
             std::min(width_beside(main, w->frameGeometry().width(), a, narrowest), a.width());
         w->resize(std::max(width - frame, w->minimumWidth()), w->height());
     }
+    // Before it is first shown a window has no frame yet: the main window's title bar and
+    // borders stand in for the ones the window manager will give it, or it would end a title
+    // bar's height lower than placed.
+    QSize size = w->frameGeometry().size();
+    if (!w->isVisible() && size == w->size())
+        size += main.size() - window_.size();
     std::vector<QRect> taken;
     for (QWidget* other : std::initializer_list<QWidget*>{
              measurements_window_, spectrum_window_, xy_window_, help_window_,
              kept_frames ? kept_frames->history_window() : nullptr})
         if (other && other != w && other->isVisible())
             taken.push_back(other->frameGeometry());
-    w->move(place_tool_window(main, w->frameGeometry().size(), a, taken));
+    w->move(place_tool_window(main, size, a, taken));
 }
 
 QRect FrameTools::available() const {
