@@ -2,7 +2,7 @@
 // the style paints them: every pixel of the cells, whatever they hold and in every state a cell
 // can be in.
 
-#include "core/frame_samples.h"
+#include "core/frame/frame_samples.h"
 #include "support/pixel_differences.h"
 #include "window/analysis_windows.h"
 #include "window/value_cells.h"

@@ -2,8 +2,8 @@
 // the window keys from inside each, the History's list and picture, the Measurements table as
 // a reader sees it, the Stop when dialog's complaint, and the Help's keys.
 
-#include "core/help_text.h"
-#include "core/xy_geometry.h"
+#include "core/analysis/xy_geometry.h"
+#include "core/texts/help_text.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"
 #include "window/accessible_roles.h"
