@@ -93,14 +93,6 @@ QAction* window_key(QWidget& window, QAction* action, const QKeySequence& keys) 
 
 } // namespace
 
-SaveRequest export_samples_request(const QString& proposed) {
-    return {QStringLiteral("Export samples"),
-            QStringLiteral("CSV file (*.csv)"),
-            QStringLiteral("csv"),
-            proposed,
-            {{QStringLiteral("sigrok session (*.sr)"), QStringLiteral("sr")}}};
-}
-
 FrameTools::FrameTools(Orvane& window)
     : QObject(&window), places_path(QString::fromStdString(config_folder() + "/orvane.conf")),
       window_(window), menu_(new QMenu(&window)) {

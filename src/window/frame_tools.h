@@ -36,10 +36,6 @@ class Orvane;
 class SpectrumWindow;
 class XyWindow;
 
-// "Export samples": the CSV first, the sigrok session offered beside it. Whichever the chosen
-// name ends in is written (sample_file).
-SaveRequest export_samples_request(const QString& proposed);
-
 class FrameTools : public QObject {
     Q_OBJECT
   public:

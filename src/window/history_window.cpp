@@ -8,7 +8,6 @@
 #include "platform/screen.h"
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
-#include "window/frame_tools.h"
 
 #include <QCheckBox>
 #include <QClipboard>

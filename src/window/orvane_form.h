@@ -111,8 +111,6 @@ class Orvane : public QWidget {
     // The text of the shown frame: the reply as it came, a mean as the instrument would send
     // it, or a file's frame.
     std::string Rx_data() const { return frame_->text(); }
-    // What a frame's samples depend on, and what persisted frames must share with the newest.
-    AcquisitionKey acquisition_key() const;
     // The drawing surface's view.
     ScreenView* view() const { return screen_view; }
     // The screen's tooltip, naming what is drawn besides the live frame.
@@ -209,6 +207,8 @@ class Orvane : public QWidget {
     std::vector<FrameStage*> stages_;
     std::vector<QMetaObject::Connection> stage_links_;
     void connect_stages();
+    // What persisted frames must share with the newest: the panel and the display mode now.
+    AcquisitionKey acquisition_key() const;
 
     // --- controls -------------------------------------------------------------------------
     ScreenView* screen_view = nullptr;

@@ -83,4 +83,12 @@ SampleFile sample_file(std::string_view file_name, const FrameSamples& f, const 
     return {std::move(session.bytes), std::move(session.why)};
 }
 
+SaveRequest export_samples_request(const QString& proposed) {
+    return {QStringLiteral("Export samples"),
+            QStringLiteral("CSV file (*.csv)"),
+            QStringLiteral("csv"),
+            proposed,
+            {{QStringLiteral("sigrok session (*.sr)"), QStringLiteral("sr")}}};
+}
+
 } // namespace orvane

@@ -3,6 +3,7 @@
 
 #include "core/frame/frame_samples.h"
 #include "core/overlays/math_trace.h"
+#include "platform/save_dialog.h"
 
 #include <optional>
 
@@ -41,5 +42,9 @@ struct SampleFile {
 SampleFile sample_file(std::string_view file_name, const FrameSamples& frame,
                        const ExportHeader& header, std::time_t written,
                        const std::optional<MathOp>& math = std::nullopt);
+
+// "Export samples": the CSV first, the sigrok session offered beside it. Whichever the chosen
+// name ends in is written (sample_file).
+SaveRequest export_samples_request(const QString& proposed);
 
 } // namespace orvane
