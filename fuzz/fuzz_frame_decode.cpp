@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window->control<QScrollBar>("Vposch2")->setValue(500 - static_cast<int>(size % 401));
     const int v1 = window->control<QScrollBar>("Vposch1")->value();
     const int v2 = window->control<QScrollBar>("Vposch2")->value();
-    window->Rx_data = text;
     drawn.clear();
-    window->Plot_data();
-    ORVANE_FUZZ_CHECK(window->Rx_data == text, "Plot_data changed Rx_data");
+    window->show_frame(std::make_shared<const orvane::Frame>(
+        orvane::decoded_frame(text, window->panel(), window->screen_traces())));
+    ORVANE_FUZZ_CHECK(window->Rx_data() == text, "showing the frame changed its text");
     const orvane::Frame& shown = window->shown_frame();
     ORVANE_FUZZ_CHECK(shown.Rx_data == text, "the shown frame holds another text");
     ORVANE_FUZZ_CHECK(shown.raw.whole == orvane::is_whole_frame(text), "whole frame: %d",

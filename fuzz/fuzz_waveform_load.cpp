@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const orvane::PanelSelection before = orvane::testing::shown_selection(*window);
     load(a);
-    ORVANE_FUZZ_CHECK(!window->Timer1.Enabled(), "acquisition still runs after a load");
+    ORVANE_FUZZ_CHECK(!window->acquisition().timer().Enabled(),
+                      "acquisition still runs after a load");
     ORVANE_FUZZ_CHECK(window->control<QRadioButton>("One_shoot")->isChecked() &&
                           !window->control<QRadioButton>("Auto_run")->isChecked(),
                       "not in one-shot after a load");
@@ -130,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ORVANE_FUZZ_CHECK(messages == 0, "a complete file was refused");
     ORVANE_FUZZ_CHECK(window->windowTitle() == QFileInfo(a).absoluteFilePath(), "title");
-    ORVANE_FUZZ_CHECK(window->Rx_data == lines[53], "frame of %zu instead of %zu characters",
-                      window->Rx_data.size(), lines[53].size());
+    ORVANE_FUZZ_CHECK(window->Rx_data() == lines[53], "frame of %zu instead of %zu characters",
+                      window->Rx_data().size(), lines[53].size());
     ORVANE_FUZZ_CHECK(window->panel().Tbase_str == lines[46] &&
                           window->panel().Ch1_vdiv_str == lines[42] &&
                           window->panel().Ch2_vdiv_str == lines[44],
