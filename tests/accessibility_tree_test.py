@@ -224,7 +224,10 @@ class AccessibilityTree(unittest.TestCase):
         extents = self.screen.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         click = (extents.x + extents.width // 2, extents.y + extents.height // 2, "b1c")
         pyatspi.Registry.generateMouseEvent(*click)
-        wait_for("the readouts hidden", lambda: "Readouts hidden" in description(self.screen))
+        wait_for("the readouts hidden after a click at %d,%d of %s (the description then: %r)"
+                 % (click[0], click[1], (extents.x, extents.y, extents.width, extents.height),
+                    description(self.screen)),
+                 lambda: "Readouts hidden" in description(self.screen))
         pyatspi.Registry.generateMouseEvent(*click)
         wait_for("the readouts back", lambda: description(self.screen) == readouts)
 
