@@ -103,8 +103,9 @@ void add_live(std::vector<Segment>& to, const std::string& frame, DisplayMode mo
 
 // The math trace worked out from the counts: volts per count 2.5 x 399 / 65536 x the channel's
 // volts per unit, 0 V at raw 0x8000; drawn at CH1's scale, where 0 V lies 99.75 rows above
-// CH1's position, held within the rows a channel reaches.
-Rows model_math_rows(const std::string& frame, const char* op, float s1, float s2) {
+// CH1's position, held within the rows a channel reaches and then within the graticule (y 6 to
+// 406) at CH1's position `pos1`.
+Rows model_math_rows(const std::string& frame, const char* op, float s1, float s2, int pos1) {
     Rows rows{};
     for (std::size_t k = 0; k < kFramePairs; ++k) {
         const auto raw = [&](std::size_t at) {
@@ -118,8 +119,9 @@ Rows model_math_rows(const std::string& frame, const char* op, float s1, float s
                          : o == "ch2-ch1" ? v2 - v1
                          : o == "-ch1"    ? -v1
                                           : -v2;
-        rows[k] = static_cast<int32_t>(
-            std::nearbyint(std::clamp(-99.75 - v / double{s1}, -598.0, 399.0)));
+        rows[k] = std::clamp(static_cast<int32_t>(std::nearbyint(
+                                 std::clamp(-99.75 - v / double{s1}, -598.0, 399.0))),
+                             6 - pos1, 406 - pos1);
     }
     return rows;
 }
@@ -185,7 +187,7 @@ const OverlayCase kOverlayCases[] = {
     // At CH1's position even when CH1 itself is not shown.
     {"MathMinusCh1UnderCh2", DisplayMode::Ch2, kVdiv1000mv, kVdiv1000mv, std::nullopt, 0, 0,
      "-ch1"},
-    // At 25 mV/div the sum leaves the screen as a cut trace.
+    // At 25 mV/div the trace goes beyond the graticule and runs along its edges.
     {"MathMinusCh2OffTheScreen", DisplayMode::Alt, 0, 7, std::nullopt, 0, 0, "-ch2"},
     {"ReferenceAndMath", DisplayMode::Alt, kVdiv1000mv, 2, DisplayMode::Alt, 120, 480, "ch1-ch2"},
 };
@@ -209,12 +211,12 @@ TEST_P(OverlayPicture, IsTheModelInProcessThroughRenderAndInTheWindow) {
         // At 5 V and 25 mV: its scales change nothing of where its counts lie.
         reference = file_of(kOther, *c.reference_mode, c.reference_pos1, c.reference_pos2, 7, 0);
         add_frame(want, kOther, *c.reference_mode, c.reference_pos1, c.reference_pos2,
-                  qRgb(0, 128, 0), qRgb(128, 0, 0), false);
+                  qRgb(0, 160, 255), qRgb(255, 176, 0), false);
     }
     add_live(want, kLive, c.live_mode, kPos1, kPos2);
     if (c.math) {
         const Rows rows =
-            model_math_rows(kLive, c.math, live.panel.Ch1_scale, live.panel.Ch2_scale);
+            model_math_rows(kLive, c.math, live.panel.Ch1_scale, live.panel.Ch2_scale, kPos1);
         add_trace(want, rows, kPos1, qRgb(255, 0, 255));
     }
     const QImage model = model_picture(want);

@@ -62,14 +62,15 @@ void draw_math(ScreenRenderer& renderer, Screen& screen, const FrameCounts& coun
                const PanelSettings& panel, MathOp op, int Vposch1, int shift) {
     const FrameSamples f =
         frame_samples(counts, panel.Ch1_scale, panel.Ch2_scale, panel.Tbase_scale);
-    const auto rows = math_rows(math_samples(f, op), panel.Ch1_scale);
-    if (!rows)
+    const auto found = math_rows(math_samples(f, op), panel.Ch1_scale);
+    if (!found)
         return;
+    const std::array<int32_t, kFramePairs> rows = rows_within_graticule(*found, Vposch1);
     if (shift == 0) {
-        renderer.draw_trace(screen, *rows, Vposch1, kMathColour);
+        renderer.draw_trace(screen, rows, Vposch1, kMathColour);
         return;
     }
-    const std::array<int32_t, kFramePairs> moved = shifted(*rows, shift, int32_t{0});
+    const std::array<int32_t, kFramePairs> moved = shifted(rows, shift, int32_t{0});
     const DrawnColumns c = drawn_columns(shift);
     renderer.draw_trace(screen,
                         std::span<const int32_t>(moved).first(static_cast<size_t>(c.last) + 1),

@@ -25,9 +25,10 @@
 
 namespace orvane {
 
-// Dimmer than the live traces, so that the live ones stand out wherever they cross.
-inline constexpr QRgb kCh1ReferenceColour = qRgb(0, 128, 0);
-inline constexpr QRgb kCh2ReferenceColour = qRgb(128, 0, 0);
+// Hues of their own, not the channels': persistence draws the channels' colours faded, and a
+// reference in those too could not be told from it. Sky blue for CH1, amber for CH2.
+inline constexpr QRgb kCh1ReferenceColour = qRgb(0, 160, 255);
+inline constexpr QRgb kCh2ReferenceColour = qRgb(255, 176, 0);
 // Of its own: no channel, the graticule, the cursors or the text uses it.
 inline constexpr QRgb kMathColour = qRgb(255, 0, 255);
 

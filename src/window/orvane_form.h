@@ -282,6 +282,8 @@ class Orvane : public QWidget {
     // through its frame.
     bool run_port_dialog(const std::string& reason);
     void show_port_state();
+    // The legend of the overlays and a lost port, over the screen's picture.
+    void show_screen_notes();
 
     // The option control of a row of a group.
     QRadioButton* option_control(PanelGroup group, int row) const;

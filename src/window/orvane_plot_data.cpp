@@ -1,7 +1,9 @@
 // Decoding the frame text and drawing both traces.
 
 #include "core/frame/frame.h"
+#include "drawing/screen_notes.h"
 #include "window/orvane_form.h"
+#include "window/screen_view.h"
 
 #include <QRadioButton>
 #include <QScrollBar>
@@ -53,6 +55,19 @@ void Orvane::draw_shown_frame(bool new_frame) {
     } else if (said_averaged_) {
         describe_screen();
     }
+    show_screen_notes();
+}
+
+void Orvane::show_screen_notes() {
+    ScreenNotes notes;
+    if (overlays.any()) {
+        const std::optional<ReferenceTraces>& reference = overlays.reference();
+        notes.legend = overlay_legend(overlays.choices(), reference ? &reference->traces : nullptr,
+                                      frame_->traces);
+    }
+    if (acquisition_->lost())
+        notes.lost = lost_port_note(acquisition_->port().CommPort());
+    screen_view->set_notes(notes);
 }
 
 } // namespace orvane

@@ -150,6 +150,8 @@ void Orvane::show_port_state() {
     palette.setColor(QPalette::ButtonText,
                      a.lost() ? QColor(200, 0, 0) : QPalette().color(QPalette::ButtonText));
     Comport->setPalette(palette);
+    if (screen_view && frame_)
+        show_screen_notes();
 }
 
 } // namespace orvane

@@ -70,11 +70,26 @@ void ScreenView::paintEvent(QPaintEvent* event) {
     p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     p.drawImage(pixels.translated(QPointF(contentsRect().topLeft()) * ratio), image, pixels);
     p.restore();
+    if (!notes_.empty()) {
+        p.save();
+        p.translate(contentsRect().topLeft());
+        paint_screen_notes(p, screen_.font(), notes_);
+        p.restore();
+    }
     // With the focus the border takes the highlight colour; the picture inside stays as it is.
     if (with_border && hasFocus()) {
         p.setClipRegion(border & event->region());
         p.fillRect(frameRect(), palette().color(QPalette::Highlight));
     }
+}
+
+void ScreenView::set_notes(const ScreenNotes& notes) {
+    if (notes == notes_)
+        return;
+    const QRect before = screen_notes_rect(screen_.font(), notes_);
+    notes_ = notes;
+    const QRect after = screen_notes_rect(screen_.font(), notes_);
+    update((before | after).translated(contentsRect().topLeft()));
 }
 
 void ScreenView::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 // border takes the highlight colour while the box has the focus.
 // Uncovering the window repaints from the image; the program never redraws for that.
 
+#include "drawing/screen_notes.h"
 #include "platform/screen.h"
 
 #include <QFrame>
@@ -23,6 +24,10 @@ class ScreenView : public QFrame {
     // How often a change of the picture asked for a repaint, for the tests.
     int repaints_asked() const { return repaints_asked_; }
 
+    // Painted over the picture, never into it; repainted only where they change.
+    void set_notes(const ScreenNotes& notes);
+    const ScreenNotes& notes() const { return notes_; }
+
     std::function<void()> on_click;
     // A right click (or the menu key): where the menu goes, in global coordinates.
     std::function<void(QPoint global)> on_context_menu;
@@ -37,6 +42,7 @@ class ScreenView : public QFrame {
     void repaint_damage();
 
     Screen& screen_;
+    ScreenNotes notes_;
     bool pressed_ = false;
     bool repaint_queued_ = false;
     int repaints_asked_ = 0;

@@ -77,4 +77,11 @@ std::optional<std::array<int32_t, kFramePairs>> math_rows(const MathSamples& mat
     return rows;
 }
 
+std::array<int32_t, kFramePairs> rows_within_graticule(std::array<int32_t, kFramePairs> rows,
+                                                       int Vposch1) {
+    for (int32_t& row : rows)
+        row = std::clamp(row, kGraticuleTop - Vposch1, kGraticuleBottom - Vposch1);
+    return rows;
+}
+
 } // namespace orvane

@@ -57,4 +57,13 @@ inline constexpr int32_t kMathLowestRow = 399;   // sample_row(0)
 inline constexpr int32_t kMathHighestRow = -598; // sample_row(0xFFFF)
 std::optional<std::array<int32_t, kFramePairs>> math_rows(const MathSamples& math, float Ch1_scale);
 
+// The rows held within the graticule (y 6 to 406) once CH1's position `Vposch1` is added: a
+// sum or difference often spans more than CH1 alone, and beyond the graticule it would leave the
+// screen unseen. Held, it runs along the top or bottom line where it is cut, as a channel that
+// goes beyond its range lies along the end of it, so the user sees both that and where.
+inline constexpr int32_t kGraticuleTop = 6;
+inline constexpr int32_t kGraticuleBottom = 406;
+std::array<int32_t, kFramePairs> rows_within_graticule(std::array<int32_t, kFramePairs> rows,
+                                                       int Vposch1);
+
 } // namespace orvane
