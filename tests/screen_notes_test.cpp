@@ -1,14 +1,22 @@
 // What the screen's view names over its picture: the overlays in their colours and a lost port.
 // Only while there is something to name, and never inside the picture itself.
 
+#include "core/analysis/measurements.h"
+#include "core/analysis/stop_condition.h"
+#include "core/frame/frame_samples.h"
 #include "core/overlays/math_trace.h"
 #include "drawing/overlay_drawing.h"
 #include "drawing/screen_inputs.h"
 #include "drawing/screen_notes.h"
 #include "support/orvane_fixture.h"
 #include "support/synthetic_frame.h"
+#include "window/frame_tools.h"
+#include "window/history_window.h"
+#include "window/kept_frames.h"
 #include "window/screen_view.h"
 
+#include <QAction>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,6 +177,63 @@ TEST_F(ScreenNotesTest, TheLegendNamesTheOverlaysWhileAnyIsOn) {
     ASSERT_EQ(window->overlays.choose({}), "");
     window->Timer1_Timer();
     EXPECT_TRUE(window->view()->notes().empty());
+    EXPECT_EQ(view_picture(), picture());
+}
+
+// Armed while AR runs, fired once a frame met a condition: on the screen, in the tooltips, on the
+// run mode's buttons for a screen reader, and in the History's column.
+TEST_F(ScreenNotesTest, StopConditionsSayWhenTheyAreArmedAndWhichOneStoppedTheRun) {
+    KeptFrames* kept = window->frame_tools->kept_frames;
+    const auto frame = [](double amplitude) {
+        return frame_text([=](int k) { return sine(k, 50.9, amplitude); },
+                          [=](int k) { return sine(k, 101.8, amplitude / 2); });
+    };
+    const PanelSettings& p = window->panel();
+    const double between =
+        measure_channel(frame_samples(frame(8000), p.Ch1_scale, p.Ch2_scale, p.Tbase_scale).ch1,
+                        p.Tbase_scale)
+            .peak_to_peak;
+    const std::string condition = "CH1.vpp>" + std::to_string(between);
+    auto* ar = window->control<QRadioButton>("Auto_run");
+    const auto says = [&](const std::string& text, QRgb colour) {
+        const ScreenNote& note = window->view()->notes().stop;
+        EXPECT_EQ(note.text, text);
+        EXPECT_EQ(note.colour, colour);
+        EXPECT_EQ(kept->stop_when_action->toolTip().toStdString(), text);
+        EXPECT_EQ(ar->accessibleDescription().toStdString(), text);
+        EXPECT_TRUE(window->view()->toolTip().contains(QString::fromStdString(text)));
+    };
+
+    kept->set_stop_conditions(
+        {*parse_stop_condition(condition).condition, *parse_stop_condition("CH2<1 Hz").condition});
+    says("Stop armed: " + condition + " + 1 more", kStopArmedColour);
+    const QRect armed = screen_notes_rect(window->screen.font(), window->view()->notes());
+    // Right-aligned to the graticule's right line, under the time base.
+    EXPECT_GE(armed.right(), 500);
+    EXPECT_LE(armed.right(), 508);
+    EXPECT_GT(armed.top(), 20);
+    expect_differences_only_in(view_picture(), picture(), armed, "armed");
+
+    port->received = frame(4000);
+    window->Timer1_Timer();
+    EXPECT_TRUE(ar->isChecked());
+    port->received = frame(16000);
+    window->Timer1_Timer();
+    ASSERT_FALSE(ar->isChecked());
+    const HistoryModel& model = kept->history();
+    const QString at = arrival_text(model.entry(0)->arrival_ms);
+    says("Stopped by " + condition + " at " + at.toStdString(), kStopFiredColour);
+    EXPECT_EQ(model.data(model.index(0, HistoryModel::StoppedBy), Qt::DisplayRole).toString(),
+              QString::fromStdString(condition));
+
+    // AR arms it again at once; cleared, nothing is said and nothing is drawn.
+    ar->click();
+    says("Stop armed: " + condition + " + 1 more", kStopArmedColour);
+    kept->set_stop_conditions({});
+    EXPECT_TRUE(window->view()->notes().empty());
+    EXPECT_EQ(kept->stop_when_action->toolTip(),
+              "Stop acquisition at a frame that meets a condition");
+    EXPECT_EQ(ar->accessibleDescription(), "");
     EXPECT_EQ(view_picture(), picture());
 }
 

@@ -55,11 +55,16 @@ std::vector<PlacedNote> place_screen_notes(const QFont& font, const ScreenNotes&
         placed.push_back({QPoint(kLeft, at), text_of(note.text), note.colour});
         at += m.lineSpacing();
     }
-    if (!notes.lost.empty()) {
-        const QString text = text_of(notes.lost);
-        placed.push_back({QPoint(kRight - m.horizontalAdvance(text), kTop + m.lineSpacing()), text,
-                          kLostPortColour});
-    }
+    int right = kTop + m.lineSpacing();
+    const auto place_right = [&](const std::string& s, QRgb colour) {
+        const QString text = text_of(s);
+        placed.push_back({QPoint(kRight - m.horizontalAdvance(text), right), text, colour});
+        right += m.lineSpacing();
+    };
+    if (!notes.lost.empty())
+        place_right(notes.lost, kLostPortColour);
+    if (!notes.stop.text.empty())
+        place_right(notes.stop.text, notes.stop.colour);
     return placed;
 }
 

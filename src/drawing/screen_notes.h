@@ -30,7 +30,9 @@ struct ScreenNotes {
     std::vector<ScreenNote> legend;
     // Right-aligned under the time base readout, where nothing else is printed.
     std::string lost;
-    bool empty() const { return legend.empty() && lost.empty(); }
+    // The stop conditions armed, or the one that stopped the run: under that.
+    ScreenNote stop{{}, 0};
+    bool empty() const { return legend.empty() && lost.empty() && stop.text.empty(); }
     bool operator==(const ScreenNotes&) const = default;
 };
 
@@ -45,6 +47,9 @@ std::vector<ScreenNote> overlay_legend(const DisplayChoices& choices, const Scre
 std::string lost_port_note(int port);
 
 // The red of the Com button's caption while the port is gone, light enough to read on black.
+// Armed in the readouts' white; once a condition stopped the run, in yellow.
+inline constexpr QRgb kStopArmedColour = qRgb(255, 255, 255);
+inline constexpr QRgb kStopFiredColour = qRgb(255, 255, 0);
 inline constexpr QRgb kLostPortColour = qRgb(255, 80, 80);
 
 // In the screen's coordinates, in its font: where each text stands, and all they cover.

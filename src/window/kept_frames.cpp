@@ -2,6 +2,7 @@
 
 #include "core/frame/frame.h"
 #include "platform/file_names.h"
+#include "window/accessible_roles.h"
 #include "window/frame_tools.h"
 #include "window/orvane_form.h"
 #include "window/stop_when_dialog.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -57,6 +59,12 @@ void KeptFrames::add_actions(QMenu& menu) {
     // The check mark follows recording(), not the click: the click only asks.
     connect(record_action, &QAction::triggered, this, [this] { record_triggered(); });
     connect(stop_when_action, &QAction::triggered, this, [this] { stop_when_triggered(); });
+    // Armed as soon as AR is chosen, stopped as soon as the run ends, not a frame later.
+    if (auto* ar = window_.findChild<QRadioButton*>(QStringLiteral("Auto_run")))
+        connect(ar, &QRadioButton::toggled, this, [this] {
+            if (!conditions_.empty())
+                show_stop_status();
+        });
 }
 
 void KeptFrames::set_history_frames(std::size_t frames) {
@@ -121,6 +129,39 @@ void KeptFrames::stop_recording() {
 
 void KeptFrames::set_stop_conditions(std::vector<StopCondition> conditions) {
     conditions_ = std::move(conditions);
+    fired_by_.clear();
+    show_stop_status();
+}
+
+bool KeptFrames::running() const {
+    const auto* ar = window_.findChild<QRadioButton*>(QStringLiteral("Auto_run"));
+    return ar && ar->isChecked();
+}
+
+QString KeptFrames::stop_status() const {
+    const bool running = this->running();
+    return qs(stop_status_text(conditions_, running, fired_by_,
+                               fired_by_.empty() ? std::string()
+                                                 : arrival_text(fired_ms_).toStdString()));
+}
+
+ScreenNote KeptFrames::stop_note() const {
+    const bool fired = !running() && !fired_by_.empty();
+    return {stop_status().toStdString(), fired ? kStopFiredColour : kStopArmedColour};
+}
+
+void KeptFrames::show_stop_status() {
+    const QString status = stop_status();
+    if (stop_when_action)
+        stop_when_action->setToolTip(
+            status.isEmpty() ? QStringLiteral("Stop acquisition at a frame that meets a condition")
+                             : status);
+    // Heard on the run mode's buttons, where a screen reader user looks for why it stopped.
+    for (const char* name : {"Auto_run", "One_shoot"})
+        if (auto* b = window_.findChild<QRadioButton*>(QString::fromLatin1(name)))
+            set_description(b, status);
+    window_.describe_screen();
+    window_.show_screen_notes();
 }
 
 void KeptFrames::frame_shown(const Frame& shown) {
@@ -164,8 +205,14 @@ void KeptFrames::frame_shown(const Frame& shown) {
     model_->add(std::move(entry));
     if (failed)
         recording_failed(*failed);
+    if (may_stop) {
+        fired_by_ = met ? met->text : std::string();
+        fired_ms_ = clock();
+    }
     if (met)
         window_.acquisition().request_stop();
+    if (!conditions_.empty())
+        show_stop_status();
 }
 
 void KeptFrames::recording_failed(const FrameRecorder::Written& w) {

@@ -5,6 +5,7 @@
 
 #include "core/analysis/stop_condition.h"
 #include "core/files/frame_recording.h"
+#include "drawing/screen_notes.h"
 #include "window/history_window.h"
 
 #include <QObject>
@@ -54,6 +55,10 @@ class KeptFrames : public QObject {
 
     void set_stop_conditions(std::vector<StopCondition> conditions);
     const std::vector<StopCondition>& stop_conditions() const { return conditions_; }
+    // Armed, fired, or nothing to say (stop_status_text), for the screen, the Stop when...
+    // entry's tooltip and the run mode's accessible description.
+    QString stop_status() const;
+    ScreenNote stop_note() const;
 
     // After every frame drawn: a cycle, a single sweep, a load.
     void frame_shown(const Frame& frame);
@@ -68,6 +73,8 @@ class KeptFrames : public QObject {
     void recording_failed(const FrameRecorder::Written& w);
     void stop_when_triggered();
     void show_entry_in_main_window(const HistoryEntry& entry);
+    void show_stop_status();
+    bool running() const; // in AR
 
     Orvane& window_;
     HistoryModel* model_ = nullptr;
@@ -75,6 +82,9 @@ class KeptFrames : public QObject {
     std::optional<FrameRecorder> recorder_;
     QPointer<QMessageBox> failure_notice_; // while it is up
     std::vector<StopCondition> conditions_;
+    // The condition the last frame from the port met, and when it came; empty once one met none.
+    std::string fired_by_;
+    int64_t fired_ms_ = 0;
     bool putting_back_ = false;
 };
 

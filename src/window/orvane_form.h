@@ -113,6 +113,9 @@ class Orvane : public QWidget {
     std::string Rx_data() const { return frame_->text(); }
     // The drawing surface's view.
     ScreenView* view() const { return screen_view; }
+    // The legend of the overlays, a lost port and the stop conditions' state, over the screen's
+    // picture.
+    void show_screen_notes();
     // The screen's tooltip, naming what is drawn besides the live frame.
     void describe_screen();
     // The shown frame drawn again with what is on now (after a change in the Display menu):
@@ -282,8 +285,6 @@ class Orvane : public QWidget {
     // through its frame.
     bool run_port_dialog(const std::string& reason);
     void show_port_state();
-    // The legend of the overlays and a lost port, over the screen's picture.
-    void show_screen_notes();
 
     // The option control of a row of a group.
     QRadioButton* option_control(PanelGroup group, int row) const;

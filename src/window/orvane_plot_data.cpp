@@ -2,6 +2,8 @@
 
 #include "core/frame/frame.h"
 #include "drawing/screen_notes.h"
+#include "window/frame_tools.h"
+#include "window/kept_frames.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
@@ -67,6 +69,8 @@ void Orvane::show_screen_notes() {
     }
     if (acquisition_->lost())
         notes.lost = lost_port_note(acquisition_->port().CommPort());
+    if (frame_tools && frame_tools->kept_frames)
+        notes.stop = frame_tools->kept_frames->stop_note();
     screen_view->set_notes(notes);
 }
 

@@ -4,6 +4,8 @@
 #include "core/panel/front_panel.h"
 #include "core/texts/spoken_texts.h"
 #include "window/accessible_roles.h"
+#include "window/frame_tools.h"
+#include "window/kept_frames.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
@@ -115,6 +117,9 @@ void Orvane::describe_screen() {
     if (said_averaged_)
         tip += QStringLiteral("\nThe frame shown is the ") +
                QString::fromStdString(frame_note(*frame_));
+    if (frame_tools && frame_tools->kept_frames)
+        if (const QString stop = frame_tools->kept_frames->stop_status(); !stop.isEmpty())
+            tip += QStringLiteral("\n\n") + stop;
     if (tip != screen_view->toolTip())
         screen_view->setToolTip(tip);
 }

@@ -17,9 +17,12 @@ StopWhenDialog::StopWhenDialog(const std::vector<StopCondition>& armed, QWidget*
     auto* intro = new QLabel(
         QStringLiteral("Acquisition stops, as with SS, at the first new frame that meets any of "
                        "these conditions, one a line:\n"
-                       "CH1.vpp>2.5    CH2.freq<45    CH1.max>=1.2    CH2.clipped=yes\n"
+                       "CH1.vpp>2.5    CH2.freq<45 Hz    CH1.max>=1.2    CH2.clipped=yes\n"
                        "Measurements: vpp, max, min, mean, rms, freq, period, duty, clipped; in "
-                       "V, Hz, s, and duty as a fraction.\nLeave it empty to stop on nothing."),
+                       "V, Hz, s, and duty as a fraction, or with a unit (25 mV, 1.5 kHz, 2 ms, "
+                       "40 %).\nA channel alone is its signal: CH1>5 stops once CH1 goes above "
+                       "5 V (CH1.max>5), CH1<-1 once it goes below -1 V.\nLeave it empty to stop "
+                       "on nothing."),
         this);
     intro->setWordWrap(true);
     text = new QPlainTextEdit(this);

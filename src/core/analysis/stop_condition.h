@@ -33,7 +33,10 @@ struct ParsedStopCondition {
 };
 
 // Blanks around the parts are allowed, letter case is not significant, and the number is read
-// with a point for decimals whatever the locale; a unit after it is refused rather than guessed.
+// with a point for decimals whatever the locale. A unit may follow it ("5 V", "25mV", "45 Hz",
+// "2 ms", "50 %"), its prefix in SI's case, and must be the measurement's own. A channel alone
+// names its signal: "CH1>5" is CH1.max>5 (the trace goes above 5 V), "CH1<-1" CH1.min<-1, and
+// with a unit of frequency, time or share "CH1<45 Hz" is CH1.freq<45, and so on.
 ParsedStopCondition parse_stop_condition(std::string_view text);
 
 // The conditions of `lines`, one a line; blank lines are skipped. The reason names the first line
@@ -47,6 +50,12 @@ StopConditionList read_stop_conditions(std::string_view lines);
 // A value that is not there (no frequency in a flat or too short trace) meets no condition.
 bool condition_met(const StopCondition& condition, const Measurements& ch1,
                    const Measurements& ch2);
+// What the window says of its conditions: "Stop armed: CH1.vpp>2.5" (and "+ 2 more") while the
+// acquisition runs, "Stopped by CH1.vpp>2.5 at 19:39:00.123" once a frame met one and until the
+// run goes on; empty with no condition, or in one-shot before any stopped the run.
+std::string stop_status_text(const std::vector<StopCondition>& conditions, bool running,
+                             std::string_view fired_by, std::string_view fired_at);
+
 // The first condition the measurements meet, or none.
 const StopCondition* first_condition_met(const std::vector<StopCondition>& conditions,
                                          const Measurements& ch1, const Measurements& ch2);
