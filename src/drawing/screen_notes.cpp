@@ -84,6 +84,9 @@ void paint_screen_notes(QPainter& painter, const QFont& font, const ScreenNotes&
     painter.setFont(font);
     const QFontMetrics m(font);
     for (const PlacedNote& note : place_screen_notes(font, notes)) {
+        // On black, so that a dim colour stays readable over the traces it names.
+        painter.fillRect(QRect(note.top_left, QSize(m.horizontalAdvance(note.text), m.height())),
+                         Qt::black);
         painter.setPen(QColor(note.colour));
         painter.drawText(
             QRect(note.top_left, QSize(m.horizontalAdvance(note.text) + 1, m.height())),

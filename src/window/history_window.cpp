@@ -253,12 +253,18 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     // Above the list, in the order Tab takes them.
     show_choice = new QComboBox(this);
     show_choice->setObjectName(QStringLiteral("history_show"));
+    // As wide as the list needs, not as its longest choice: the window is wide enough already.
+    show_choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    show_choice->setMinimumContentsLength(10);
     auto* show_label = new QLabel(QStringLiteral("S&how:"), this);
     show_label->setBuddy(show_choice);
     find_text = new QLineEdit(this);
     find_text->setObjectName(QStringLiteral("history_find"));
     find_text->setPlaceholderText(QStringLiteral("text in any column"));
     find_text->setClearButtonEnabled(true);
+    find_text->setMinimumWidth(
+        find_text->fontMetrics().horizontalAdvance(QStringLiteral("0000.000 mV")));
+    find_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* find_label = new QLabel(QStringLiteral("&Find:"), this);
     find_label->setBuddy(find_text);
     follow_newest = new QCheckBox(QStringLiteral("F&ollow newest"), this);
