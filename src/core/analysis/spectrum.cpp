@@ -44,23 +44,34 @@ struct SineFit {
     double amplitude = 0; // hypot(a, b)
 };
 
-SineFit fit_sine(std::span<const double> volts, const std::vector<double>& w, double omega) {
-    // The normal equations of the three columns cos, sin and 1.
-    std::array<std::array<double, 4>, 3> m{};
+// What every fit of one frame shares: the window, and the samples and their sum as weighed.
+struct FitInput {
+    std::span<const double> w;
+    std::vector<double> wy;
+    double sum_w = 0, sum_wy = 0;
+};
+
+SineFit fit_sine(const FitInput& in, double omega) {
+    // The normal equations of the columns cos, sin and 1, summed in one pass.
+    double sc = 0, ss = 0, scc = 0, sss = 0, scs = 0, syc = 0, sys = 0;
     const std::complex<double> turn = std::polar(1.0, omega);
     std::complex<double> z = 1;
-    for (std::size_t i = 0; i < volts.size(); ++i, z *= turn) {
-        const std::array<double, 3> column{z.real(), z.imag(), 1.0};
-        for (std::size_t r = 0; r < 3; ++r) {
-            for (std::size_t c = 0; c < 3; ++c)
-                m[r][c] += w[i] * column[r] * column[c];
-            m[r][3] += w[i] * column[r] * volts[i];
-        }
+    for (std::size_t i = 0; i < in.wy.size(); ++i, z *= turn) {
+        const double c = z.real(), sn = z.imag();
+        const double wc = in.w[i] * c, ws = in.w[i] * sn;
+        sc += wc;
+        ss += ws;
+        scc += wc * c;
+        sss += ws * sn;
+        scs += wc * sn;
+        syc += in.wy[i] * c;
+        sys += in.wy[i] * sn;
     }
-    const std::array<double, 3> rhs{m[0][3], m[1][3], m[2][3]};
-    // Gaussian elimination; a column that adds nothing (sin near 0 Hz and half the sample rate)
-    // is left out rather than divided by almost nothing.
-    std::array<double, 3> p{};
+    std::array<std::array<double, 4>, 3> m{
+        {{scc, scs, sc, syc}, {scs, sss, ss, sys}, {sc, ss, in.sum_w, in.sum_wy}}};
+    const std::array<double, 3> rhs{syc, sys, in.sum_wy};
+    // Gauss-Jordan; a column that adds nothing (sin near 0 Hz and half the sample rate) is left
+    // out rather than divided by almost nothing.
     std::array<bool, 3> used{};
     for (std::size_t c = 0; c < 3; ++c) {
         std::size_t best = c;
@@ -68,7 +79,7 @@ SineFit fit_sine(std::span<const double> volts, const std::vector<double>& w, do
             if (std::fabs(m[r][c]) > std::fabs(m[best][c]))
                 best = r;
         std::swap(m[c], m[best]);
-        if (!(std::fabs(m[c][c]) > 1e-9 * (std::fabs(m[2][2]) + std::fabs(m[0][0]))))
+        if (!(std::fabs(m[c][c]) > 1e-9 * in.sum_w))
             continue;
         used[c] = true;
         for (std::size_t r = 0; r < 3; ++r)
@@ -78,49 +89,54 @@ SineFit fit_sine(std::span<const double> volts, const std::vector<double>& w, do
                     m[r][k] -= f * m[c][k];
             }
     }
+    std::array<double, 3> p{};
     for (std::size_t c = 0; c < 3; ++c)
         p[c] = used[c] ? m[c][3] / m[c][c] : 0;
-    // Rows were swapped only among themselves; the unknowns kept their order.
     return {p[0] * rhs[0] + p[1] * rhs[1] + p[2] * rhs[2], std::hypot(p[0], p[1])};
 }
 
-// The fitted sine's frequency, in bins, within a bin of `bin`: inside the window's main lobe
-// (two bins each side) the fit has one best frequency. A coarse look first, so that a
-// neighbour's bump never captures the finer search.
-std::pair<double, double> fitted_peak(std::span<const double> volts, const std::vector<double>& w,
-                                      int bin) {
+// The fitted sine's frequency, in bins, near `bin`, and its amplitude. A first guess from the
+// three bins around the peak (a parabola through their levels in dB); then the fit's own best,
+// found by parabolas through three fits a tenth, a hundredth and a thousandth of a bin apart.
+// Inside the window's main lobe (two bins each side) the fit has one best frequency.
+std::pair<double, double> fitted_peak(std::span<const double> volts, std::span<const double> w,
+                                      std::span<const double> dbv, int bin) {
+    FitInput in{w, std::vector<double>(volts.size()), 0, 0};
+    for (std::size_t i = 0; i < volts.size(); ++i) {
+        in.wy[i] = w[i] * volts[i];
+        in.sum_w += w[i];
+        in.sum_wy += in.wy[i];
+    }
     const double to_omega = 2 * std::numbers::pi / kSpectrumLength;
     const double low = std::max(bin - 1.0, 0.5), high = std::min(bin + 1.0, kSpectrumLength / 2.0);
-    const auto explained = [&](double b) { return fit_sine(volts, w, b * to_omega).explained; };
-    constexpr double kStep = 0.125;
-    double best = bin, best_explained = explained(bin);
-    for (double b = low; b <= high; b += kStep)
-        if (const double e = explained(b); e > best_explained) {
-            best = b;
-            best_explained = e;
-        }
-    // Golden section over the step either side of the best of the coarse look.
-    const double phi = (std::sqrt(5.0) - 1) / 2;
-    double a = std::max(best - kStep, low), d = std::min(best + kStep, high);
-    double b = d - phi * (d - a), c = a + phi * (d - a);
-    double eb = explained(b), ec = explained(c);
-    while (d - a > 1e-9) {
-        if (eb >= ec) {
-            d = c;
-            c = b;
-            ec = eb;
-            b = d - phi * (d - a);
-            eb = explained(b);
-        } else {
-            a = b;
-            b = c;
-            eb = ec;
-            c = a + phi * (d - a);
-            ec = explained(c);
-        }
+    const auto explained = [&](double b) { return fit_sine(in, b * to_omega).explained; };
+
+    double at = bin;
+    const auto k = static_cast<std::size_t>(bin);
+    if (k >= 1 && k + 1 < dbv.size()) {
+        const double a = dbv[k - 1], b = dbv[k], c = dbv[k + 1];
+        if (const double bend = a - 2 * b + c; bend < 0)
+            at += std::clamp(0.5 * (a - c) / bend, -0.5, 0.5);
     }
-    const double at = (a + d) / 2;
-    return {at, fit_sine(volts, w, at * to_omega).amplitude};
+    for (const double h : {0.1, 0.01, 0.001}) {
+        double left = explained(std::max(at - h, low)), mid = explained(at),
+               right = explained(std::min(at + h, high));
+        // Walk uphill until the middle is the highest of the three (a few steps at most: the
+        // first guess is within a bin, the later ones within a step of the last).
+        for (int step = 0; step < 20 && (left > mid || right > mid); ++step) {
+            const double to = left > right ? -h : h;
+            if (at + to < low || at + to > high)
+                break;
+            at += to;
+            (to < 0 ? right : left) = mid;
+            mid = to < 0 ? left : right;
+            (to < 0 ? left : right) = explained(at + to);
+        }
+        if (const double bend = left - 2 * mid + right; bend < 0)
+            at += std::clamp(h * (left - right) / (2 * bend), -h, h);
+        at = std::clamp(at, low, high);
+    }
+    return {at, fit_sine(in, at * to_omega).amplitude};
 }
 
 } // namespace
@@ -154,7 +170,7 @@ Spectrum spectrum(std::span<const double> volts, double seconds_per_sample) {
         std::any_of(volts.begin(), volts.end(), [&](double v) { return v != volts.front(); }))
         s.peak_bin = static_cast<int>(top - s.dbv.begin());
     if (s.peak_bin && s.bin_hz > 0) {
-        const auto [at, amplitude] = fitted_peak(volts.first(n), w, *s.peak_bin);
+        const auto [at, amplitude] = fitted_peak(volts.first(n), w, s.dbv, *s.peak_bin);
         s.peak_frequency = at * s.bin_hz;
         const double rms = amplitude / std::numbers::sqrt2;
         s.peak_dbv =
