@@ -198,6 +198,9 @@ TEST_F(HistoryWindowTest, ColumnsSortByTheirValuesAndShowAndFindKeepTheRowsAsked
         window->control<QRadioButton>("Auto_run")->click();
         cycle(amplitude);
     }
+    kept->add_history_choice({QStringLiteral("Small"), [=](const HistoryEntry& e) {
+                                  return e.ch1().peak_to_peak <= between;
+                              }});
     kept->open_history();
     HistoryWindow* h = kept->history_window();
     const QAbstractItemModel* view = h->list()->model();
@@ -243,11 +246,14 @@ TEST_F(HistoryWindowTest, ColumnsSortByTheirValuesAndShowAndFindKeepTheRowsAsked
     choose(QStringLiteral("All frames"));
     EXPECT_EQ(view->rowCount(), 6);
 
-    // Another kind of frame comes in as a choice of its own.
-    h->add_choice({QStringLiteral("Large"),
-                   [=](const HistoryEntry& e) { return e.ch1().peak_to_peak > between; }});
+    // Another kind of frame comes in as a choice of its own, also once the window is open.
+    kept->add_history_choice({QStringLiteral("Large"), [=](const HistoryEntry& e) {
+                                  return e.ch1().peak_to_peak > between;
+                              }});
     choose(QStringLiteral("Large"));
     EXPECT_EQ(view->rowCount(), 3);
+    choose(QStringLiteral("Small"));
+    EXPECT_EQ(column(HistoryModel::StoppedBy), (std::vector<std::string>{"", "", ""}));
 }
 
 } // namespace

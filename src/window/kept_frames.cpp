@@ -67,6 +67,12 @@ void KeptFrames::add_actions(QMenu& menu) {
         });
 }
 
+void KeptFrames::add_history_choice(HistoryChoice choice) {
+    if (history_window_)
+        history_window_->add_choice(choice);
+    history_choices_.push_back(std::move(choice));
+}
+
 void KeptFrames::set_history_frames(std::size_t frames) {
     if (history_window_) {
         delete history_window_;
@@ -81,6 +87,8 @@ void KeptFrames::open_history() {
         history_window_ = new HistoryWindow(*model_, &window_);
         if (window_.frame_tools)
             give_tool_window_keys(*history_window_, window_.frame_tools->window_keys());
+        for (const HistoryChoice& c : history_choices_)
+            history_window_->add_choice(c);
         history_window_->show_message = [this](const QString& title, const QString& text) {
             window_.show_message(title, text);
         };

@@ -47,6 +47,9 @@ class KeptFrames : public QObject {
     // Null until first opened.
     HistoryWindow* history_window() const { return history_window_; }
     void open_history();
+    // A further choice of the History's Show (triggered frames, failed limits...), there from
+    // the window's first opening on.
+    void add_history_choice(HistoryChoice choice);
 
     // Empty when the recording began, else why not (the folder is not one, cannot be made).
     std::string start_recording(const QString& folder);
@@ -82,6 +85,7 @@ class KeptFrames : public QObject {
     std::optional<FrameRecorder> recorder_;
     QPointer<QMessageBox> failure_notice_; // while it is up
     std::vector<StopCondition> conditions_;
+    std::vector<HistoryChoice> history_choices_;
     // The condition the last frame from the port met, and when it came; empty once one met none.
     std::string fired_by_;
     int64_t fired_ms_ = 0;
