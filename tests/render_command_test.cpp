@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--render", "a.txt"},
                     2,
                     {},
-                    "orvane: --render needs --png, --csv, --sr or --measure" + kTryHelp,
+                    "orvane: --render needs --png, --csv, --sr, --measure or --limit" + kTryHelp,
                     {},
                     {}},
         CommandCase{"NoFile",

@@ -37,6 +37,12 @@ struct Options {
         "example CH1.vpp>2.5 or CH2.freq<45: a name of --measure in V, Hz, s or "
         "duty as a fraction. May be given more than once; any one stops.",
         "expr");
+    QCommandLineOption limit = QCommandLineOption(
+        "limit",
+        "A limit each frame's measurements must keep to, as CH1.vpp=3.9..4.1 (a range) or "
+        "CH2.freq>=45 (one bound): a name of --measure in V, Hz, s or duty as a fraction. May be "
+        "given more than once; a frame passes when it keeps to them all.",
+        "expr");
     QCommandLineOption render = QCommandLineOption(
         "render", "Read the waveform files given (a folder: its *.txt files in name order) and "
                   "write what the options below ask for, without a window, a display or a port.");
@@ -64,6 +70,9 @@ struct Options {
         "With --measure: text (the default), csv (a header, then a row per file) or json (an "
         "object per file, one a line).",
         "format");
+    QCommandLineOption stats = QCommandLineOption(
+        "stats", "With --measure: after the files, the count, mean, minimum, maximum and "
+                 "standard deviation of each measurement over them all.");
     QCommandLineOption reference = QCommandLineOption(
         "reference", "Draw the traces of waveform file <file> under the live ones, in dim colours.",
         "file");
@@ -135,11 +144,12 @@ CommandLine read_command_line(int argc, char** argv) {
         QStringLiteral("The front panel of a two-channel digital storage oscilloscope on a serial "
                        "line (115200 bit/s, 8N1)."));
     const Options options;
-    parser.addOptions({options.help, options.version, options.port, options.history, options.record,
-                       options.stop_when, options.reference, options.math, options.average,
-                       options.persistence, options.trigger, options.render, options.files_from,
-                       options.null, options.png, options.csv, options.sr, options.measure,
-                       options.format});
+    parser.addOptions({options.help,   options.version,    options.port,        options.history,
+                       options.record, options.stop_when,  options.limit,       options.reference,
+                       options.math,   options.average,    options.persistence, options.trigger,
+                       options.render, options.files_from, options.null,        options.png,
+                       options.csv,    options.sr,         options.measure,     options.format,
+                       options.stats});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
         QStringLiteral("files"),
@@ -156,7 +166,7 @@ CommandLine read_command_line(int argc, char** argv) {
     if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {
         for (const QCommandLineOption* o :
              {&options.files_from, &options.null, &options.png, &options.csv, &options.sr,
-              &options.measure, &options.format})
+              &options.measure, &options.format, &options.stats, &options.limit})
             if (parser.isSet(*o))
                 return usage_error(
                     QStringLiteral("--%1 goes only with --render").arg(o->names().first()));
@@ -208,6 +218,13 @@ CommandLine read_command_line(int argc, char** argv) {
             return usage_error(QStringLiteral("--stop-when '%1': %2")
                                    .arg(text, QString::fromStdString(parsed.why)));
         line.stop_when.push_back(std::move(*parsed.condition));
+    }
+    for (const QString& text : parser.values(options.limit)) {
+        ParsedLimit parsed = parse_limit(text.toStdString());
+        if (!parsed.limit)
+            return usage_error(
+                QStringLiteral("--limit '%1': %2").arg(text, QString::fromStdString(parsed.why)));
+        line.limits.push_back(std::move(*parsed.limit));
     }
     if (parser.isSet(options.reference)) {
         line.display.reference = parser.value(options.reference);
@@ -269,6 +286,8 @@ CommandLine read_command_line(int argc, char** argv) {
         line.render.csv = parser.value(options.csv);
         line.render.sr = parser.value(options.sr);
         line.render.measure = parser.isSet(options.measure);
+        line.render.stats = parser.isSet(options.stats);
+        line.render.limits = line.limits;
         line.render.files_from = parser.value(options.files_from);
         line.render.nul_separated = parser.isSet(options.null);
         if (parser.isSet(options.files_from) && line.render.files_from.isEmpty())
@@ -283,8 +302,17 @@ CommandLine read_command_line(int argc, char** argv) {
             (parser.isSet(options.sr) && line.render.sr.isEmpty()))
             return usage_error(QStringLiteral("--png, --csv and --sr need a name"));
         if (line.render.png.isEmpty() && line.render.csv.isEmpty() && line.render.sr.isEmpty() &&
-            !line.render.measure)
-            return usage_error(QStringLiteral("--render needs --png, --csv, --sr or --measure"));
+            !line.render.measure && line.render.limits.empty())
+            return usage_error(
+                QStringLiteral("--render needs --png, --csv, --sr, --measure or --limit"));
+        if (line.render.stats && !line.render.measure)
+            return usage_error(QStringLiteral("--stats goes only with --measure"));
+        // A file has no math trace to hold to a limit unless --math draws one.
+        for (const MeasurementLimit& l : line.render.limits)
+            if (l.trace == StatisticsTrace::Math && !line.display.math)
+                return usage_error(QStringLiteral("--limit '%1' needs --math, which draws the "
+                                                  "math trace")
+                                       .arg(QString::fromStdString(l.text)));
         if (parser.isSet(options.format)) {
             if (!line.render.measure)
                 return usage_error(QStringLiteral("--format goes only with --measure"));

@@ -2,6 +2,7 @@
 // The command line, read before any window system is touched: --help and --version must work
 // on a machine without a display, and a mistake must end the program before a window opens.
 
+#include "core/analysis/measurement_limits.h"
 #include "core/analysis/stop_condition.h"
 #include "core/frame/frame_history.h"
 #include "core/overlays/display_choices.h"
@@ -28,6 +29,10 @@ struct RenderRequest {
     // --measure as lines per channel, as a CSV table of every file, or as a JSON object a file.
     enum class Format { Text, Csv, Json };
     Format format = Format::Text;
+    // --stats: after the files, a summary of their measurements over them all.
+    bool stats = false;
+    // --limit as often as given: each file passes or fails.
+    std::vector<MeasurementLimit> limits;
 };
 
 struct CommandLine {
@@ -49,6 +54,8 @@ struct CommandLine {
     std::size_t history = kDefaultHistoryFrames;
     QString record;
     std::vector<StopCondition> stop_when;
+    // --limit EXPR as often as given: what each frame's measurements must keep to.
+    std::vector<MeasurementLimit> limits;
 
     RenderRequest render;
 

@@ -2,8 +2,11 @@
 
 #include "app/render_inputs.h"
 
+#include "core/analysis/measurement_limits.h"
+#include "core/analysis/measurement_statistics.h"
 #include "core/analysis/measurement_table.h"
 #include "core/analysis/measurements.h"
+#include "core/analysis/statistics_table.h"
 #include "core/files/file_name_text.h"
 #include "core/files/sample_export.h"
 #include "core/files/sigrok_session.h"
@@ -30,6 +33,7 @@ namespace {
 
 constexpr int kRefused = 1;
 constexpr int kUsageError = 2;
+constexpr int kOutsideLimits = 3;
 
 // One input and a name that is not a folder: that name. Otherwise the folder, with the
 // input's name and the suffix.
@@ -54,15 +58,20 @@ struct Output {
     QString path(const QString& input) const { return output_path(asked, input, suffix, folder); }
 };
 
-// The measurements of one file in the form asked for.
-std::string measured_text(const RenderRequest& r, bool several, const QString& input,
-                          const FrameSamples& f, const std::optional<MathOp>& math) {
+// Both channels of one file measured, and the math trace where one is drawn.
+MeasurementRow measured_row(const QString& input, const FrameSamples& f,
+                            const std::optional<MathOp>& math) {
     MeasurementRow row{shown(input), measure_channel(f.ch1, f.Tbase_scale),
                        measure_channel(f.ch2, f.Tbase_scale), std::nullopt};
     if (math) {
         const MathSamples m = math_samples(f, *math);
         row.math = measure_volts(m.drawn_volts(), f.Tbase_scale, m.clipped);
     }
+    return row;
+}
+
+// The measurements of one file in the form asked for.
+std::string measured_text(const RenderRequest& r, bool several, const MeasurementRow& row) {
     switch (r.format) {
     case RenderRequest::Format::Csv:
         return measurement_csv_row(row);
@@ -77,6 +86,20 @@ std::string measured_text(const RenderRequest& r, bool several, const QString& i
     if (row.math)
         text += prefix + measurement_line("MATH", *row.math) + "\n";
     return text;
+}
+
+// The summary after the last file, in the form asked for.
+std::string statistics_summary(const RenderRequest& r, const FrameStatistics& stats, bool math,
+                               std::optional<std::size_t> failed) {
+    switch (r.format) {
+    case RenderRequest::Format::Csv:
+        return statistics_csv_rows(stats, math);
+    case RenderRequest::Format::Json:
+        return statistics_json_line(stats, math, failed);
+    case RenderRequest::Format::Text:
+        break;
+    }
+    return statistics_text(stats, math, failed);
 }
 
 } // namespace
@@ -172,6 +195,9 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
     const std::string date = now.toString(Qt::ISODate).toStdString();
     if (r.measure && r.format == RenderRequest::Format::Csv)
         out += measurement_csv_header("file", display.math.has_value());
+    FrameStatistics stats;
+    std::size_t outside = 0;
+    const bool limited = !r.limits.empty();
     // One for all the pictures: files of the same settings share its layer.
     ScreenRenderer renderer;
     keep_freed_memory_for_reuse();
@@ -208,12 +234,31 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
             else
                 fail(sr.path(input), session.why);
         }
-        if (r.measure)
-            out += measured_text(r, several, input, f, display.math);
+        if (r.measure || r.stats || limited) {
+            const MeasurementRow row = measured_row(input, f, display.math);
+            const FrameMeasurements m{row.ch1, row.ch2, row.math ? &*row.math : nullptr};
+            if (r.measure)
+                out += measured_text(r, several, row);
+            if (r.stats)
+                stats.add(row.ch1, row.ch2, m.math);
+            if (const auto broken = broken_limits(r.limits, m); !broken.empty()) {
+                ++outside;
+                err += "orvane: " + row.label +
+                       " is outside its limits: " + broken_limits_text(broken, m) + "\n";
+            }
+        }
         if (file_done && !file_done())
             break;
     }
-    return failed ? kRefused : status;
+    if (r.stats)
+        out += statistics_summary(r, stats, display.math.has_value(),
+                                  limited ? std::optional(outside) : std::nullopt);
+    if (failed)
+        return kRefused;
+    // A file that could not be read was not held to the limits either: that says more.
+    if (status == 0 && outside > 0)
+        status = kOutsideLimits;
+    return status;
 }
 
 } // namespace orvane
