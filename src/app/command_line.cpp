@@ -166,7 +166,7 @@ CommandLine read_command_line(int argc, char** argv) {
     if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {
         for (const QCommandLineOption* o :
              {&options.files_from, &options.null, &options.png, &options.csv, &options.sr,
-              &options.measure, &options.format, &options.stats, &options.limit})
+              &options.measure, &options.format, &options.stats})
             if (parser.isSet(*o))
                 return usage_error(
                     QStringLiteral("--%1 goes only with --render").arg(o->names().first()));

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     orvane::KeptFrames& kept = *window.frame_tools->kept_frames;
     kept.set_history_frames(command_line.history);
     kept.set_stop_conditions(command_line.stop_when);
+    window.frame_tools->set_limits(command_line.limits, false);
     if (!command_line.record.isEmpty()) {
         if (const std::string why = kept.start_recording(command_line.record); !why.empty()) {
             const QString folder = orvane::absolute_name(command_line.record);

@@ -11,12 +11,15 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -48,6 +51,27 @@ void announce_cell(QTableWidget* table, int row, int column) {
     if (QAccessibleInterface* cell = cells->cellAt(row, column)) {
         QAccessibleEvent changed(cell, QAccessible::NameChanged);
         tell_readers(changed);
+    }
+}
+
+constexpr std::array<const char*, 4> kStatisticColumns{"mean", "sd", "min", "max"};
+constexpr int kStatisticsPerTrace = static_cast<int>(kStatisticColumns.size());
+const QColor kTraceColours[3] = {QColor(0x00, 0x80, 0x00), QColor(0xc0, 0x00, 0x00),
+                                 QColor(0xa0, 0x00, 0xa0)};
+// A value outside its limit.
+const QColor kOutside(0xff, 0xd0, 0xd0);
+
+// In the unit of its row, as the values beside it.
+std::string statistic_text(std::size_t row, double value) {
+    switch (row) {
+    case 5:
+        return hertz_text(value);
+    case 6:
+        return seconds_text(value);
+    case 7:
+        return duty_text(value);
+    default:
+        return volts_text(value);
     }
 }
 
@@ -114,9 +138,42 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     frame_note_->setObjectName(QStringLiteral("frame_note"));
     frame_note_->hide();
     box->addWidget(frame_note_);
+    bar_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(bar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    reset = new QPushButton(QStringLiteral("Reset"), bar_);
+    reset->setToolTip(QStringLiteral("Start the statistics and the pass and fail counts again"));
+    frames_ = new QLabel(bar_);
+    auto* over_label = new QLabel(QStringLiteral("Over"), bar_);
+    over = new QSpinBox(bar_);
+    over->setRange(0, static_cast<int>(kMostStatisticsFrames));
+    over->setSpecialValueText(QStringLiteral("all frames"));
+    over->setSuffix(QStringLiteral(" frames"));
+    over->setAccessibleName(QStringLiteral("Statistics over the last frames"));
+    over_label->setBuddy(over);
+    // 1 is no window of frames: from 0 the arrow goes to the smallest, and back.
+    connect(over, &QSpinBox::valueChanged, this, [this](int n) {
+        if (n == 1)
+            over->setValue(over->property("last").toInt() == 0 ? 2 : 0);
+        over->setProperty("last", over->value());
+    });
+    verdicts_ = new QLabel(bar_);
+    bar->addWidget(reset);
+    bar->addWidget(frames_);
+    bar->addStretch(1);
+    bar->addWidget(verdicts_);
+    bar->addWidget(over_label);
+    bar->addWidget(over);
+    bar_->hide();
+    box->addWidget(bar_);
     box->addWidget(
         footnote(QStringLiteral("Volts from mid-scale (0x8000 = 0 V); samples 3 to 511."), this));
     box->setSizeConstraint(QLayout::SetFixedSize);
+    menu().addSeparator();
+    statistics = menu().addAction(QStringLiteral("Statistics"));
+    statistics->setCheckable(true);
+    limits = menu().addAction(QStringLiteral("Limits..."));
+    connect(statistics, &QAction::toggled, this, [this](bool on) { show_statistics(on); });
     ensurePolished();
     fit_rows();
 }
@@ -249,6 +306,142 @@ QString MeasurementsWindow::math_heading() const {
 
 bool MeasurementsWindow::shows_math() const {
     return table_->columnCount() == 3;
+}
+
+// A table of its own, made the first time it is asked for: until then the window is the one it
+// always was, for the eye and for a screen reader, and the values' table keeps its columns.
+void MeasurementsWindow::show_statistics(bool on) {
+    if (on && !statistics_table_) {
+        statistics_table_ = new QTableWidget(static_cast<int>(kMeasurementRows.size()), 0, this);
+        QTableWidget* t = statistics_table_;
+        t->setObjectName(QStringLiteral("statistics"));
+        t->setAccessibleName(QStringLiteral("Statistics over the frames"));
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setShowGrid(false);
+        t->setFocusPolicy(Qt::StrongFocus);
+        t->setItemDelegate(new ValueCellDelegate(t));
+        for (std::size_t r = 0; r < kMeasurementRows.size(); ++r)
+            t->setVerticalHeaderItem(
+                static_cast<int>(r),
+                new QTableWidgetItem(*table_->verticalHeaderItem(static_cast<int>(r))));
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        t->horizontalHeader()->setDefaultSectionSize(95);
+        t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(table_) + 1, t);
+        // The wider table below does not stretch the values' one.
+        layout()->setAlignment(table_, Qt::AlignLeft);
+        set_statistics_columns(2);
+        QHeaderView* rows = t->verticalHeader();
+        rows->setSectionResizeMode(QHeaderView::ResizeToContents);
+        t->resizeRowsToContents();
+        rows->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    if (statistics_table_)
+        statistics_table_->setVisible(on);
+    bar_->setVisible(on || !verdicts_->text().isEmpty());
+}
+
+void MeasurementsWindow::set_statistics_columns(int traces) {
+    QTableWidget* t = statistics_table_;
+    const int columns = traces * kStatisticsPerTrace;
+    if (t->columnCount() == columns)
+        return;
+    const int before = t->columnCount();
+    t->setColumnCount(columns);
+    const QFont numbers = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (int c = before; c < columns; ++c) {
+        const int trace = c / kStatisticsPerTrace;
+        auto* head = new QTableWidgetItem(
+            (trace < 2 ? QStringLiteral("CH%1 ").arg(trace + 1) : QStringLiteral("Math ")) +
+            QLatin1String(kStatisticColumns[static_cast<std::size_t>(c % kStatisticsPerTrace)]));
+        head->setForeground(kTraceColours[trace]);
+        head->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setHorizontalHeaderItem(c, head);
+        for (int r = 0; r < t->rowCount(); ++r) {
+            auto* v = new QTableWidgetItem(QString::fromUtf8(kNoValue.data()));
+            v->setFont(numbers);
+            v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            v->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            t->setItem(r, c, v);
+        }
+    }
+}
+
+bool MeasurementsWindow::shows_statistics() const {
+    return statistics->isChecked();
+}
+
+void MeasurementsWindow::show_watch(const FrameWatch& watch,
+                                    const std::vector<const MeasurementLimit*>& broken, bool math) {
+    const std::size_t n = watch.statistics().frames();
+    frames_->setText(n == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(n));
+    const QString verdicts = watch.limits().empty() ? QString()
+                                                    : QStringLiteral("Limits: %1 passed, %2 failed")
+                                                          .arg(watch.passed())
+                                                          .arg(watch.failed());
+    if (verdicts != verdicts_->text()) {
+        verdicts_->setText(verdicts);
+        verdicts_->setStyleSheet(watch.failed() > 0 ? QStringLiteral("color: #c00000") : QString());
+        bar_->setVisible(shows_statistics() || !verdicts.isEmpty());
+    }
+    if (shows_statistics() && statistics_table_) {
+        const int traces = math ? 3 : 2;
+        set_statistics_columns(traces);
+        for (int t = 0; t < traces; ++t)
+            for (std::size_t r = 0; r < kMeasurementRows.size(); ++r) {
+                const StatisticsSummary s =
+                    watch.statistics().of(static_cast<StatisticsTrace>(t), r).summary();
+                const double values[] = {s.mean, s.deviation, s.minimum, s.maximum};
+                for (int k = 0; k < kStatisticsPerTrace; ++k) {
+                    QTableWidgetItem* item =
+                        statistics_table_->item(static_cast<int>(r), t * kStatisticsPerTrace + k);
+                    const QString text =
+                        s.count == 0 ? QString::fromUtf8(kNoValue.data())
+                                     : qs(statistic_text(r, values[static_cast<std::size_t>(k)]));
+                    if (item->text() != text)
+                        item->setText(text);
+                }
+            }
+    }
+    // The values the last frame had outside their limits, with the limit they broke.
+    for (int t = 0; t < table_->columnCount(); ++t)
+        for (std::size_t r = 0; r < kMeasurementRows.size(); ++r) {
+            QString outside;
+            for (const MeasurementLimit* l : broken)
+                if (static_cast<int>(l->trace) == t && l->quantity == kMeasurementFields[r].name)
+                    outside += (outside.isEmpty() ? QString() : QStringLiteral(", ")) + qs(l->text);
+            const QString tip =
+                outside.isEmpty() ? QString() : QStringLiteral("Outside ") + outside;
+            QTableWidgetItem* item = table_->item(static_cast<int>(r), t);
+            if (item->toolTip() == tip)
+                continue;
+            item->setToolTip(tip);
+            item->setData(Qt::BackgroundRole, outside.isEmpty() ? QVariant() : QVariant(kOutside));
+        }
+}
+
+QString MeasurementsWindow::statistic(int channel, std::size_t row, std::size_t which) const {
+    const QTableWidgetItem* item =
+        statistics_table_
+            ? statistics_table_->item(static_cast<int>(row),
+                                      (channel - 1) * kStatisticsPerTrace + static_cast<int>(which))
+            : nullptr;
+    return item ? item->text() : QString();
+}
+
+QString MeasurementsWindow::frames_text() const {
+    return frames_->text();
+}
+
+QString MeasurementsWindow::verdicts_text() const {
+    return verdicts_->text();
+}
+
+bool MeasurementsWindow::marked(int channel, std::size_t row) const {
+    const QTableWidgetItem* item = table_->item(static_cast<int>(row), channel - 1);
+    return item && item->data(Qt::BackgroundRole).isValid();
 }
 
 SpectrumWindow::SpectrumWindow(QWidget* parent) : AnalysisWindow(parent) {

@@ -2,6 +2,7 @@
 // The windows that follow the shown frame: measurements, spectrum and XY. Each is a separate
 // top-level window that the screen's context menu opens; none of them changes the front panel.
 
+#include "core/analysis/frame_watch.h"
 #include "core/analysis/measurements.h"
 #include "core/analysis/spectrum.h"
 #include "core/analysis/xy_geometry.h"
@@ -22,6 +23,8 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace orvane {
@@ -90,6 +93,28 @@ class MeasurementsWindow : public AnalysisWindow {
     bool shows_math() const;
     QTableWidget* table() const { return table_; }
 
+    // Checked: under the values, a second table of each trace's mean, standard deviation,
+    // minimum and maximum over the frames, and a bar: Reset, the count of frames and how many
+    // the statistics are over. Unchecked at the start, and then the window is as it always was.
+    QAction* statistics = nullptr;
+    // The Limits dialog; while limits are set the bar shows how many frames passed and failed,
+    // and a value outside its limit is marked.
+    QAction* limits = nullptr;
+    QPushButton* reset = nullptr;
+    // 0 ("all frames"): every frame since the reset; else the last so many.
+    QSpinBox* over = nullptr;
+    // The figures of `watch` on view, the values of the last frame outside `broken` marked.
+    void show_watch(const FrameWatch& watch, const std::vector<const MeasurementLimit*>& broken,
+                    bool math);
+    bool shows_statistics() const;
+    QTableWidget* statistics_table() const { return statistics_table_; }
+    // For the tests: the statistic `which` (0 mean, 1 deviation, 2 minimum, 3 maximum) of row
+    // `row` of channel 1 or 2 (3 the math trace), the bar's texts, and whether a value is marked.
+    QString statistic(int channel, std::size_t row, std::size_t which) const;
+    QString frames_text() const;
+    QString verdicts_text() const;
+    bool marked(int channel, std::size_t row) const;
+
   protected:
     void changeEvent(QEvent* event) override;
 
@@ -103,6 +128,14 @@ class MeasurementsWindow : public AnalysisWindow {
     // column without a heading.
     void set_math_column(bool on);
 
+    void show_statistics(bool on);
+    // The statistics table's columns: four for each trace shown.
+    void set_statistics_columns(int traces);
+
+    QTableWidget* statistics_table_ = nullptr; // made when first asked for
+    QWidget* bar_ = nullptr;
+    QLabel* frames_ = nullptr;
+    QLabel* verdicts_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* clipped_ = nullptr; // shown only when a column is clipped
     QLabel* frame_note_ = nullptr;

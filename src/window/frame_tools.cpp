@@ -8,6 +8,7 @@
 #include "window/display_menu.h"
 #include "window/help_window.h"
 #include "window/kept_frames.h"
+#include "window/limits_dialog.h"
 #include "window/orvane_form.h"
 #include "window/tool_window_keys.h"
 #include "window/window_place.h"
@@ -20,8 +21,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -121,6 +124,7 @@ FrameTools::FrameTools(Orvane& window)
     window_key(window, help, QKeySequence(Qt::Key_F1));
 
     exec_menu = [](QMenu& m, QPoint at) { m.exec(at); };
+    exec_limits = [](LimitsDialog& dialog) { dialog.exec(); };
 
     connect(copy_picture, &QAction::triggered, this, [this] { copy_picture_triggered(); });
     connect(save_picture, &QAction::triggered, this, [this] { save_picture_triggered(); });
@@ -290,8 +294,49 @@ void FrameTools::show_menu(QPoint global) {
 }
 
 void FrameTools::frame_shown(const Frame& frame) {
-    kept_frames->frame_shown(frame);
+    const std::string outside = watch_frame(frame);
+    kept_frames->frame_shown(frame, outside);
     follow_frame(frame);
+    if (!outside.empty() && stop_at_failure_)
+        window_.acquisition().request_stop();
+}
+
+bool FrameTools::watching() const {
+    return !watch_.limits().empty() ||
+           (measurements_window_ && measurements_window_->shows_statistics());
+}
+
+std::string FrameTools::watch_frame(const Frame& frame) {
+    if (!watching())
+        return {};
+    const FrameWatch::Verdict v = watch_.take(frame, window_.overlays.choices().math);
+    if (!v.counted)
+        return {};
+    broken_ = v.broken;
+    std::string outside;
+    for (const MeasurementLimit* l : v.broken)
+        outside += (outside.empty() ? "" : ", ") + l->text;
+    return outside;
+}
+
+void FrameTools::show_watch(bool changed) {
+    if (measurements_window_ && measurements_window_->isVisible() && (changed || watching()))
+        measurements_window_->show_watch(watch_, broken_,
+                                         window_.overlays.choices().math.has_value());
+}
+
+void FrameTools::set_limits(std::vector<MeasurementLimit> limits, bool stop_at_failure) {
+    broken_.clear();
+    watch_.set_limits(std::move(limits));
+    stop_at_failure_ = stop_at_failure;
+    show_watch(true);
+}
+
+void FrameTools::limits_triggered() {
+    LimitsDialog dialog(watch_.limits(), stop_at_failure_, measurements_window_);
+    exec_limits(dialog);
+    if (dialog.result() == QDialog::Accepted)
+        set_limits(dialog.limits(), dialog.stop_at_failure());
 }
 
 void FrameTools::frame_shown() {
@@ -349,6 +394,7 @@ void FrameTools::follow_frame(const Frame& frame) {
         xy_window_->show_frame(frame.rows, traces.Vposch1, traces.Vposch2,
                                {frame.panel.Ch1_scale, frame.panel.Ch1_vdiv_str},
                                {frame.panel.Ch2_scale, frame.panel.Ch2_vdiv_str});
+    show_watch();
 }
 
 std::string FrameTools::frame_source(const Frame& frame) const {
@@ -386,6 +432,24 @@ void FrameTools::wire_menu(MeasurementsWindow* w) {
     wire_menu(static_cast<AnalysisWindow*>(w));
     connect(w->copy, &QAction::triggered, this,
             [w] { QGuiApplication::clipboard()->setText(w->copied_text()); });
+    connect(w->limits, &QAction::triggered, this, [this] { limits_triggered(); });
+    // Turned on, the statistics start from the next frame.
+    connect(w->statistics, &QAction::toggled, this, [this](bool on) {
+        if (on)
+            watch_.set_window(watch_.window());
+        show_watch(true);
+    });
+    connect(w->reset, &QPushButton::clicked, this, [this] {
+        watch_.reset();
+        broken_.clear();
+        show_watch(true);
+    });
+    connect(w->over, &QSpinBox::valueChanged, this, [this](int n) {
+        if (n == 1 || static_cast<std::size_t>(n) == watch_.window())
+            return;
+        watch_.set_window(static_cast<std::size_t>(n));
+        show_watch(true);
+    });
 }
 
 void FrameTools::wire_menu(SpectrumWindow* w) {

@@ -3,6 +3,7 @@
 // picture and the samples saved or copied, and the measurement, spectrum and XY windows that
 // follow every new frame.
 
+#include "core/analysis/frame_watch.h"
 #include "core/frame/frame.h"
 #include "core/overlays/math_trace.h"
 #include "core/panel/panel_settings.h"
@@ -31,6 +32,7 @@ class AnalysisWindow;
 class DisplayMenu;
 class HelpWindow;
 class KeptFrames;
+class LimitsDialog;
 class MeasurementsWindow;
 class Orvane;
 class SpectrumWindow;
@@ -88,6 +90,16 @@ class FrameTools : public QObject {
     std::function<void(QMenu&, QPoint)> exec_menu;
     SaveChooser choose_save = choose_save_path;
 
+    // The statistics and the limits of the frames that come, which the Measurements window
+    // shows: counted while its statistics are on or limits are set, whether it is open or not.
+    const FrameWatch& watch() const { return watch_; }
+    // Each frame is held to these from now on; with `stop_at_failure`, acquisition stops (as
+    // SS does) at the first frame outside them.
+    void set_limits(std::vector<MeasurementLimit> limits, bool stop_at_failure);
+    bool stops_at_failure() const { return stop_at_failure_; }
+    // Tests replace this: no dialog comes up.
+    std::function<void(LimitsDialog&)> exec_limits;
+
     // Null until first opened.
     MeasurementsWindow* measurements_window() const { return measurements_window_; }
     SpectrumWindow* spectrum_window() const { return spectrum_window_; }
@@ -95,6 +107,13 @@ class FrameTools : public QObject {
     HelpWindow* help_window() const { return help_window_; }
 
   private:
+    // Counts the frame in the statistics and holds it to the limits; what it broke, as written.
+    std::string watch_frame(const Frame& frame);
+    bool watching() const;
+    // On the Measurements window while it is open: after each frame while watching, and at once
+    // when the choices `changed`.
+    void show_watch(bool changed = false);
+    void limits_triggered();
     // The open windows show the frame.
     void follow_frame(const Frame& frame);
     void follow_frame();
@@ -141,6 +160,11 @@ class FrameTools : public QObject {
         bool operator==(const ShownWith&) const = default;
     };
     std::optional<ShownWith> measurements_shown_, spectrum_shown_, xy_shown_;
+
+    FrameWatch watch_;
+    bool stop_at_failure_ = false;
+    // The limits the last counted frame broke.
+    std::vector<const MeasurementLimit*> broken_;
 
     Orvane& window_;
     QMenu* menu_ = nullptr;

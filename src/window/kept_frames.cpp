@@ -172,7 +172,7 @@ void KeptFrames::show_stop_status() {
     window_.show_screen_notes();
 }
 
-void KeptFrames::frame_shown(const Frame& shown) {
+void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limits) {
     if (putting_back_)
         return;
     // Averaging shows a mean; what is kept and recorded is the frame as the instrument sent it.
@@ -202,6 +202,7 @@ void KeptFrames::frame_shown(const Frame& shown) {
         may_stop ? first_condition_met(conditions_, entry.ch1(), entry.ch2()) : nullptr;
     if (met)
         entry.stopped_by = met->text;
+    entry.outside_limits = outside_limits;
 
     std::optional<FrameRecorder::Written> failed;
     if (from_port && recorder_) {

@@ -64,7 +64,8 @@ class KeptFrames : public QObject {
     ScreenNote stop_note() const;
 
     // After every frame drawn: a cycle, a single sweep, a load.
-    void frame_shown(const Frame& frame);
+    // `outside_limits`: the limits the frame broke, as written, for the History to tell.
+    void frame_shown(const Frame& frame, const std::string& outside_limits = {});
 
     // Tests replace these.
     std::function<int64_t()> clock;

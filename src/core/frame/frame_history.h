@@ -20,6 +20,8 @@ struct HistoryEntry {
     WaveformSnapshot snapshot;
     // The stop condition it met, as written; empty when it met none.
     std::string stopped_by;
+    // The limits it was outside, as written and joined by ", "; empty when it kept to them.
+    std::string outside_limits;
     // Counts every frame ever added, so that an entry keeps its identity while older ones go.
     uint64_t number = 0;
 

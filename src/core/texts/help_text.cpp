@@ -25,7 +25,12 @@ constexpr std::array<Section, 4> kSections{{
       "Spectrum, XY, History, Record to folder..., Stop when..., Display, Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
       "cycle of each channel. Its menu: Copy (the table to paste into a spreadsheet: numbers, "
-      "each row's unit in its name), Copy picture and Save picture...",
+      "each row's unit in its name), Copy picture, Save picture..., Statistics (each value's "
+      "mean, standard deviation, minimum and maximum over the frames since Reset or over the "
+      "last so many; a change of volts/div, coupling, time base or display mode starts them "
+      "again) and Limits... (what each frame must keep to, as CH1.vpp=3.9..4.1 or "
+      "CH2.freq>=45: the frames that passed and failed are counted, a value outside is marked, "
+      "and acquisition may stop at the first frame outside).",
       "Spectrum: the level of each shown channel against frequency, its highest peak named. Its "
       "menu: Copy (the spectrum as CSV text), Copy picture, Save picture..., Export spectrum... "
       "(a CSV file: the frequency and level of each shown channel), and Logarithmic frequency "
