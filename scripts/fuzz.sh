@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(frame_decode number_text settings_file waveform_load)
+[ ${#targets[@]} -gt 0 ] || targets=(frame_decode number_text settings_file waveform_load scpi_parser)
 build=${ORVANE_FUZZ_BUILD:-$root/build-fuzz}
 
 # Frames and waveform files are a few kilobytes; give the mutator room beyond that.
