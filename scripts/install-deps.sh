@@ -23,6 +23,8 @@ packages=(
     # session and the samples CSV, Python's pandas for the CSV one-liner the README gives,
     # numpy for the spectrum and the statistics over frames worked out beside ours.
     sigrok-cli python3-pandas python3-numpy
+    # The control port driven as lab scripts drive a bench scope: VISA in pure Python.
+    python3-pyvisa python3-pyvisa-py
     # The accessibility test reads the window as a screen reader does, on a private bus.
     at-spi2-core python3-pyatspi dbus
 )

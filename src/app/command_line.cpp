@@ -95,7 +95,32 @@ struct Options {
         "hyst=<divisions> (default 0.2), for example ch1,rising,0.5,50%. With --render the "
         "picture is aligned, the samples are not.",
         "trigger");
+    QCommandLineOption listen = QCommandLineOption(
+        "listen",
+        "Take SCPI-style commands (pyvisa's TCPIP0::<addr>::<port>::SOCKET) on TCP port <port> "
+        "of 127.0.0.1, or of the address given. Anyone who can reach it can drive the scope.",
+        "[addr:]port");
 };
+
+// "5025", "0.0.0.0:5025", "[::1]:5025": the loopback address unless one is given.
+std::optional<ListenAddress> listen_address_named(const QString& text) {
+    ListenAddress a;
+    QString port = text;
+    if (const qsizetype colon = text.lastIndexOf(u':'); colon >= 0) {
+        QString host = text.left(colon);
+        if (host.startsWith(u'[') && host.endsWith(u']'))
+            host = host.mid(1, host.size() - 2);
+        if (!a.address.setAddress(host))
+            return std::nullopt;
+        port = text.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint n = port.toUInt(&ok);
+    if (!ok || n > 65535 || port.startsWith(u'+'))
+        return std::nullopt;
+    a.port = static_cast<quint16>(n);
+    return a;
+}
 
 QString help_text(const QCommandLineParser& parser) {
     QString text = parser.helpText();
@@ -150,6 +175,7 @@ CommandLine read_command_line(int argc, char** argv) {
                        options.render, options.files_from, options.null,        options.png,
                        options.csv,    options.sr,         options.measure,     options.format,
                        options.stats});
+    parser.addOptions({options.listen});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
         QStringLiteral("files"),
@@ -270,12 +296,22 @@ CommandLine read_command_line(int argc, char** argv) {
         if (!rendering)
             return usage_error(QStringLiteral("--trigger goes only with --render"));
     }
+    if (parser.isSet(options.listen)) {
+        const QString text = parser.value(options.listen);
+        line.listen = listen_address_named(text);
+        if (!line.listen)
+            return usage_error(QStringLiteral("--listen needs a TCP port (0 to 65535), after an "
+                                              "IP address and ':' for another than 127.0.0.1, "
+                                              "not '%1'")
+                                   .arg(text));
+    }
     if (!rendering && !parser.positionalArguments().isEmpty())
         line.open_file = parser.positionalArguments().first();
     if (rendering) {
         // One file is one frame: nothing to average, nothing shown before it.
-        for (const QCommandLineOption* o : {&options.history, &options.record, &options.stop_when,
-                                            &options.average, &options.persistence})
+        for (const QCommandLineOption* o :
+             {&options.history, &options.record, &options.stop_when, &options.average,
+              &options.persistence, &options.listen})
             if (parser.isSet(*o))
                 return usage_error(QStringLiteral("--%1 goes with the window, not with --render")
                                        .arg(o->names().first()));

@@ -7,6 +7,7 @@
 #include "core/frame/frame_history.h"
 #include "core/overlays/display_choices.h"
 
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,12 @@ struct RenderRequest {
     std::vector<MeasurementLimit> limits;
 };
 
+// --listen [ADDR:]PORT.
+struct ListenAddress {
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 0;
+};
+
 struct CommandLine {
     // Run: open the window. Exit: print `output` and `error` and end with `exit_code`. Render:
     // write what `render` asks for, without a window.
@@ -58,6 +65,9 @@ struct CommandLine {
     std::vector<MeasurementLimit> limits;
 
     RenderRequest render;
+
+    // The control port, when asked for.
+    std::optional<ListenAddress> listen;
 
     // --reference, --math, --average, --persistence: for the window; --reference and --math
     // also for --render.

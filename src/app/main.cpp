@@ -8,6 +8,7 @@
 #include "platform/file_names.h"
 #include "platform/qt_remarks.h"
 #include "platform/quit_signals.h"
+#include "window/control_port.h"
 #include "window/display_menu.h"
 #include "window/frame_tools.h"
 #include "window/kept_frames.h"
@@ -197,6 +198,22 @@ int main(int argc, char** argv) {
             });
     if (!window.Form_Load())
         return live_check ? live_check->exit_code() : 0;
+    std::unique_ptr<orvane::ControlPort> control_port;
+    if (command_line.listen) {
+        control_port = std::make_unique<orvane::ControlPort>(window);
+        const QString asked = command_line.listen->address.toString();
+        if (const std::string why =
+                control_port->listen(command_line.listen->address, command_line.listen->port);
+            !why.empty()) {
+            std::fprintf(stderr, "orvane: Could not listen on %s port %u: %s\n", qPrintable(asked),
+                         unsigned{command_line.listen->port}, why.c_str());
+            return 1;
+        }
+        // The port taken, for a script that asked for any (0).
+        std::fprintf(stderr, "orvane: listening on %s port %u\n", qPrintable(asked),
+                     unsigned{control_port->port()});
+        std::fflush(stderr);
+    }
     QuitAfterFirstPaint quit_after_first_paint;
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
         window.control<orvane::ScreenView>("screen")->installEventFilter(&quit_after_first_paint);
