@@ -339,14 +339,18 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     main_row->addWidget(export_measurements);
     right->addLayout(main_row);
     right->addStretch();
+    // Two rows, so that the list's side can be narrowed to fit a small screen (1280 px at a
+    // display scale of 1.5) with the picture and its buttons still on it.
     auto* filters = new QHBoxLayout;
     filters->addWidget(show_label);
-    filters->addWidget(show_choice);
-    filters->addWidget(find_label);
-    filters->addWidget(find_text, 1);
-    filters->addWidget(follow_newest);
+    filters->addWidget(show_choice, 1);
+    auto* finding = new QHBoxLayout;
+    finding->addWidget(find_label);
+    finding->addWidget(find_text, 1);
+    finding->addWidget(follow_newest);
     auto* left = new QVBoxLayout;
     left->addLayout(filters);
+    left->addLayout(finding);
     left->addWidget(list_, 1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);

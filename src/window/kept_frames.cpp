@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -107,6 +108,7 @@ void KeptFrames::open_history() {
         const int narrowest =
             history_window_->frameGeometry().width() - list->width() + narrowest_list;
         list->setMinimumWidth(narrowest_list);
+        history_window_->layout()->activate();
         if (window_.frame_tools)
             window_.frame_tools->place_tool(history_window_, narrowest);
     }
