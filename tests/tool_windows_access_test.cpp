@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -274,6 +275,24 @@ TEST_F(ToolWindows, XyOpensWithItsFigureWhollyOnThePlotAndItsScaleUnderIt) {
                               "-4.000 V to 4.000 V\neach centred on its 0 V");
     // No wider than the plot with its margins: the scale does not widen the window.
     EXPECT_LE(x->width(), kXySize + 40);
+}
+
+// The offscreen screen is 800 px wide, narrower than the History at its own width, as a 1280 px
+// screen is at scale 1.5: the list gives up width and every button stays on the screen.
+TEST_F(ToolWindows, HistoryNarrowsToASmallScreenWithEveryButtonOnIt) {
+    for (int i = 0; i < 3; ++i)
+        cycle(sine_frame(4000 + i));
+    tools->kept_frames->history_action->trigger();
+    HistoryWindow* h = tools->kept_frames->history_window();
+    ASSERT_NE(h, nullptr);
+    QApplication::processEvents();
+    const QRect screen = window->QWidget::screen()->availableGeometry();
+    ASSERT_LT(screen.width(), 900);
+    EXPECT_TRUE(screen.contains(h->frameGeometry()))
+        << h->frameGeometry().width() << " wide on " << screen.width();
+    for (const QPushButton* b : h->findChildren<QPushButton*>())
+        EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+            << b->text().toStdString();
 }
 
 // A screen too small for the main window (a large display scale): its top left is put on the

@@ -245,25 +245,24 @@ void FrameTools::place_tool(QWidget* w, int narrowest) {
     if (!a.isValid())
         return;
     const QRect main = window_.frameGeometry();
-    if (narrowest > 0) {
-        const int frame = w->frameGeometry().width() - w->width();
-        const int width =
-            std::min(width_beside(main, w->frameGeometry().width(), a, narrowest), a.width());
-        w->resize(std::max(width - frame, w->minimumWidth()), w->height());
-    }
     // Before it is first shown a window has no frame yet: the main window's title bar and
     // borders stand in for the ones the window manager will give it, or it would end a title
-    // bar's height lower than placed.
-    QSize size = w->frameGeometry().size();
-    if (!w->isVisible() && size == w->size())
-        size += main.size() - window_.size();
+    // bar's height lower, and a border wider, than placed.
+    const bool framed = w->isVisible() || w->frameGeometry().size() != w->size();
+    const QSize frame =
+        framed ? w->frameGeometry().size() - w->size() : main.size() - window_.size();
+    if (narrowest > 0) {
+        const int width =
+            std::min(width_beside(main, w->width() + frame.width(), a, narrowest), a.width());
+        w->resize(std::max(width - frame.width(), w->minimumWidth()), w->height());
+    }
     std::vector<QRect> taken;
     for (QWidget* other : std::initializer_list<QWidget*>{
              measurements_window_, spectrum_window_, xy_window_, help_window_,
              kept_frames ? kept_frames->history_window() : nullptr})
         if (other && other != w && other->isVisible())
             taken.push_back(other->frameGeometry());
-    w->move(place_tool_window(main, size, a, taken));
+    w->move(place_tool_window(main, w->size() + frame, a, taken));
 }
 
 QRect FrameTools::available() const {

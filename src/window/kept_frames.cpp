@@ -100,6 +100,9 @@ void KeptFrames::open_history() {
         // Beside the main window where the screen has room, so that "Show in main window" is
         // seen to act; the list gives up width (it scrolls sideways) before anything leaves a
         // small screen, down to the arrival time and one value.
+        // Polished first: the style's sizes come with it, and sizes taken before would change
+        // as it is shown.
+        history_window_->ensurePolished();
         history_window_->adjustSize();
         QTableView* list = history_window_->list();
         const int narrowest_list =
