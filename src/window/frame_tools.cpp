@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -157,10 +158,14 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
         bring_up(w);
         // The window frame's size is known only once it is on view.
         keep_on_screen(w);
-        // The Measurements table takes its size from its contents when first shown: placed
-        // again at that size, or it could grow off the screen or over the main window.
+        // The Measurements table takes its size from its contents when first shown, and the
+        // texts of the first frame may add lines: placed again at that size, or it could grow
+        // off the screen or over the main window.
         if (!remembered)
             QTimer::singleShot(0, w, [this, w] {
+                // Its size after the first frame's texts, which may add lines.
+                if (w->layout())
+                    w->layout()->activate();
                 place_tool(w);
                 keep_on_screen(w);
             });
@@ -245,10 +250,11 @@ void FrameTools::place_tool(QWidget* w, int narrowest) {
     if (!a.isValid())
         return;
     const QRect main = window_.frameGeometry();
-    // Before it is first shown a window has no frame yet: the main window's title bar and
+    // Until a window has its frame, the main window's title bar and
     // borders stand in for the ones the window manager will give it, or it would end a title
     // bar's height lower, and a border wider, than placed.
-    const bool framed = w->isVisible() || w->frameGeometry().size() != w->size();
+    // (Shown, it may still have none: the window manager gives it a moment later.)
+    const bool framed = w->frameGeometry().size() != w->size();
     const QSize frame =
         framed ? w->frameGeometry().size() - w->size() : main.size() - window_.size();
     if (narrowest > 0) {
