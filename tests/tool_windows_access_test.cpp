@@ -298,17 +298,21 @@ TEST_F(ToolWindows, HistoryNarrowsToASmallScreenWithEveryButtonOnIt) {
 // A screen too small for the main window (a large display scale): its top left is put on the
 // screen and the user is told, once, not at every start.
 TEST_F(ToolWindows, AMainWindowTooBigForItsScreenIsToldOnceAndKeptOnIt) {
+    std::vector<std::string> told;
+    tools->show_notice = [&](const QString& title, const QString& text) {
+        told.push_back((title + ": " + text).toStdString());
+    };
     tools->tell_if_too_big();
-    EXPECT_TRUE(messages.empty()) << "the offscreen screen holds it";
+    EXPECT_TRUE(told.empty()) << "the offscreen screen holds it";
     const QRect small(0, 0, 500, 400);
     window->move(100, 100);
     tools->tell_if_too_big(small);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("off the screen"), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("QT_SCALE_FACTOR="), std::string::npos) << messages[0];
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("off the screen"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("QT_SCALE_FACTOR="), std::string::npos) << told[0];
     EXPECT_EQ(window->frameGeometry().topLeft(), small.topLeft());
     tools->tell_if_too_big(small);
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 // The keys and their meanings are read as one line each: a table put frame marks (U+FDD0 and

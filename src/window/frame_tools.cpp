@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -126,6 +127,15 @@ FrameTools::FrameTools(Orvane& window)
 
     exec_menu = [](QMenu& m, QPoint at) { m.exec(at); };
     exec_limits = [](LimitsDialog& dialog) { dialog.exec(); };
+    show_notice = [this](const QString& title, const QString& text) {
+        auto* box =
+            new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, &window_);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->adjustSize();
+        box->show();
+        box->raise();
+    };
 
     connect(copy_picture, &QAction::triggered, this, [this] { copy_picture_triggered(); });
     connect(save_picture, &QAction::triggered, this, [this] { save_picture_triggered(); });
@@ -242,7 +252,7 @@ void FrameTools::tell_if_too_big(std::optional<QRect> area) {
     if (places().value(QStringLiteral("main/too_big")).toString() == told)
         return;
     places().setValue(QStringLiteral("main/too_big"), told);
-    window_.show_message(QStringLiteral("Orvane"), qs(text));
+    show_notice(QStringLiteral("Orvane"), qs(text));
 }
 
 void FrameTools::place_tool(QWidget* w, int narrowest) {

@@ -75,6 +75,9 @@ class FrameTools : public QObject {
     // what is cut off and the scale at which it fits. `available` stands in for the screen's
     // free area.
     void tell_if_too_big(std::optional<QRect> available = std::nullopt);
+    // Tells without waiting for a click: a box that waited would hold the acquisition behind
+    // it. Tests replace it.
+    std::function<void(const QString& title, const QString& text)> show_notice;
     // The keys that open and close the windows beside the main one (Ctrl+M ... F1), which each
     // of those windows answers too.
     QList<QAction*> window_keys() const;
