@@ -167,7 +167,8 @@ TEST_F(WindowOverlays, EveryOverlayOffAgainLeavesTheSavedPictures) {
     ASSERT_FALSE(want.isNull());
     EXPECT_TRUE(window->screen.image().convertToFormat(QImage::Format_RGB32) ==
                 want.convertToFormat(QImage::Format_RGB32));
-    EXPECT_FALSE(window->control<ScreenView>("screen")->toolTip().contains("besides"));
+    EXPECT_FALSE(
+        window->control<ScreenView>("screen")->toolTip().contains("Drawn with the live frame"));
 }
 
 // Without readouts, so that the picture is the graticule and the traces alone.

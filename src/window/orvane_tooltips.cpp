@@ -112,7 +112,7 @@ void Orvane::describe_screen() {
         QStringLiteral("Screen: click to show or hide the cursors and their readouts; right-click "
                        "for pictures, samples, measurements, spectrum, XY and the display");
     if (const std::string on = overlays.text(); !on.empty())
-        tip += QStringLiteral("\n\nShown besides the live frame:\n") + QString::fromStdString(on);
+        tip += QStringLiteral("\n\nDrawn with the live frame:\n") + QString::fromStdString(on);
     said_averaged_ = frame_ && frame_->averaged > 0;
     if (said_averaged_)
         tip += QStringLiteral("\nThe frame shown is the ") +
