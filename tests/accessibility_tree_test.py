@@ -262,9 +262,9 @@ class AccessibilityTree(unittest.TestCase):
         self.assertIsNotNone(table, "no table in the Measurements window")
         self.assertEqual(table.name, "Measurements")
         t = table.queryTable()
-        # A third column, the math trace's, is there but hidden without one.
+        # Without a math trace there is no third column, not even a hidden one without a heading.
         self.assertEqual(t.nRows, 8)
-        self.assertGreaterEqual(t.nColumns, 2)
+        self.assertEqual(t.nColumns, 2)
         self.assertEqual([t.getColumnHeader(c).name for c in range(2)], ["CH1", "CH2"])
         self.assertEqual([t.getRowHeader(r).name for r in range(t.nRows)],
                          ["Peak-to-peak", "Maximum", "Minimum", "Mean", "AC RMS", "Frequency",
@@ -284,6 +284,27 @@ class AccessibilityTree(unittest.TestCase):
                 value = cell(r, c)
                 self.assertTrue(value.endswith(unit) or (r >= 5 and value == "\u2013"),
                                 (r, c, value))
+
+    def test_measurements_tell_a_reader_when_a_value_changes(self):
+        # Each frame's new values come as name changes of their cells, which a reader hears
+        # without walking the table again.
+        from gi.repository import GLib
+        heard = []
+
+        def listener(event):
+            if event.source is not None and event.source.getRole() == pyatspi.ROLE_TABLE_CELL:
+                heard.append(event.source.name)
+
+        pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
+        try:
+            end = time.monotonic() + 10
+            while not heard and time.monotonic() < end:
+                GLib.MainContext.default().iteration(False)
+                time.sleep(0.01)
+        finally:
+            pyatspi.Registry.deregisterEventListener(listener,
+                                                     "object:property-change:accessible-name")
+        self.assertTrue(heard, "no cell of the Measurements table told of a new value")
 
     def test_spectrum_plot_is_an_image_with_its_peaks_and_readout_beside_it(self):
         self.assertIsNotNone(find(self.spectrum, pyatspi.ROLE_IMAGE, "Spectrum plot"))
