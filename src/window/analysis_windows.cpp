@@ -662,9 +662,10 @@ void XyWindow::draw() {
         axes_->setText(qs(xy_axes_text(ch1_, ch2_, centre))
                            .replace(QStringLiteral("; "), QStringLiteral("\n")));
     } else {
+        // As many lines as the scale will take, so that the window keeps its size.
         axes_->setText(centre
-                           ? QStringLiteral("CH1 across, CH2 up, each centred on its 0 V")
-                           : QStringLiteral("CH1 across, CH2 up, each at its place on the screen"));
+                           ? QStringLiteral("CH1 across\nCH2 up\neach centred on its 0 V")
+                           : QStringLiteral("CH1 across\nCH2 up\neach at its place on the screen"));
     }
     if (!rows_)
         return;

@@ -161,6 +161,8 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
         w = new W(&window_);
         give_tool_window_keys(*w, window_keys());
         wire_menu(w);
+        // Polished first: sizes taken before the style's would change as it is shown.
+        w->ensurePolished();
         w->adjustSize();
         const bool remembered = places().contains(w->objectName() + QStringLiteral("/pos"));
         place(w);
@@ -168,14 +170,15 @@ template <typename W> void FrameTools::toggle(W*& w, QAction* action, bool open)
         bring_up(w);
         // The window frame's size is known only once it is on view.
         keep_on_screen(w);
-        // The Measurements table takes its size from its contents when first shown, and the
-        // texts of the first frame may add lines: placed again at that size, or it could grow
-        // off the screen or over the main window.
+        // Should the first frame's texts still change its size, placed again at that size, or
+        // it could grow off the screen or over the main window. Only then: a window moved again
+        // once its frame is up is put a title bar lower by some window managers.
         if (!remembered)
-            QTimer::singleShot(0, w, [this, w] {
-                // Its size after the first frame's texts, which may add lines.
+            QTimer::singleShot(0, w, [this, w, placed = w->size()] {
                 if (w->layout())
                     w->layout()->activate();
+                if (w->size() == placed)
+                    return;
                 place_tool(w);
                 keep_on_screen(w);
             });
