@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -254,6 +255,41 @@ TEST_F(HistoryWindowTest, ColumnsSortByTheirValuesAndShowAndFindKeepTheRowsAsked
     EXPECT_EQ(view->rowCount(), 3);
     choose(QStringLiteral("Small"));
     EXPECT_EQ(column(HistoryModel::StoppedBy), (std::vector<std::string>{"", "", ""}));
+}
+
+// The limits a frame was outside: a kind of its own for Show, found by Find, named in the row's
+// tooltip.
+TEST(HistoryFilterAlone, FramesOutsideALimitAreAChoiceAndTheirLimitsAreFound) {
+    HistoryModel model(10);
+    for (int i = 0; i < 5; ++i) {
+        HistoryEntry e;
+        e.arrival_ms = 1798141140123 + 1000 * i;
+        e.snapshot.Rx_data = sine_frame(2000 + 1000 * i);
+        if (i % 2 == 1)
+            e.outside_limits = "CH1.vpp 1..2";
+        model.add(std::move(e));
+    }
+    HistoryFilter filter(model);
+    const auto keeps = [](const char* name) {
+        for (const HistoryChoice& c : standard_history_choices())
+            if (c.name == QLatin1String(name))
+                return c.keeps;
+        ADD_FAILURE() << name;
+        return std::function<bool(const HistoryEntry&)>();
+    };
+    filter.set_keeps(keeps("Outside a limit"));
+    ASSERT_EQ(filter.rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(model.entry(filter.source_row(r))->outside_limits, "CH1.vpp 1..2");
+    EXPECT_TRUE(filter.index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .endsWith(QStringLiteral("\nOutside CH1.vpp 1..2")));
+    filter.set_keeps(keeps("Within the limits"));
+    EXPECT_EQ(filter.rowCount(), 3);
+    filter.set_keeps(nullptr);
+    filter.set_text(QStringLiteral("vpp 1..2"));
+    EXPECT_EQ(filter.rowCount(), 2);
 }
 
 } // namespace

@@ -142,7 +142,9 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     if (!e)
         return {};
     if (role == Qt::ToolTipRole)
-        return arrival_date_text(e->arrival_ms);
+        return e->outside_limits.empty() ? arrival_date_text(e->arrival_ms)
+                                         : arrival_date_text(e->arrival_ms) +
+                                               QStringLiteral("\nOutside ") + qs(e->outside_limits);
     // As qulonglong: the proxy sorts other integer types as their texts.
     if (role == kNumberRole)
         return static_cast<qulonglong>(e->number);
@@ -201,7 +203,11 @@ std::vector<HistoryChoice> standard_history_choices() {
             {QStringLiteral("Stopped by a condition"),
              [](const HistoryEntry& e) { return !e.stopped_by.empty(); }},
             {QStringLiteral("Not stopped by a condition"),
-             [](const HistoryEntry& e) { return e.stopped_by.empty(); }}};
+             [](const HistoryEntry& e) { return e.stopped_by.empty(); }},
+            {QStringLiteral("Outside a limit"),
+             [](const HistoryEntry& e) { return !e.outside_limits.empty(); }},
+            {QStringLiteral("Within the limits"),
+             [](const HistoryEntry& e) { return e.outside_limits.empty(); }}};
 }
 
 HistoryFilter::HistoryFilter(HistoryModel& model, QObject* parent)
@@ -236,6 +242,9 @@ bool HistoryFilter::filterAcceptsRow(int source_row, const QModelIndex&) const {
     if (!e || (keeps_ && !keeps_(*e)))
         return false;
     if (text_.isEmpty())
+        return true;
+    // The limits a frame was outside have no column; their row's tooltip names them.
+    if (qs(e->outside_limits).contains(text_, Qt::CaseInsensitive))
         return true;
     for (int c = 0; c < HistoryModel::kColumns; ++c)
         if (model_.data(model_.index(source_row, c), Qt::DisplayRole)
