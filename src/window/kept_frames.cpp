@@ -215,13 +215,15 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
         if (!w.why.empty())
             failed = std::move(w);
     }
+    // The stop is told with the time the History shows for the frame that met it.
+    const int64_t arrived = entry.arrival_ms;
     // Kept before anything is told, so that whatever runs meanwhile comes after it.
     model_->add(std::move(entry));
     if (failed)
         recording_failed(*failed);
     if (may_stop) {
         fired_by_ = met ? met->text : std::string();
-        fired_ms_ = clock();
+        fired_ms_ = arrived;
     }
     if (met)
         window_.acquisition().request_stop();
