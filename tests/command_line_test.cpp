@@ -276,6 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "orvane: --listen needs a TCP port (0 to 65535), after an IP address and ':' for "
                 "another than 127.0.0.1, not 'example.org:5025'"},
+        RunCase{"StreamNeitherPortNorDash",
+                {"--stream", "stdout"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: --stream needs - or a TCP port (0 to 65535), after an IP address and ':' "
+                "for another than 127.0.0.1, not 'stdout'" +
+                    kTryHelp},
         RunCase{"ListenWithRender",
                 {"--render", "--measure", "--listen", "5025", "a.txt"},
                 false,

@@ -100,6 +100,12 @@ struct Options {
         "Take SCPI-style commands (pyvisa's TCPIP0::<addr>::<port>::SOCKET) on TCP port <port> "
         "of 127.0.0.1, or of the address given. Anyone who can reach it can drive the scope.",
         "[addr:]port");
+    QCommandLineOption stream = QCommandLineOption(
+        "stream",
+        "Push one JSON line per frame (the keys of --measure --format json, the frame's number "
+        "and the samples in volts) to each client of TCP port <port> (of 127.0.0.1 unless an "
+        "address is given), or to standard output for -. A reader that falls behind is dropped.",
+        "[addr:]port|-");
 };
 
 // "5025", "0.0.0.0:5025", "[::1]:5025": the loopback address unless one is given.
@@ -175,7 +181,7 @@ CommandLine read_command_line(int argc, char** argv) {
                        options.render, options.files_from, options.null,        options.png,
                        options.csv,    options.sr,         options.measure,     options.format,
                        options.stats});
-    parser.addOptions({options.listen});
+    parser.addOptions({options.listen, options.stream});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
         QStringLiteral("files"),
@@ -305,13 +311,23 @@ CommandLine read_command_line(int argc, char** argv) {
                                               "not '%1'")
                                    .arg(text));
     }
+    if (parser.isSet(options.stream)) {
+        const QString text = parser.value(options.stream);
+        if (text == QLatin1String("-"))
+            line.stream_to_stdout = true;
+        else if (!(line.stream = listen_address_named(text)))
+            return usage_error(QStringLiteral("--stream needs - or a TCP port (0 to 65535), after "
+                                              "an IP address and ':' for another than "
+                                              "127.0.0.1, not '%1'")
+                                   .arg(text));
+    }
     if (!rendering && !parser.positionalArguments().isEmpty())
         line.open_file = parser.positionalArguments().first();
     if (rendering) {
         // One file is one frame: nothing to average, nothing shown before it.
         for (const QCommandLineOption* o :
              {&options.history, &options.record, &options.stop_when, &options.average,
-              &options.persistence, &options.listen})
+              &options.persistence, &options.listen, &options.stream})
             if (parser.isSet(*o))
                 return usage_error(QStringLiteral("--%1 goes with the window, not with --render")
                                        .arg(o->names().first()));

@@ -68,6 +68,9 @@ struct CommandLine {
 
     // The control port, when asked for.
     std::optional<ListenAddress> listen;
+    // --stream: a TCP port, or standard output.
+    std::optional<ListenAddress> stream;
+    bool stream_to_stdout = false;
 
     // --reference, --math, --average, --persistence: for the window; --reference and --math
     // also for --render.

@@ -10,6 +10,7 @@
 #include "platform/quit_signals.h"
 #include "window/control_port.h"
 #include "window/display_menu.h"
+#include "window/frame_stream.h"
 #include "window/frame_tools.h"
 #include "window/kept_frames.h"
 #include "window/live_frame_check.h"
@@ -213,6 +214,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvane: listening on %s port %u\n", qPrintable(asked),
                      unsigned{control_port->port()});
         std::fflush(stderr);
+    }
+    std::unique_ptr<orvane::FrameStream> frame_stream;
+    if (command_line.stream || command_line.stream_to_stdout) {
+        frame_stream = std::make_unique<orvane::FrameStream>(window);
+        if (command_line.stream_to_stdout)
+            frame_stream->to_standard_output();
+        if (command_line.stream) {
+            const QString asked = command_line.stream->address.toString();
+            if (const std::string why =
+                    frame_stream->listen(command_line.stream->address, command_line.stream->port);
+                !why.empty()) {
+                std::fprintf(stderr, "orvane: Could not stream on %s port %u: %s\n",
+                             qPrintable(asked), unsigned{command_line.stream->port}, why.c_str());
+                return 1;
+            }
+            std::fprintf(stderr, "orvane: streaming on %s port %u\n", qPrintable(asked),
+                         unsigned{frame_stream->port()});
+            std::fflush(stderr);
+        }
     }
     QuitAfterFirstPaint quit_after_first_paint;
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)

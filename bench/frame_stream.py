@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""What the frame stream costs its readers, against the real program and the simulator.
+
+    bench/frame_stream.py ORVANE ORVANE_SIM [SECONDS]
+
+Three readers take every line of --stream for SECONDS (default 600) while a fourth connects with
+a small receive buffer and never reads. Prints, for each reader, the frames it got and any gap in
+their numbers, and its delay (from the frame's arrival time in the line to the line's receipt)
+before and after the fourth was dropped; when that happened, as the program's standard error
+told it; and the acquisition's cycle from the times at which the simulator received each "S".
+"""
+
+import datetime
+import json
+import os
+import re
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ORVANE, SIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 600.0
+
+
+def reader(port, got, stop):
+    sock = socket.create_connection(("127.0.0.1", port))
+    f = sock.makefile("rb")
+    while not stop.is_set():
+        line = f.readline()
+        if not line:
+            return
+        o = json.loads(line)
+        arrived = datetime.datetime.fromisoformat(o["time"].replace("Z", "+00:00")).timestamp()
+        got.append((o["frame"], time.time(), time.time() - arrived))
+
+
+def main():
+    with tempfile.TemporaryDirectory() as home:
+        os.chmod(home, 0o700)
+        env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_RUNTIME_DIR=home,
+                   QT_QPA_PLATFORM="offscreen")
+        log = home + "/sim.log"
+        sim = subprocess.Popen([SIM, "--link", home + "/config/orvane/ports/com1", "--log", log,
+                                "--exit-on-stdin-eof"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, env=env)
+        sim.stdout.readline()
+        orvane = subprocess.Popen([ORVANE, "--port", "1", "--stream", "0"], cwd=home, env=env,
+                                  stderr=subprocess.PIPE, text=True)
+        port = None
+        while port is None:
+            m = re.search(r"streaming on .* port (\d+)", orvane.stderr.readline())
+            port = int(m.group(1)) if m else None
+        dropped_at = []
+
+        def watch_stderr():
+            for line in orvane.stderr:
+                if "dropped" in line:
+                    dropped_at.append((time.time(), line.strip()))
+
+        threading.Thread(target=watch_stderr, daemon=True).start()
+        stop = threading.Event()
+        got = [[], [], []]
+        threads = [threading.Thread(target=reader, args=(port, g, stop), daemon=True) for g in got]
+        for t in threads:
+            t.start()
+        stuck = socket.socket()
+        stuck.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        stuck.connect(("127.0.0.1", port))
+        time.sleep(SECONDS)
+        stop.set()
+        orvane.terminate()
+        orvane.wait(10)
+        sim.stdin.close()
+        sim.wait(10)
+        s_times = []
+        with open(log) as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) >= 2 and int(fields[1], 16) == ord("S"):
+                    s_times.append(float(fields[0]))
+    gaps = [b - a for a, b in zip(s_times, s_times[1:])]
+    drop = dropped_at[0][0] if dropped_at else None
+    print("ran %.0f s; the reader that never reads: %s" % (
+        SECONDS, dropped_at[0][1] if dropped_at else "never dropped"))
+    if drop:
+        first = min(g[0][1] for g in got if g)
+        print("  dropped %.0f s after the stream began" % (drop - first))
+    for i, g in enumerate(got):
+        numbers = [n for n, _, _ in g]
+        missing = sorted(set(range(numbers[0], numbers[-1] + 1)) - set(numbers)) if numbers else []
+        before = [d for _, t, d in g if drop is None or t < drop]
+        after = [d for _, t, d in g if drop is not None and t >= drop]
+        print("reader %d: %d frames (%d to %d), %d missing; delay median %.2f ms before the drop, "
+              "%s after" % (i + 1, len(numbers), numbers[0] if numbers else 0,
+                            numbers[-1] if numbers else 0, len(missing),
+                            1000 * statistics.median(before) if before else float("nan"),
+                            "%.2f ms" % (1000 * statistics.median(after)) if after else "-"))
+    if gaps:
+        print("cycle: %d, mean %.1f ms, max %.1f ms, stdev %.2f ms" % (
+            len(gaps), 1000 * statistics.mean(gaps), 1000 * max(gaps),
+            1000 * statistics.stdev(gaps)))
+
+
+if __name__ == "__main__":
+    main()
