@@ -34,9 +34,15 @@ for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-# The German locale is missing too when none of the locales listed is de_DE.UTF-8.
+# The number tests also run under a locale that writes decimal commas, and the names typed on the
+# command line under one whose capital I is not the capital of i: those not listed by locale -a
+# are missing too.
+missing_locales=()
+for loc in de_DE tr_TR; do
+    locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8\$" || missing_locales+=("$loc")
+done
 need_locale=0
-locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
+[ ${#missing_locales[@]} -eq 0 ] || need_locale=1
 
 # Without root and without sudo nothing can be installed from here: say what to run as root
 # instead of failing on the first command that is not there.
@@ -46,8 +52,10 @@ if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1 &&
         echo "install-deps.sh: packages are missing, and this account is not root and has no sudo."
         echo "Run this script as root (for instance: su -c '$0'), or, as root:"
         [ ${#missing[@]} -eq 0 ] || echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
-        [ "$need_locale" -eq 0 ] ||
-            echo "  sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen && locale-gen"
+        for loc in "${missing_locales[@]}"; do
+            echo "  sed -i 's/^# *\($loc.UTF-8 UTF-8\)/\1/' /etc/locale.gen"
+        done
+        [ "$need_locale" -eq 0 ] || echo "  locale-gen"
     } >&2
     exit 1
 fi
@@ -62,9 +70,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The number tests also run under a locale that writes decimal commas.
-if [ "$need_locale" -eq 1 ]; then
-    as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-    as_root locale-gen >/dev/null
-fi
+for loc in "${missing_locales[@]}"; do
+    as_root sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+done
+[ "$need_locale" -eq 0 ] || as_root locale-gen >/dev/null

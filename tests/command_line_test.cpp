@@ -243,6 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "",
                 "orvane: --stop-when 'CH1.vpp>45Hz': vpp is in V, not in 'Hz'"},
+        // What the user typed is shown escaped: raw, it would command the terminal.
+        RunCase{"StopWhenWithAnEscapeSequence",
+                {"--stop-when", "CH\x1b[31m1.vpp>2"},
+                false,
+                false,
+                2,
+                "",
+                "orvane: --stop-when 'CH\\x1b[31m1.vpp>2': 'CH\\x1b[31m1' is not a channel; use "
+                "CH1 or CH2" +
+                    kTryHelp},
         RunCase{"HistoryNotANumber",
                 {"--history", "lots"},
                 false,

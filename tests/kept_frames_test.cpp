@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <set>
 #include <string>
 #include <thread>
@@ -60,12 +61,16 @@ const GoodCondition kGoodConditions[] = {
     {"ChannelFrequency", "CH2<45 Hz", 2, "freq", Compare::Less, 45},
     {"ChannelPeriod", "CH1>2 ms", 1, "period", Compare::Greater, 0.002},
     {"ChannelDuty", "CH1<25 %", 1, "duty", Compare::Less, 0.25},
+    // Capital I, which a Turkish locale does not lower to i.
+    {"CapitalI", "CH1.MIN>0", 1, "min", Compare::Greater, 0},
+    {"ClippedInCapitals", "CH2.CLIPPED=YES", 2, "clipped", Compare::Equal, 1},
+    {"Plus", "CH1.vpp>+2.5", 1, "vpp", Compare::Greater, 2.5},
+    {"Subnormal", "CH1.vpp>1e-310", 1, "vpp", Compare::Greater, 1e-310},
 };
 
 class GoodStopCondition : public ::testing::TestWithParam<GoodCondition> {};
 
-TEST_P(GoodStopCondition, ReadsAsWritten) {
-    const GoodCondition& c = GetParam();
+void expect_read_as_written(const GoodCondition& c) {
     const ParsedStopCondition parsed = parse_stop_condition(c.text);
     ASSERT_TRUE(parsed.condition) << parsed.why;
     EXPECT_EQ(parsed.condition->channel, c.channel);
@@ -77,6 +82,21 @@ TEST_P(GoodStopCondition, ReadsAsWritten) {
     const std::size_t first = written.find_first_not_of(' ');
     EXPECT_EQ(parsed.condition->text,
               written.substr(first, written.find_last_not_of(' ') - first + 1));
+}
+
+TEST_P(GoodStopCondition, ReadsAsWritten) {
+    expect_read_as_written(GetParam());
+}
+
+// The program takes the user's locale (Qt sets it from the environment), and the names are read
+// the same under every one.
+TEST_P(GoodStopCondition, ReadsTheSameUnderATurkishLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8"))
+        GTEST_SKIP() << "the tr_TR.UTF-8 locale is not installed (scripts/install-deps.sh "
+                        "generates it)";
+    expect_read_as_written(GetParam());
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoodStopCondition, ::testing::ValuesIn(kGoodConditions), RowName());
@@ -104,6 +124,12 @@ const BadCondition kBadConditions[] = {
     {"ChannelEqual", "CH1=5", "never exactly equal"},
     {"Comma", "CH1.vpp>2,5", "not a plain number; write it with a point"},
     {"Infinite", "CH1.vpp>inf", "'inf' is not a number"},
+    {"Underflows", "CH1.vpp>=1e-400", "'1e-400' is closer to 0 than a number here can be"},
+    {"UnderflowsWithALongMantissa", "CH1.min>-0.0001e-320", "is closer to 0"},
+    {"Overflows", "CH1.vpp<1e400", "'1e400' is larger than a number here can be"},
+    {"LongMantissaOverflows", "CH1.vpp<100000e308", "is larger than"},
+    {"TwoSigns", "CH1.vpp>+-2", "'+-2' is not a number"},
+    {"PlusAlone", "CH1.vpp>+", "'+' is not a number"},
     {"EqualOnAValue", "CH1.vpp=2", "never exactly equal"},
     {"ClippedAsNumber", "CH1.clipped>0", "clipped is yes or no"},
     {"ClippedMaybe", "CH1.clipped=maybe", "clipped is yes or no"},

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "core/files/file_name_text.h"
 #include "core/texts/help_text.h"
 #include "platform/file_names.h"
 #include "platform/port_names.h"
@@ -147,8 +148,10 @@ CommandLine usage_error(const QString& what) {
     CommandLine line;
     line.action = CommandLine::Action::Exit;
     line.exit_code = kUsageError;
-    line.error =
-        ("orvane: " + what + "\nTry 'orvane --help' for more information.\n").toStdString();
+    // What the user typed is in `what`: a control character in it would reach the terminal as a
+    // command of its own.
+    line.error = "orvane: " + line_safe_name(what.toStdString()) +
+                 "\nTry 'orvane --help' for more information.\n";
     return line;
 }
 

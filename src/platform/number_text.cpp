@@ -45,11 +45,6 @@ std::string decimal_text(double value, int significant) {
     return std::string(buffer, result.ptr);
 }
 
-namespace {
-
-// The power of ten of the leading significant digit of "digits[.digits][E[sign]digits]": whether
-// a number too far out for a double is too small or too large. A long mantissa can outweigh
-// the exponent's sign, so the sign alone does not tell.
 long long decimal_magnitude(std::string_view number) {
     constexpr long long kFar = 1'000'000'000'000LL; // beyond any mantissa a line can hold
     const std::size_t e = number.find_first_of("Ee");
@@ -73,8 +68,6 @@ long long decimal_magnitude(std::string_view number) {
                                          : -static_cast<long long>(first - point);
     return lead + exponent;
 }
-
-} // namespace
 
 double read_number(std::string_view text) {
     std::string kept;

@@ -23,6 +23,11 @@ std::string decimal_text(double value, int significant);
 // number (sign, digits, point, fraction, exponent) is taken; 0 when there is none.
 double read_number(std::string_view text);
 
+// The power of ten of the leading significant digit of "digits[.digits][E[sign]digits]": whether
+// a number too far out for a double is too small or too large. A long mantissa can outweigh
+// the exponent's sign, so the sign alone does not tell.
+long long decimal_magnitude(std::string_view number);
+
 // Nearest integer, a tie going to the even neighbour (200.5 -> 200, 201.5 -> 202).
 double round_half_even(double value);
 // Nothing when the rounded value is outside the 16-bit signed range.

@@ -1,7 +1,8 @@
 #include "core/analysis/stop_condition.h"
 
+#include "platform/number_text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -18,10 +19,13 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// The names are ASCII; the locale's case rules would not give them back (a Turkish capital I
+// is not the capital of i).
 std::string lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return out;
 }
 
@@ -211,9 +215,24 @@ ParsedStopCondition parse_stop_condition(std::string_view written) {
                         : name == "period" ? "s"
                         : name == "duty"   ? "a fraction from 0 to 1"
                                            : "V"));
+    // A plus is written as often as a minus; from_chars takes only the minus.
+    const bool plus =
+        value.size() > 1 && value.front() == '+' && value[1] != '-' && value[1] != '+';
+    const std::string_view digits = plus ? value.substr(1) : value;
     double number = 0;
-    const char* const end = value.data() + value.size();
-    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, number);
+    if (error == std::errc::result_out_of_range) {
+        const std::string_view magnitude = digits.starts_with('-') ? digits.substr(1) : digits;
+        // Taken as 0, "vpp>=1e-400" would stop at a flat trace the user meant to pass.
+        if (decimal_magnitude(
+                magnitude.substr(0, static_cast<std::size_t>(stop - magnitude.data()))) < 0)
+            return refused("'" + std::string(value) +
+                           "' is closer to 0 than a number here can be (about 5e-324); write 0 "
+                           "if 0 is meant");
+        return refused("'" + std::string(value) +
+                       "' is larger than a number here can be (about 1.8e308)");
+    }
     if (error != std::errc() || !std::isfinite(number))
         return refused("'" + std::string(value) + "' is not a number");
     if (stop != end)

@@ -3,7 +3,6 @@
 #include "core/analysis/measurements.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -17,10 +16,11 @@ constexpr double kZeroRow = 399.0 - 2.5 * 399.0 * kZeroRaw / 65536.0;
 } // namespace
 
 std::optional<MathOp> math_op_named(std::string_view name) {
+    // ASCII case alone: the locale's rules would not give the names back (a Turkish capital I).
     std::string plain;
     for (const char c : name)
         if (c != ' ')
-            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            plain += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     for (const MathChoice& c : kMathChoices)
         if (plain == c.name)
             return c.op;
