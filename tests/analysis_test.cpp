@@ -1,6 +1,7 @@
 // The frame in volts and seconds, and what is worked out from it: measurements, spectrum, XY
 // points and the CSV export.
 
+#include "core/analysis/measurement_table.h"
 #include "core/analysis/measurements.h"
 #include "core/analysis/spectrum.h"
 #include "core/analysis/spectrum_axis.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -29,6 +32,8 @@
 
 namespace orvane::testing {
 namespace {
+
+using ::testing::HasSubstr;
 
 // Phase in periods of sample k, counted from the first drawn sample.
 double cycles(int k, double period) {
@@ -106,6 +111,9 @@ const MeasureCase kMeasureCases[] = {
      16000, -16000, 42000.0 / 509, 16000 / std::sqrt(3.0), 30, 64, 0.5, 1e-9, false},
     {"Dc", [](int) { return 40000.0; }, 7232, 7232, 7232, 0, 0.5, std::nullopt, std::nullopt, 0,
      false},
+    // Held at the top of the range: flat, and clipped.
+    {"FlatAtFullScale", [](int) { return 65535.0; }, 32767, 32767, 32767, 0, 0.5, std::nullopt,
+     std::nullopt, 0, true},
     // An empty frame reads as raw 0 throughout, as it is drawn.
     {"FlatEmptyFrame", nullptr, -32768, -32768, -32768, 0, 0.5, std::nullopt, std::nullopt, 0,
      true},
@@ -154,6 +162,10 @@ TEST_P(Measure, MatchesHandWorkedValues) {
         EXPECT_NEAR(m.peak_to_peak, (c.max - c.min) * volt, 2 * tol);
         EXPECT_NEAR(m.mean, c.mean * volt, tol);
         EXPECT_NEAR(m.ac_rms, c.rms * volt, tol);
+        // A trace that does not move has no AC part at all, not a rounding's remainder.
+        if (c.max == c.min) {
+            EXPECT_EQ(m.ac_rms, 0.0);
+        }
         EXPECT_EQ(m.clipped, c.clipped);
         ASSERT_EQ(m.period.has_value(), c.period_samples.has_value());
         ASSERT_EQ(m.frequency.has_value(), c.period_samples.has_value());
@@ -174,6 +186,28 @@ INSTANTIATE_TEST_SUITE_P(Frames, Measure,
                              return std::string(std::get<0>(row.param).name) + "_" +
                                     std::get<1>(row.param).name;
                          });
+
+// A time base that gives no usable sample rate (a hand-edited file's 0, a negative one, none at
+// all) gives no period and no frequency, and every format says so alike: "-" in the measured
+// line and the CSV, null in the JSON. The duty, a share of the period, needs no rate.
+TEST(Measure, TimeBaseWithoutAUsableRateGivesNoPeriodOrFrequency) {
+    const Wave wave = [](int k) { return sine(k, kTenPeriods, 16000); };
+    const std::string text = frame_text(wave, wave);
+    for (const float tbase : {0.0f, -0.0f, -0.0002f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()}) {
+        const FrameSamples f = frame_samples(text, 1, 1, tbase);
+        const Measurements m = measure_channel(f.ch1, tbase);
+        EXPECT_FALSE(m.period) << tbase << ": " << *m.period;
+        EXPECT_FALSE(m.frequency) << tbase << ": " << *m.frequency;
+        EXPECT_TRUE(m.duty) << tbase;
+        const MeasurementRow row{"f", m, m};
+        EXPECT_THAT(measurement_line(1, m), HasSubstr(" freq=- period=- duty=0.")) << tbase;
+        EXPECT_THAT(measurement_csv_row(row), HasSubstr(",-,-,0.")) << tbase;
+        EXPECT_THAT(measurement_json_line("file", row),
+                    HasSubstr("\"ch1_freq\":null,\"ch1_period\":null,\"ch1_duty\":0."))
+            << tbase;
+    }
+}
 
 // Each line of the measurements window and of --measure, for a frame whose values are known.
 TEST(MeasurementTexts, ScaleUnitsAndShowDashes) {

@@ -76,9 +76,17 @@ Measurements measure_volts(std::span<const double> x, float Tbase_scale, bool cl
     for (double v : x)
         sum += v;
     m.mean = sum / static_cast<double>(x.size());
+    // About the first sample: the mean of n equal values need not come back as that value,
+    // and a flat trace would keep the remainder as an AC part. Differences from a sample of the
+    // trace are exact for a flat one and small for any other.
+    const double origin = x.front();
+    double offset = 0;
+    for (double v : x)
+        offset += v - origin;
+    offset /= static_cast<double>(x.size());
     double squares = 0;
     for (double v : x)
-        squares += (v - m.mean) * (v - m.mean);
+        squares += (v - origin - offset) * (v - origin - offset);
     m.ac_rms = std::sqrt(squares / static_cast<double>(x.size()));
     m.clipped = clipped;
 
@@ -95,8 +103,12 @@ Measurements measure_volts(std::span<const double> x, float Tbase_scale, bool cl
     if (falling_periods > 0)
         span += c.falling.back() - c.falling.front();
     const double samples = span / static_cast<double>(rising_periods + falling_periods);
-    m.period = samples * static_cast<double>(Tbase_scale);
-    m.frequency = 1.0 / *m.period;
+    // A time base of 0, below 0 or none at all (a hand-edited file) gives no rate to time by.
+    const double period = samples * static_cast<double>(Tbase_scale);
+    if (period > 0 && std::isfinite(period) && std::isfinite(1.0 / period)) {
+        m.period = period;
+        m.frequency = 1.0 / period;
+    }
     m.duty = rising_periods > 0 ? share_after(c.rising, c.falling)
                                 : 1.0 - share_after(c.falling, c.rising);
     return m;

@@ -18,8 +18,9 @@ struct Measurements {
     double minimum = 0;
     double mean = 0;   // against mid-scale, as every volt figure
     double ac_rms = 0; // about the mean
-    // Nothing where the frame holds less than one whole period, or the signal is flat: a
-    // frequency made up from half a cycle would be worse than none.
+    // Nothing where the frame holds less than one whole period, the signal is flat, or the time
+    // base gives no rate (0 or below): a frequency made up from half a cycle would be worse
+    // than none.
     std::optional<double> frequency;
     std::optional<double> period;
     std::optional<double> duty; // share of each period above the mid-level, 0 to 1
