@@ -219,6 +219,13 @@ TEST(MeasurementTable, LabelsThatWouldBreakAColumnAreQuoted) {
         {"a,b.txt", "\"a,b.txt\""},
         {"say \"hi\".txt", "\"say \"\"hi\"\".txt\""},
         {"two\nlines.txt", "\"two\nlines.txt\""},
+        // Begun as a spreadsheet formula is, it is quoted; only the first character tells.
+        {"=HYPERLINK(x).txt", "\"=HYPERLINK(x).txt\""},
+        {"+1.txt", "\"+1.txt\""},
+        {"-2.txt", "\"-2.txt\""},
+        {"@SUM(A1).txt", "\"@SUM(A1).txt\""},
+        {"\t=1.txt", "\"\t=1.txt\""},
+        {"a=b-c+d@e.txt", "a=b-c+d@e.txt"},
     };
     for (const auto& c : cases) {
         const std::string row = measurement_csv_row(measured_row(c.label));

@@ -42,8 +42,12 @@ template <typename F> void for_each_cell(const MeasurementRow& row, F&& f) {
     }
 }
 
+// A cell that begins as a formula does (=, +, -, @, or a tab before one) is quoted too: a
+// spreadsheet would run a file named "=HYPERLINK(...).txt" as one.
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+    const bool formula_like =
+        !text.empty() && std::string_view("=+-@\t").find(text.front()) != std::string_view::npos;
+    if (!formula_like && text.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(text);
     std::string quoted = "\"";
     for (const char c : text) {

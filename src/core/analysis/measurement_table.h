@@ -29,7 +29,8 @@ std::vector<std::string> measurement_keys(bool math = false);
 
 // `label_key` names the first column ("file", "time"). One header line, then one line per row;
 // a value that is not there is "-", clipped is "yes" or "no"; a label with a comma, a quote or a
-// line break is quoted. Lines end in LF, so that cut and awk see the last column as it is. The
+// line break is quoted, and so is one that begins with =, +, -, @ or a tab, which a spreadsheet
+// would take for a formula. Lines end in LF, so that cut and awk see the last column as it is. The
 // rows all have the math trace or none does.
 std::string measurement_table_csv(std::string_view label_key,
                                   const std::vector<MeasurementRow>& rows);
