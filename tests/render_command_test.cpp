@@ -192,14 +192,17 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const WaveformSnapshot s = snapshot_at_1v_10ms();
-    for (const char* name : {"a.txt", "sub/a.txt", "b.txt", "d/w.csv"}) {
+    for (const char* name : {"a.txt", "sub/a.txt", "b.txt", "d/w.csv", "refs/b.png"}) {
         QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
         put_file(dir.filePath(name), waveform_file_text(s));
     }
     put_file(dir.filePath("short.txt"), "5\r\nG\r\ng\r\nU\r\nu\r\n");
+    QDir(dir.path()).mkpath("lists");
+    put_file(dir.filePath("lists/b.csv"), "b.txt\n");
     put_file(dir.filePath("run\n1.txt"), waveform_file_text(s));
     // Other names of a.txt: a link and a hard link.
     ASSERT_TRUE(QFile::link(dir.filePath("a.txt"), dir.filePath("alias.png")));
+    ASSERT_TRUE(QFile::link(dir.filePath("b.txt"), dir.filePath("b-alias.csv")));
     ASSERT_EQ(::link(QFile::encodeName(dir.filePath("a.txt")).constData(),
                      QFile::encodeName(dir.filePath("hard.csv")).constData()),
               0);
@@ -231,7 +234,7 @@ TEST_P(RenderCommand, WritesWhatItIsAskedAndEndsWithItsStatus) {
     for (const QString& name : c.not_written)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
     // No input is ever written over, whatever else happened.
-    for (const char* name : {"a.txt", "sub/a.txt", "b.txt", "d/w.csv", "run\n1.txt"})
+    for (const char* name : {"a.txt", "sub/a.txt", "b.txt", "d/w.csv", "refs/b.png", "run\n1.txt"})
         EXPECT_TRUE(file_bytes(dir.filePath(name)) == waveform_file_text(s))
             << name << " was written over";
     // Whatever was written is whole: a PNG of the screen, a CSV that says where it came from.
@@ -406,6 +409,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "orvane: $DIR/hard.csv is the input a.txt, which it would overwrite\n",
                     {},
                     {}},
+        // The reference is read as the inputs are, and is no more an output.
+        CommandCase{"PngNamesTheReference",
+                    {"--render", "a.txt", "--reference", "b.txt", "--png", "b.txt"},
+                    2,
+                    {},
+                    "orvane: $DIR/b.txt is the reference b.txt, which it would overwrite\n",
+                    {},
+                    {}},
+        CommandCase{
+            "CsvThroughALinkToTheReference",
+            {"--render", "a.txt", "--reference", "b.txt", "--csv", "b-alias.csv", "--measure"},
+            2,
+            {},
+            "orvane: $DIR/b-alias.csv is the reference b.txt, which it would overwrite\n",
+            {},
+            {}},
+        CommandCase{"CsvNamesTheListOfInputs",
+                    {"--render", "--files-from", "lists/b.csv", "--csv", "lists"},
+                    2,
+                    {},
+                    "orvane: $DIR/lists/b.csv is the list lists/b.csv, which it would "
+                    "overwrite\n",
+                    {},
+                    {}},
+        CommandCase{"PngFolderHoldsTheReference",
+                    {"--render", "a.txt", "b.txt", "--reference", "refs/b.png", "--png", "refs"},
+                    2,
+                    {},
+                    "orvane: $DIR/refs/b.png is the reference refs/b.png, which it would "
+                    "overwrite\n",
+                    {},
+                    {"refs/a.png"}},
         // A line end in a name would make one line two; it is escaped as \n.
         CommandCase{"NameWithALineEnd",
                     {"--render", "a.txt", "run\n1.txt", "--measure"},

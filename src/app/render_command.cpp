@@ -149,17 +149,24 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
         }
     }
     // By identity, not by name: "w.txt", "./w.txt", a link to it and a hard link are one file.
-    // Each name is looked at once, so that a batch of many files is not checked pair by pair;
-    // an output held by several inputs names the first of them.
-    std::map<std::string, const QString*> inputs;
+    // Every file the run reads is held so: the inputs, the reference and the list of inputs. Each
+    // name is looked at once, so that a batch of many files is not checked pair by pair; an output
+    // held by several inputs names the first of them.
+    std::map<std::string, std::string> read_files;
     for (const QString& input : held)
         if (std::optional<std::string> id = file_identity(input))
-            inputs.emplace(std::move(*id), &input);
+            read_files.emplace(std::move(*id), "the input " + shown(input));
+    if (!display.reference.isEmpty())
+        if (std::optional<std::string> id = file_identity(display.reference))
+            read_files.emplace(std::move(*id), "the reference " + shown(display.reference));
+    if (!r.files_from.isEmpty() && r.files_from != u"-")
+        if (std::optional<std::string> id = file_identity(r.files_from))
+            read_files.emplace(std::move(*id), "the list " + shown(r.files_from));
     for (const auto& [to, from] : taken)
         if (const std::optional<std::string> id = file_identity(to))
-            if (const auto it = inputs.find(*id); it != inputs.end()) {
-                err += "orvane: " + shown(to) + " is the input " + shown(*it->second) +
-                       ", which it would overwrite\n";
+            if (const auto it = read_files.find(*id); it != read_files.end()) {
+                err +=
+                    "orvane: " + shown(to) + " is " + it->second + ", which it would overwrite\n";
                 return kUsageError;
             }
     for (const Output* o : {&png, &csv, &sr})
