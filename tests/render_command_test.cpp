@@ -806,5 +806,44 @@ INSTANTIATE_TEST_SUITE_P(Signals, RenderStopped,
                                            SignalCase{"Hup", SIGHUP}),
                          RowName());
 
+// --- standard output that cannot be written -------------------------------------------------
+
+// A report lost on a full disk must not pass for a whole one: the run says so and ends with 1.
+// A run that prints nothing there has lost nothing, and a usage error keeps its own status.
+TEST(RenderOutput, ThatCannotBeWrittenIsTold) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full on this system";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    put_file(dir.filePath("a.txt"), waveform_file_text(snapshot_at_1v_10ms()));
+    struct Row {
+        const char* name;
+        QStringList arguments;
+        int exit_code;
+        bool told;
+    };
+    for (const Row& row : {
+             Row{"MeasureAsCsv", {"--render", "a.txt", "--measure", "--format", "csv"}, 1, true},
+             Row{"MeasureAsText", {"--render", "a.txt", "--measure"}, 1, true},
+             Row{"Help", {"--help"}, 1, true},
+             Row{"Version", {"--version"}, 1, true},
+             Row{"PictureOnly", {"--render", "a.txt", "--png", "a.png"}, 0, false},
+             Row{"UsageError", {"--render", "a.txt"}, 2, false},
+         }) {
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        end_with_this_process(program);
+        program.start(QStringLiteral(ORVANE_PROGRAM_PATH), row.arguments);
+        ASSERT_TRUE(program.waitForFinished(20000)) << row.name;
+        const std::string err = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << row.name;
+        EXPECT_EQ(program.exitCode(), row.exit_code) << row.name << ": " << err;
+        const std::string told = "orvane: Could not write the standard output: No space left on "
+                                 "device\n";
+        EXPECT_EQ(err.find(told) != std::string::npos, row.told) << row.name << ": " << err;
+    }
+}
+
 } // namespace
 } // namespace orvane::testing

@@ -26,10 +26,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -111,15 +114,54 @@ class TerminalProgress {
     std::chrono::steady_clock::time_point shown_at_{};
 };
 
+// Standard output as a script reads it: a report cut short by a full disk or a closed pipe must
+// not pass for a whole one, so the run's status says when any of it was lost.
+class StandardOutput {
+  public:
+    void write(const std::string& text) {
+        if (text.empty())
+            return;
+        wrote_ = true;
+        if (std::fputs(text.c_str(), stdout) < 0)
+            failed();
+    }
+    // Each batch of lines goes out whole before the next is made.
+    void flush() {
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            failed();
+    }
+    // `status`, or 1 in place of 0 when what was written did not all get there. A close that
+    // fails after nothing was written lost nothing (a launcher may give no standard output).
+    int closed(int status) {
+        flush();
+        if (std::fclose(stdout) != 0 && wrote_)
+            failed();
+        if (why_.empty())
+            return status;
+        std::fprintf(stderr, "orvane: Could not write the standard output: %s\n", why_.c_str());
+        return status == 0 ? 1 : status;
+    }
+
+  private:
+    // The first reason is kept: errno moves on with each later call.
+    void failed() {
+        if (why_.empty())
+            why_ = errno != 0 ? std::strerror(errno) : "a write failed";
+    }
+    bool wrote_ = false;
+    std::string why_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     orvane::drop_idle_qt_remarks();
     const orvane::CommandLine command_line = orvane::read_command_line(argc, argv);
+    StandardOutput standard_output;
     if (command_line.action == orvane::CommandLine::Action::Exit) {
-        std::fputs(command_line.output.c_str(), stdout);
+        standard_output.write(command_line.output);
         std::fputs(command_line.error.c_str(), stderr);
-        return command_line.exit_code;
+        return standard_output.closed(command_line.exit_code);
     }
     if (command_line.action == orvane::CommandLine::Action::Render) {
         // No window: the offscreen platform draws the same pixels on any machine, display or
@@ -137,9 +179,9 @@ int main(int argc, char** argv) {
         const auto print = [&] {
             if (!out.empty() || !err.empty())
                 progress.clear();
-            std::fputs(out.c_str(), stdout);
+            standard_output.write(out);
             std::fputs(err.c_str(), stderr);
-            std::fflush(stdout);
+            standard_output.flush();
             out.clear();
             err.clear();
         };
@@ -152,7 +194,7 @@ int main(int argc, char** argv) {
         print();
         progress.end();
         // The shell's status for a run ended by a signal.
-        return quit.signal() != 0 ? 128 + quit.signal() : status;
+        return standard_output.closed(quit.signal() != 0 ? 128 + quit.signal() : status);
     }
     // Qt would abort (status 134) when it finds no display.
     if (const std::string why = orvane::why_no_display(); !why.empty()) {
@@ -193,12 +235,17 @@ int main(int argc, char** argv) {
     if (const int seconds = qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_LIVE_FRAME");
         seconds > 0)
         live_check = std::make_unique<orvane::LiveFrameCheck>(
-            window, std::chrono::seconds(seconds), [](int code, const std::string& message) {
-                std::fprintf(code == 0 ? stdout : stderr, "orvane: %s\n", message.c_str());
+            window, std::chrono::seconds(seconds),
+            [&standard_output](int code, const std::string& message) {
+                const std::string line = "orvane: " + message + "\n";
+                if (code == 0)
+                    standard_output.write(line);
+                else
+                    std::fputs(line.c_str(), stderr);
                 QCoreApplication::exit(code);
             });
     if (!window.Form_Load())
-        return live_check ? live_check->exit_code() : 0;
+        return standard_output.closed(live_check ? live_check->exit_code() : 0);
     std::unique_ptr<orvane::ControlPort> control_port;
     if (command_line.listen) {
         control_port = std::make_unique<orvane::ControlPort>(window);
@@ -259,5 +306,5 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&window, file = command_line.open_file] {
             window.load_waveform_file(file);
         });
-    return app.exec();
+    return standard_output.closed(app.exec());
 }
