@@ -4,12 +4,15 @@
 // with the frame.
 
 #include "core/analysis/measurements.h"
+#include "core/files/file_name_text.h"
 #include "core/files/waveform_lines.h"
 #include "core/frame/frame_samples.h"
 #include "support/files.h"
+#include "support/orvane_fixture.h"
 #include "support/run_program.h"
 #include "support/synthetic_frame.h"
 #include "support/waveform_snapshot.h"
+#include "window/frame_tools.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -280,6 +283,45 @@ TEST_F(ReadBack, MeasurementTablesOfAFolderReadInPandasAndJson) {
     EXPECT_FALSE(want[2].frequency);
     EXPECT_TRUE(want[3].clipped);
 }
+
+// Export samples... from the window, of a loaded file whose name would break a line or a cell:
+// the name stays inside its comment line, and pandas reads the columns the README names and
+// every sample, whatever the name.
+class ExportedFromTheWindow : public OrvaneFixture,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExportedFromTheWindow, ReadsInPandasWhateverTheFileName) {
+    start();
+    const QString name = QString::fromUtf8(GetParam());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(path(name)).path()));
+    write_file(name, waveform_file_text(snapshot_at_1v_10ms()));
+    window->load_waveform_file(path(name));
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    FrameTools& tools = *window->frame_tools;
+    tools.choose_save = [this](QWidget*, const SaveRequest&) { return path("scope.csv"); };
+    tools.export_samples->trigger();
+    ASSERT_TRUE(messages.empty()) << messages.front();
+
+    const std::string csv = read_file("scope.csv");
+    EXPECT_NE(csv.find("\r\n# source: waveform file " + line_safe_name(path(name).toStdString()) +
+                       "\r\n"),
+              std::string::npos)
+        << csv.substr(0, 300);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    const Finished r = run_program(
+        QStandardPaths::findExecutable("python3", {"/usr/bin"}), dir.path(),
+        {"-c", QString::fromStdString("import pandas\nframe = " + kPandasReadsCsv +
+                                      "\nprint(','.join(frame.columns), len(frame))\n")},
+        env);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "index,time_s,ch1_raw,ch2_raw,ch1_v,ch2_v " +
+                         std::to_string(kDrawnSampleCount) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExportedFromTheWindow,
+                         ::testing::Values("dir/load\nme,\"x\".txt", "a\rb,c.txt", "tab\there.txt",
+                                           "#hash,\"q\".txt", "back\\slash.txt", "=1+1,@x.txt"));
 
 } // namespace
 } // namespace orvane::testing

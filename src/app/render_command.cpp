@@ -231,8 +231,8 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
         if (!csv.asked.isEmpty())
             save(csv.path(input),
                  samples_csv(f,
-                             {"waveform file " + shown(path), date, s.panel.Ch1_vdiv_str,
-                              s.panel.Ch2_vdiv_str, s.panel.Tbase_str},
+                             {"waveform file " + file_system_name(path).toStdString(), date,
+                              s.panel.Ch1_vdiv_str, s.panel.Ch2_vdiv_str, s.panel.Tbase_str},
                              display.math));
         if (!sr.asked.isEmpty()) {
             const ZipBytes session = sigrok_session(f, now.toSecsSinceEpoch());

@@ -2,6 +2,7 @@
 
 #include "core/files/sample_export.h"
 #include "core/frame/frame.h"
+#include "platform/file_names.h"
 #include "platform/port_names.h"
 #include "platform/text_file.h"
 #include "window/analysis_windows.h"
@@ -418,7 +419,7 @@ void FrameTools::follow_frame(const Frame& frame) {
 std::string FrameTools::frame_source(const Frame& frame) const {
     const QString& source = frame.source;
     if (!source.isEmpty())
-        return "waveform file " + source.toStdString();
+        return "waveform file " + file_system_name(source).toStdString();
     const MSComm& port = window_.acquisition().port();
     return "COM" + std::to_string(port.CommPort()) + " (" + port.DeviceName() + ")";
 }

@@ -1,6 +1,7 @@
 #include "core/analysis/spectrum_axis.h"
 
 #include "core/analysis/measurements.h"
+#include "core/files/file_name_text.h"
 #include "core/frame/frame_samples.h"
 #include "platform/number_text.h"
 #include "platform/text_file.h"
@@ -112,7 +113,7 @@ std::string spectrum_csv(const Spectrum* ch1, const Spectrum* ch2, std::string_v
         return {};
     std::string out;
     append_line(out, "# Orvane spectrum");
-    append_line(out, "# source: " + std::string(source));
+    append_line(out, "# source: " + line_safe_name(source));
     append_line(out, "# samples " + std::to_string(kFirstDrawnSample) + " to " +
                          std::to_string(kLastDrawnSample) + ", Hann window, zero-padded to " +
                          std::to_string(kSpectrumLength) + "; level in dB relative to 1 V RMS");

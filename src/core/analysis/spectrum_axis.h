@@ -46,8 +46,8 @@ std::string frequency_label(double hz);
 std::string spectrum_readout(const Spectrum* ch1, const Spectrum* ch2, std::size_t bin);
 
 // The spectrum as CSV, one row per bin from DC to half the sample rate: its frequency, then the
-// level in dBV of each channel given, in that order. Comment lines first name the source and
-// the window. Empty when neither channel is given.
+// level in dBV of each channel given, in that order. Comment lines first name the source (made
+// line-safe) and the window. Empty when neither channel is given.
 std::string spectrum_csv(const Spectrum* ch1, const Spectrum* ch2, std::string_view source);
 
 } // namespace orvane

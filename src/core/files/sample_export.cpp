@@ -1,5 +1,6 @@
 #include "core/files/sample_export.h"
 
+#include "core/files/file_name_text.h"
 #include "core/files/sigrok_session.h"
 #include "platform/number_text.h"
 #include "platform/text_file.h"
@@ -17,8 +18,8 @@ std::string_view trimmed(std::string_view s) {
 }
 
 std::string vdiv_line(int channel, std::string_view label, float scale) {
-    return "# CH" + std::to_string(channel) + " volts/div: " + std::string(trimmed(label)) + " (" +
-           decimal_text(volts_per_count(scale), 7) + " V per count)";
+    return "# CH" + std::to_string(channel) + " volts/div: " + line_safe_name(trimmed(label)) +
+           " (" + decimal_text(volts_per_count(scale), 7) + " V per count)";
 }
 
 } // namespace
@@ -30,11 +31,13 @@ std::string samples_csv(const FrameSamples& f, const ExportHeader& h,
     std::string out;
     out.reserve(64 * kDrawnSampleCount + 1024);
     append_line(out, "# Orvane samples");
-    append_line(out, "# source: " + h.source);
-    append_line(out, "# date: " + h.date);
+    // A name is bytes: a line end in it would end the comment, and the reader would take the
+    // rest for the column names.
+    append_line(out, "# source: " + line_safe_name(h.source));
+    append_line(out, "# date: " + line_safe_name(h.date));
     append_line(out, vdiv_line(1, h.Ch1_vdiv_str, f.Ch1_scale));
     append_line(out, vdiv_line(2, h.Ch2_vdiv_str, f.Ch2_scale));
-    append_line(out, "# time base: " + std::string(trimmed(h.Tbase_str)) + " per division (" +
+    append_line(out, "# time base: " + line_safe_name(trimmed(h.Tbase_str)) + " per division (" +
                          decimal_text(f.time(1), 7) + " s per sample)");
     append_line(out, "# zero: raw 32768 (0x8000, mid-scale) is taken as 0 V; the instrument "
                      "does not send its zero level, so volts are relative to mid-scale");

@@ -14,7 +14,7 @@
 namespace orvane {
 
 struct ExportHeader {
-    std::string source;       // where the frame came from: a port, a waveform file
+    std::string source;       // where the frame came from: a port, a waveform file (its bytes)
     std::string date;         // when it was exported, as the caller words it
     std::string Ch1_vdiv_str; // the volts/div labels as the screen shows them
     std::string Ch2_vdiv_str;
@@ -24,7 +24,8 @@ struct ExportHeader {
 // Comment lines starting with "#" (source, date, volts/div, time base, the zero convention and
 // which samples are included), a line of column names, then one row per drawn sample: index,
 // time in seconds, raw CH1, raw CH2, CH1 volts, CH2 volts. Lines end in CR LF; numbers have a
-// point for decimals whatever the locale.
+// point for decimals whatever the locale. What the header holds is made line-safe
+// (line_safe_name), so that each comment stays one line.
 // With a math trace, a comment naming it and a last column of its volts, math_v.
 std::string samples_csv(const FrameSamples& frame, const ExportHeader& header,
                         const std::optional<MathOp>& math = std::nullopt);
