@@ -377,6 +377,36 @@ TEST_F(KeptFramesTest, AnEntryIsSavedExportedAndPicturedAsItArrived) {
                                        path("missing/entry.txt").toStdString() + ": "));
 }
 
+// While the math trace is on, the History's samples carry its column as the screen's export
+// does; off again, they do not.
+TEST_F(KeptFramesTest, ExportSamplesCarriesTheMathTraceWhileItIsOn) {
+    cycle(sine_frame(16000));
+    kept->open_history();
+    HistoryWindow* h = kept->history_window();
+    h->choose_save = [this](QWidget*, const SaveRequest&) {
+        return std::optional<QString>(path("entry.csv"));
+    };
+    h->select_row(0);
+    const PanelSettings& p = window->panel();
+    const FrameSamples f =
+        frame_samples(window->Rx_data(), p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+    for (const std::optional<MathOp> math :
+         {std::optional<MathOp>(), std::optional(MathOp::Ch2MinusCh1), std::optional<MathOp>()}) {
+        DisplayChoices choices;
+        choices.math = math;
+        ASSERT_EQ(window->overlays.choose(choices), "");
+        h->export_samples->click();
+        const std::string csv = read_file("entry.csv");
+        const std::string expected =
+            samples_csv(f, {"", "", p.Ch1_vdiv_str, p.Ch2_vdiv_str, p.Tbase_str}, math);
+        const std::size_t columns = expected.find("\r\nindex");
+        EXPECT_TRUE(csv.substr(csv.find("\r\nindex")) == expected.substr(columns))
+            << (math ? "with" : "without")
+            << " the math trace: " << csv.substr(csv.find("\r\nindex"), 120);
+        EXPECT_EQ(csv.find("# math: CH2 - CH1") != std::string::npos, math.has_value());
+    }
+}
+
 TEST_F(KeptFramesTest, ShowInMainWindowActsAsLoadingTheEntrySavedAsAFile) {
     // A twin window on its own port, brought to the same state, loads the entry's file.
     auto twin_port_owner = std::make_unique<FakePort>();

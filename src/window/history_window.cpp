@@ -560,6 +560,7 @@ void HistoryWindow::export_samples_triggered() {
         frame_samples(e->snapshot.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
     const std::string source =
         "the frame kept in the history that arrived at " + measurement_time_text(e->arrival_ms);
+    const std::optional<MathOp> math = math_shown ? math_shown() : std::nullopt;
     const SaveRequest request = export_samples_request({});
     const std::optional<QString> path = ask(request);
     if (!path)
@@ -567,7 +568,8 @@ void HistoryWindow::export_samples_triggered() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const ExportHeader header{source, now.toString(Qt::ISODate).toStdString(), p.Ch1_vdiv_str,
                               p.Ch2_vdiv_str, p.Tbase_str};
-    const SampleFile file = sample_file(path->toStdString(), f, header, now.toSecsSinceEpoch());
+    const SampleFile file =
+        sample_file(path->toStdString(), f, header, now.toSecsSinceEpoch(), math);
     save(request.title, *path, file.bytes, file.why);
 }
 

@@ -4,6 +4,7 @@
 // nor the acquisition; only Show in main window does, as a Load would.
 
 #include "core/frame/frame_history.h"
+#include "core/overlays/math_trace.h"
 #include "platform/save_dialog.h"
 
 #include <QAbstractTableModel>
@@ -133,6 +134,9 @@ class HistoryWindow : public QWidget {
     std::function<void(const QString& title, const QString& text)> show_message;
     // Puts the entry on the main window, as loading it from a file would.
     std::function<void(const HistoryEntry&)> show_in_main_window;
+    // The math trace the main window draws, if any: Export samples carries its column, as the
+    // screen's own export does.
+    std::function<std::optional<MathOp>()> math_shown;
 
   private:
     void selection_changed();

@@ -96,6 +96,7 @@ void KeptFrames::open_history() {
         history_window_->show_in_main_window = [this](const HistoryEntry& e) {
             show_entry_in_main_window(e);
         };
+        history_window_->math_shown = [this] { return window_.overlays.choices().math; };
         history_window_->select_row(0);
         // Beside the main window where the screen has room, so that "Show in main window" is
         // seen to act; the list gives up width (it scrolls sideways) before anything leaves a
