@@ -18,10 +18,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace orvane {
 
@@ -101,6 +105,38 @@ void AnalysisWindow::contextMenuEvent(QContextMenuEvent* event) {
     exec_menu(*menu_, event->globalPos());
 }
 
+namespace {
+
+// A header whose items have colours of their own. For each section it paints, QHeaderView puts
+// the item's colour into a fresh copy of the palette, and the style keys the pictures of section
+// backgrounds it caches by the palette's identity: every paint (each change of focus, each
+// frame) added a picture, until the pixmap cache was full and the process kept growing. The same
+// colours are now always handed over in the same palette, so the cache holds one picture for
+// each look of a section.
+class ColouredHeader : public QHeaderView {
+  public:
+    using QHeaderView::QHeaderView;
+
+  protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int section) const override {
+        QHeaderView::initStyleOptionForIndex(option, section);
+        if (section < 0)
+            return;
+        const auto at = static_cast<std::size_t>(section);
+        if (palettes_.size() <= at)
+            palettes_.resize(at + 1);
+        // Compared by colours: a palette or style change still reaches the painting.
+        if (palettes_[at] != option->palette)
+            palettes_[at] = option->palette;
+        option->palette = palettes_[at];
+    }
+
+  private:
+    mutable std::vector<QPalette> palettes_;
+};
+
+} // namespace
+
 MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent) {
     setObjectName(QStringLiteral("measurements"));
     setWindowTitle(QStringLiteral("Measurements"));
@@ -109,6 +145,11 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     auto* box = new QVBoxLayout(this);
     // A table, so that a screen reader says each value with its row and channel.
     table_ = new QTableWidget(static_cast<int>(kMeasurementRows.size()), 2, this);
+    // As the table's own header, clickable and marking the selected column's heading.
+    auto* columns = new ColouredHeader(Qt::Horizontal, table_);
+    columns->setSectionsClickable(true);
+    columns->setHighlightSections(true);
+    table_->setHorizontalHeader(columns);
     table_->setAccessibleName(QStringLiteral("Measurements"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
