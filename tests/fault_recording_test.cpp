@@ -265,5 +265,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordingFailure, ::testing::ValuesIn(kFaults), 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordingFailureWhileRunning, ::testing::ValuesIn(kFaults),
                          RowName());
 
+// A folder that cannot be recorded into from the start is refused with the system's reason: a
+// read-only file system is no missing permission, and a link to nothing says where it leads.
+struct StartRefusal {
+    const char* name;
+    Needs needs;
+    const char* folder; // in the test's folder
+    std::function<void(const QString& dir, Tmpfs* fs)> make_fault;
+    const char* reason; // $DIR: the test's folder
+};
+
+void PrintTo(const StartRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const StartRefusal kStartRefusals[] = {
+    {"AReadOnlyFileSystem", Needs::Mount, "ro",
+     [](const QString&, Tmpfs* fs) { ASSERT_TRUE(fs->make_read_only()); }, "Read-only file system"},
+    {"AFolderToMakeOnAReadOnlyFileSystem", Needs::Mount, "ro/new",
+     [](const QString&, Tmpfs* fs) { ASSERT_TRUE(fs->make_read_only()); },
+     "the folder could not be made: Read-only file system"},
+    {"AFolderWithoutWritePermission", Needs::NotRoot, "locked",
+     [](const QString& dir, Tmpfs*) {
+         ASSERT_TRUE(QDir(dir).mkdir("locked"));
+         ASSERT_TRUE(QFile::setPermissions(dir + "/locked", QFile::ReadOwner | QFile::ExeOwner));
+     },
+     "Permission denied"},
+    {"ALinkToNothing", Needs::Anyone, "link",
+     [](const QString& dir, Tmpfs*) { ASSERT_TRUE(QFile::link(dir + "/gone", dir + "/link")); },
+     "it is a link to $DIR/gone, which is not there"},
+};
+
+class RecordingRefusedAtStart : public OrvaneFixture,
+                                public ::testing::WithParamInterface<StartRefusal> {};
+
+TEST_P(RecordingRefusedAtStart, SaysTheSystemsReason) {
+    const StartRefusal& c = GetParam();
+    if (c.needs == Needs::NotRoot)
+        ORVANE_RUN_WITHOUT_ROOT();
+    start();
+    std::optional<Tmpfs> fs;
+    if (c.needs == Needs::Mount) {
+        fs.emplace(path("ro"), "64k");
+        if (!fs->mounted())
+            GTEST_SKIP() << fs->why_not();
+    }
+    c.make_fault(dir.path(), fs ? &*fs : nullptr);
+    std::string reason = c.reason;
+    if (const auto at = reason.find("$DIR"); at != std::string::npos)
+        reason.replace(at, 4, dir.path().toStdString());
+    KeptFrames& kept = *window->frame_tools->kept_frames;
+    EXPECT_EQ(kept.start_recording(path(c.folder)), reason);
+    EXPECT_FALSE(kept.recording());
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingRefusedAtStart, ::testing::ValuesIn(kStartRefusals),
+                         RowName());
+
 } // namespace
 } // namespace orvane::testing

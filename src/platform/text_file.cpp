@@ -363,11 +363,36 @@ NewFile write_new_file(const QString& folder, const std::function<std::string(in
     return result;
 }
 
-bool is_writable_folder(const QString& path) {
+std::string why_folder_not_writable(const QString& path) {
 #ifdef Q_OS_UNIX
-    return ::access(file_system_name(path).constData(), W_OK | X_OK) == 0;
+    // access() tells a read-only file system from a missing permission, which the mode bits
+    // cannot.
+    if (::access(file_system_name(path).constData(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return {};
 #else
-    return QFileInfo(path).isWritable();
+    return QFileInfo(path).isWritable() ? std::string() : std::string("Permission denied");
+#endif
+}
+
+std::optional<std::string> missing_link_target(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray name = file_system_name(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode) ||
+        ::stat(name.constData(), &st) == 0)
+        return std::nullopt;
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(name.constData(), target.data(), target.size());
+    if (n < 0)
+        return std::nullopt;
+    target.resize(static_cast<std::size_t>(n));
+    return target;
+#else
+    const QFileInfo info(path);
+    if (!info.isSymLink() || info.exists())
+        return std::nullopt;
+    return info.symLinkTarget().toStdString();
 #endif
 }
 

@@ -53,8 +53,11 @@ struct NewFile {
 NewFile write_new_file(const QString& folder, const std::function<std::string(int)>& name,
                        int attempts, const std::string& content);
 
-// Whether the folder `path` may be written into by this process.
-bool is_writable_folder(const QString& path);
+// Why the folder `path` may not be written into by this process ("Read-only file system",
+// "Permission denied"); empty when it may.
+std::string why_folder_not_writable(const QString& path);
+// Where `path` leads when it is a symbolic link to nothing, as the link holds it; otherwise none.
+std::optional<std::string> missing_link_target(const QString& path);
 
 // Whether `path` is a folder (or a link to one).
 bool is_folder(const QString& path);

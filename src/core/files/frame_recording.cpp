@@ -1,5 +1,6 @@
 #include "core/files/frame_recording.h"
 
+#include "core/files/file_name_text.h"
 #include "platform/file_names.h"
 #include "platform/text_file.h"
 
@@ -44,13 +45,16 @@ std::string recorded_frame_text(std::string_view received) {
 FrameRecorder::FrameRecorder(QString folder) : folder_(std::move(folder)) {}
 
 std::string FrameRecorder::start() const {
+    // Making the folder would fail with "File exists", which says nothing of the link.
+    if (const std::optional<std::string> target = missing_link_target(folder_))
+        return "it is a link to " + line_safe_name(*target) + ", which is not there";
     if (file_identity(folder_) && !is_folder(folder_))
         return "it is not a folder";
-    if (!make_folders(folder_).empty() || !is_folder(folder_))
+    if (const std::string why = make_folders(folder_); !why.empty())
+        return "the folder could not be made: " + why;
+    if (!is_folder(folder_))
         return "the folder could not be made";
-    if (!is_writable_folder(folder_))
-        return "Permission denied";
-    return {};
+    return why_folder_not_writable(folder_);
 }
 
 FrameRecorder::Written FrameRecorder::record(const WaveformSnapshot& snapshot, int64_t utc_ms) {
