@@ -3,7 +3,9 @@
 // acquisition cycles (each frame different) with the history keeping N frames, then again in a
 // fresh process keeping none; bench/measure.sh prints the two side by side.
 //
-//   orvane_history_memory --history N --cycles C
+//   orvane_history_memory --history N --cycles C [--open-history 1]
+//
+// With --open-history 1 the History window is open through the cycles, listing every frame.
 //
 // Prints "cycles=C history=N kept=K rss_start_kb=S rss_end_kb=E".
 
@@ -41,12 +43,14 @@ long resident_kb() {
 } // namespace
 
 int main(int argc, char** argv) {
-    long history = 1000, cycles = 1000;
+    long history = 1000, cycles = 1000, open_history = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--history") == 0)
             history = std::atol(argv[i + 1]);
         else if (std::strcmp(argv[i], "--cycles") == 0)
             cycles = std::atol(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--open-history") == 0)
+            open_history = std::atol(argv[i + 1]);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -69,13 +73,19 @@ int main(int argc, char** argv) {
     KeptFrames& kept = *window.frame_tools->kept_frames;
     kept.set_history_frames(static_cast<std::size_t>(history));
     window.show();
+    if (open_history != 0)
+        kept.open_history();
     QApplication::processEvents();
     // A first cycle, so that everything a cycle ever needs is in place before the start figure.
     window.Timer1_Timer();
     QApplication::processEvents();
     const long start = resident_kb();
-    for (long i = 0; i < cycles; ++i)
+    for (long i = 0; i < cycles; ++i) {
         window.Timer1_Timer();
+        // The open window follows the list as it would between ticks.
+        if (open_history != 0 && i % 100 == 0)
+            QApplication::processEvents();
+    }
     QApplication::processEvents();
     std::printf("cycles=%ld history=%ld kept=%zu rss_start_kb=%ld rss_end_kb=%ld\n", cycles,
                 history, kept.history().history().size(), start, resident_kb());

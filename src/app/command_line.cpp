@@ -24,8 +24,8 @@ struct Options {
         "port", "Open port <n> (1 to 255) for this run; the saved port stays as it is.", "n");
     QCommandLineOption history = QCommandLineOption(
         "history",
-        "Keep the newest <n> frames shown for the History window (default 1000; 0 "
-        "keeps none).",
+        "Keep the newest <n> frames shown for the History window (default 1000, at most "
+        "100000; 0 keeps none). Each takes about 5 KB.",
         "n");
     QCommandLineOption record = QCommandLineOption(
         "record",
