@@ -253,6 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "orvane: --stop-when 'CH\\x1b[31m1.vpp>2': 'CH\\x1b[31m1' is not a channel; use "
                 "CH1 or CH2" +
                     kTryHelp},
+        RunCase{"ReferenceNamedWithAnEscapeSequence",
+                {"--reference", "gone\x1b[2J.txt"},
+                true,
+                false,
+                1,
+                "",
+                "orvane: Could not load the reference " + dir_marker +
+                    "/gone\\x1b[2J.txt: No such file or directory.\n"},
         RunCase{"HistoryNotANumber",
                 {"--history", "lots"},
                 false,

@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -219,8 +218,10 @@ int main(int argc, char** argv) {
         }
     }
     if (const std::string why = window.overlays.choose(command_line.display); !why.empty()) {
-        std::fprintf(stderr, "orvane: Could not load the reference %s: %s.\n",
-                     qPrintable(QFileInfo(command_line.display.reference).absoluteFilePath()),
+        const std::string shown = orvane::line_safe_name(
+            orvane::file_system_name(orvane::absolute_name(command_line.display.reference))
+                .toStdString());
+        std::fprintf(stderr, "orvane: Could not load the reference %s: %s.\n", shown.c_str(),
                      why.c_str());
         return 1;
     }
