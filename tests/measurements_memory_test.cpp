@@ -47,20 +47,23 @@ long resident_kib() {
     return -1;
 }
 
-class MeasurementsMemory : public OrvaneFixture {};
+// The values alone, and with the statistics table beside them, whose headings are coloured too.
+class MeasurementsMemory : public OrvaneFixture, public ::testing::WithParamInterface<bool> {};
 
 // Each change of focus repaints both windows, and each frame the values: 10^4 of each. Once the
 // first hundred have drawn everything there is to draw, the heap stays where it is, give or
 // take what a few pictures of the style's cache and the last frame hold.
-TEST_F(MeasurementsMemory, LevelsOffAsFocusSwitchesAndFramesArrive) {
+TEST_P(MeasurementsMemory, LevelsOffAsFocusSwitchesAndFramesArrive) {
     start();
     FrameTools& tools = *window->frame_tools;
     // The history grows by design up to its bound; this is about what the windows hold.
     tools.kept_frames->set_history_frames(0);
     window->show();
     tools.measurements->trigger();
-    QWidget* measurements = tools.measurements_window();
+    MeasurementsWindow* measurements = tools.measurements_window();
     ASSERT_NE(measurements, nullptr);
+    if (GetParam())
+        measurements->statistics->setChecked(true);
     const std::string frames[2] = {
         frame_text([](int k) { return sine(k, 50.9, 16000); },
                    [](int k) { return (k - 3) % 50 < 15 ? 40000.0 : 25000.0; }),
@@ -97,6 +100,11 @@ TEST_F(MeasurementsMemory, LevelsOffAsFocusSwitchesAndFramesArrive) {
     EXPECT_LT(heap.back(), heap[heap.size() / 2] + kBound / 4)
         << "grew " << (heap.back() - heap[heap.size() / 2]) / 1024 << " KiB in the second half";
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, MeasurementsMemory, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return row.param ? "ValuesAndStatistics" : "Values";
+                         });
 
 } // namespace
 } // namespace orvane::testing

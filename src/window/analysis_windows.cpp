@@ -135,6 +135,14 @@ class ColouredHeader : public QHeaderView {
     mutable std::vector<QPalette> palettes_;
 };
 
+// As the table's own header would be: clickable, marking the selected column's heading.
+void give_coloured_header(QTableWidget* table) {
+    auto* columns = new ColouredHeader(Qt::Horizontal, table);
+    columns->setSectionsClickable(true);
+    columns->setHighlightSections(true);
+    table->setHorizontalHeader(columns);
+}
+
 } // namespace
 
 MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent) {
@@ -145,11 +153,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     auto* box = new QVBoxLayout(this);
     // A table, so that a screen reader says each value with its row and channel.
     table_ = new QTableWidget(static_cast<int>(kMeasurementRows.size()), 2, this);
-    // As the table's own header, clickable and marking the selected column's heading.
-    auto* columns = new ColouredHeader(Qt::Horizontal, table_);
-    columns->setSectionsClickable(true);
-    columns->setHighlightSections(true);
-    table_->setHorizontalHeader(columns);
+    give_coloured_header(table_);
     table_->setAccessibleName(QStringLiteral("Measurements"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -355,6 +359,7 @@ void MeasurementsWindow::show_statistics(bool on) {
     if (on && !statistics_table_) {
         statistics_table_ = new QTableWidget(static_cast<int>(kMeasurementRows.size()), 0, this);
         QTableWidget* t = statistics_table_;
+        give_coloured_header(t);
         t->setObjectName(QStringLiteral("statistics"));
         t->setAccessibleName(QStringLiteral("Statistics over the frames"));
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
