@@ -44,7 +44,7 @@ PanelGroup channel_group(PanelGroup ch1, int channel) {
 }
 
 QScrollBar* position_bar(Orvane& w, int channel) {
-    return w.control<QScrollBar>(channel == 2 ? "Vposch2" : "Vposch1");
+    return w.position_bar(channel);
 }
 
 const ChannelSamples& channel_of(const FrameSamples& s, int channel) {
@@ -185,7 +185,7 @@ void ControlPort::run(Client& c, const ScpiRequest& r) {
         }
         click_option(PanelGroup::Tbase, kTime0010ms);
         click_option(PanelGroup::Mode, 1);
-        window_.control<QRadioButton>("Auto_run")->click();
+        window_.choose_run_mode(true);
         c.source = 1;
         return;
     case ScpiId::Cls:
@@ -200,13 +200,13 @@ void ControlPort::run(Client& c, const ScpiRequest& r) {
         answer(c, c.errors.pop());
         return;
     case ScpiId::Run:
-        window_.control<QRadioButton>("Auto_run")->click();
+        window_.choose_run_mode(true);
         return;
     case ScpiId::Stop:
-        window_.control<QRadioButton>("One_shoot")->click();
+        window_.acquisition().request_stop();
         return;
     case ScpiId::Single:
-        window_.control<QPushButton>("Single_swp")->click();
+        window_.Single_swp_Click();
         return;
     case ScpiId::AcquireState:
         answer(c, window_.acquisition().timer().Enabled() ? "RUN" : "STOP");

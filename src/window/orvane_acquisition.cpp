@@ -22,6 +22,10 @@ void Orvane::Single_swp_Click() {
     Timer1_Timer();
 }
 
+void Orvane::choose_run_mode(bool auto_run) {
+    select(auto_run ? Auto_run : One_shoot);
+}
+
 void Orvane::insert_stage(FrameStage& stage) {
     // Averaging stays last: a mean is taken over what the other stages let through.
     stages_.insert(stages_.end() - 1, &stage);

@@ -81,6 +81,8 @@ class Orvane : public QWidget {
     void Auto_run_Click();
     void One_shoot_Click();
     void Single_swp_Click();
+    // AR (continuous) or SS selected, as a click on it does: its handler runs when it changes.
+    void choose_run_mode(bool auto_run);
     // One cycle of the acquisition, which also redraws the readouts between request and read.
     void Timer1_Timer() { acquisition_->cycle(); }
 
@@ -113,6 +115,8 @@ class Orvane : public QWidget {
     std::string Rx_data() const { return frame_->text(); }
     // The drawing surface's view.
     ScreenView* view() const { return screen_view; }
+    // Vposch1 or Vposch2: where channel 1 or 2 is drawn.
+    QScrollBar* position_bar(int channel) const { return channel == 2 ? Vposch2 : Vposch1; }
     // The legend of the overlays, a lost port and the stop conditions' state, over the screen's
     // picture.
     void show_screen_notes();
