@@ -25,6 +25,11 @@ packages=(
     sigrok-cli python3-pandas python3-numpy
     # The control port driven as lab scripts drive a bench scope: VISA in pure Python.
     python3-pyvisa python3-pyvisa-py
+    # The frame log: SQLite's library, and its sqlite3 command that the tests read the log with.
+    libsqlite3-dev sqlite3
+    # Publishing to a broker: the MQTT client library, and the broker and its clients that the
+    # tests start on a loopback port.
+    libmosquitto-dev mosquitto mosquitto-clients
     # The accessibility test reads the window as a screen reader does, on a private bus.
     at-spi2-core python3-pyatspi dbus
 )

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "core/files/file_name_text.h"
+#include "core/files/frame_log.h"
 #include "core/texts/help_text.h"
 #include "platform/file_names.h"
 #include "platform/port_names.h"
@@ -32,6 +33,16 @@ struct Options {
         "Write every new frame into folder <dir> as a waveform file named by its "
         "arrival time (UTC), as Save would have written it.",
         "dir");
+    QCommandLineOption log = QCommandLineOption(
+        "log",
+        "Add every frame from the port to the SQLite frame log <file> (made if it is not "
+        "there): its arrival time (UTC), settings, measurements and samples.",
+        "file");
+    QCommandLineOption log_max = QCommandLineOption(
+        "log-max",
+        "Keep the frame log within <size> bytes (K, M, G: 1024-based, at least 64K), the "
+        "oldest frames dropped.",
+        "size");
     QCommandLineOption stop_when = QCommandLineOption(
         "stop-when",
         "Stop acquisition (as SS does) at the first frame that meets <expr>, for "
@@ -55,6 +66,14 @@ struct Options {
     QCommandLineOption null = QCommandLineOption(
         {"0", "null"}, "With --files-from: the names end with a NUL byte (find -print0), not a "
                        "newline.");
+    QCommandLineOption from = QCommandLineOption(
+        "from",
+        "With --render of a frame log: only the frames that arrived at <time> (UTC, as "
+        "2027-01-03T10:00:00) or later.",
+        "time");
+    QCommandLineOption to = QCommandLineOption(
+        "to", "With --render of a frame log: only the frames that arrived at <time> or before.",
+        "time");
     QCommandLineOption png = QCommandLineOption(
         "png", "With --render: the screen as PNG; with several files, a folder for them.", "out");
     QCommandLineOption csv = QCommandLineOption(
@@ -178,11 +197,12 @@ CommandLine read_command_line(int argc, char** argv) {
         QStringLiteral("The front panel of a two-channel digital storage oscilloscope on a serial "
                        "line (115200 bit/s, 8N1)."));
     const Options options;
-    parser.addOptions({options.help,   options.version,    options.port,        options.history,
-                       options.record, options.stop_when,  options.limit,       options.reference,
-                       options.math,   options.average,    options.persistence, options.trigger,
-                       options.render, options.files_from, options.null,        options.png,
-                       options.csv,    options.sr,         options.measure,     options.format,
+    parser.addOptions({options.help,        options.version,   options.port,    options.history,
+                       options.record,      options.log,       options.log_max, options.stop_when,
+                       options.limit,       options.reference, options.math,    options.average,
+                       options.persistence, options.trigger,   options.render,  options.files_from,
+                       options.null,        options.from,      options.to,      options.png,
+                       options.csv,         options.sr,        options.measure, options.format,
                        options.stats});
     parser.addOptions({options.listen, options.stream});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
@@ -200,8 +220,8 @@ CommandLine read_command_line(int argc, char** argv) {
     const bool rendering = parser.isSet(options.render);
     if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {
         for (const QCommandLineOption* o :
-             {&options.files_from, &options.null, &options.png, &options.csv, &options.sr,
-              &options.measure, &options.format, &options.stats})
+             {&options.files_from, &options.null, &options.from, &options.to, &options.png,
+              &options.csv, &options.sr, &options.measure, &options.format, &options.stats})
             if (parser.isSet(*o))
                 return usage_error(
                     QStringLiteral("--%1 goes only with --render").arg(o->names().first()));
@@ -246,6 +266,20 @@ CommandLine read_command_line(int argc, char** argv) {
         line.record = parser.value(options.record);
         if (line.record.isEmpty())
             return usage_error(QStringLiteral("--record needs a folder"));
+    }
+    if (parser.isSet(options.log)) {
+        line.log = parser.value(options.log);
+        if (line.log.isEmpty())
+            return usage_error(QStringLiteral("--log needs a file"));
+    }
+    if (parser.isSet(options.log_max)) {
+        const QString text = parser.value(options.log_max);
+        const std::optional<int64_t> bytes = log_size_from_text(text);
+        if (!bytes || *bytes < kSmallestFrameLogBound)
+            return usage_error(QStringLiteral("--log-max needs a size of at least 64K, as 100M "
+                                              "or 2G, not '%1'")
+                                   .arg(text));
+        line.log_max_bytes = *bytes;
     }
     for (const QString& text : parser.values(options.stop_when)) {
         ParsedStopCondition parsed = parse_stop_condition(text.toStdString());
@@ -329,8 +363,8 @@ CommandLine read_command_line(int argc, char** argv) {
     if (rendering) {
         // One file is one frame: nothing to average, nothing shown before it.
         for (const QCommandLineOption* o :
-             {&options.history, &options.record, &options.stop_when, &options.average,
-              &options.persistence, &options.listen, &options.stream})
+             {&options.history, &options.record, &options.log, &options.log_max, &options.stop_when,
+              &options.average, &options.persistence, &options.listen, &options.stream})
             if (parser.isSet(*o))
                 return usage_error(QStringLiteral("--%1 goes with the window, not with --render")
                                        .arg(o->names().first()));
@@ -350,6 +384,16 @@ CommandLine read_command_line(int argc, char** argv) {
                                               "input"));
         if (line.render.nul_separated && line.render.files_from.isEmpty())
             return usage_error(QStringLiteral("-0 goes only with --files-from"));
+        for (const auto& [o, at] : {std::pair{&options.from, &line.render.from},
+                                    std::pair{&options.to, &line.render.to}}) {
+            if (!parser.isSet(*o))
+                continue;
+            *at = log_time_from_text(parser.value(*o));
+            if (!*at)
+                return usage_error(QStringLiteral("--%1 needs a time in UTC, as "
+                                                  "2027-01-03T10:00:00, not '%2'")
+                                       .arg(o->names().first(), parser.value(*o)));
+        }
         if (line.render.inputs.isEmpty() && line.render.files_from.isEmpty())
             return usage_error(QStringLiteral("--render needs at least one waveform file"));
         if ((parser.isSet(options.png) && line.render.png.isEmpty()) ||

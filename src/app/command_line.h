@@ -27,6 +27,8 @@ struct RenderRequest {
     QString csv;
     QString sr; // a sigrok session, which PulseView and sigrok-cli open
     bool measure = false;
+    // For a frame log: the frames that arrived from --from to --to (UTC ms), both included.
+    std::optional<int64_t> from, to;
     // --measure as lines per channel, as a CSV table of every file, or as a JSON object a file.
     enum class Format { Text, Csv, Json };
     Format format = Format::Text;
@@ -63,6 +65,9 @@ struct CommandLine {
     std::vector<StopCondition> stop_when;
     // --limit EXPR as often as given: what each frame's measurements must keep to.
     std::vector<MeasurementLimit> limits;
+    // --log FILE, --log-max SIZE (0: no bound).
+    QString log;
+    int64_t log_max_bytes = 0;
 
     RenderRequest render;
 

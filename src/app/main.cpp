@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -207,6 +208,15 @@ int main(int argc, char** argv) {
     kept.set_history_frames(command_line.history);
     kept.set_stop_conditions(command_line.stop_when);
     window.frame_tools->set_limits(command_line.limits, false);
+    kept.set_log_bound(command_line.log_max_bytes);
+    if (!command_line.log.isEmpty()) {
+        if (const std::string why = kept.start_logging(command_line.log); !why.empty()) {
+            std::fprintf(stderr, "orvane: Could not log to %s: %s\n",
+                         QFileInfo(command_line.log).absoluteFilePath().toLocal8Bit().constData(),
+                         why.c_str());
+            return 1;
+        }
+    }
     if (!command_line.record.isEmpty()) {
         if (const std::string why = kept.start_recording(command_line.record); !why.empty()) {
             const QString folder = orvane::absolute_name(command_line.record);

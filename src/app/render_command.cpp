@@ -1,6 +1,8 @@
 #include "app/render_command.h"
 
 #include "app/render_inputs.h"
+#include "app/render_log.h"
+#include "core/files/frame_log.h"
 
 #include "core/analysis/measurement_limits.h"
 #include "core/analysis/measurement_statistics.h"
@@ -106,6 +108,20 @@ std::string statistics_summary(const RenderRequest& r, const FrameStatistics& st
 
 int run_render(const RenderRequest& r, const DisplayChoices& display, std::string& out,
                std::string& err, const std::function<bool()>& file_done) {
+    // A frame log is many frames in one file: its own run, alone.
+    bool logs = false;
+    for (const QString& input : r.inputs)
+        logs = logs || (!is_folder(input) && is_frame_log_file(input));
+    if (logs && (r.inputs.size() > 1 || !r.files_from.isEmpty())) {
+        err += "orvane: a frame log is rendered alone, without other inputs\n";
+        return kUsageError;
+    }
+    if (logs)
+        return run_render_log(r, display, out, err, file_done);
+    if (r.from || r.to) {
+        err += "orvane: --from and --to go only with a frame log\n";
+        return kUsageError;
+    }
     RenderInputs names(r);
     const bool several = names.several();
     const auto output = [several](const QString& asked, const char* suffix) {

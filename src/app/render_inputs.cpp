@@ -1,6 +1,7 @@
 #include "app/render_inputs.h"
 
 #include "core/files/file_name_text.h"
+#include "core/files/frame_log.h"
 #include "platform/file_names.h"
 #include "platform/text_file.h"
 
@@ -17,9 +18,10 @@ std::string shown(const QString& name) {
 } // namespace
 
 RenderInputs::RenderInputs(const RenderRequest& request) : request_(request) {
+    // A frame log stands for its frames, whose number is known only once it is read.
     bool folders = false;
     for (const QString& input : request.inputs)
-        folders = folders || is_folder(input);
+        folders = folders || is_folder(input) || is_frame_log_file(input);
     several_ = request.inputs.size() > 1 || folders || !request.files_from.isEmpty();
     if (!folders && request.files_from.isEmpty())
         known_total_ = static_cast<std::size_t>(request.inputs.size());

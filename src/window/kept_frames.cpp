@@ -30,6 +30,7 @@ QString qs(const std::string& s) {
 }
 
 const QString kRecordText = QStringLiteral("&Record to folder...");
+const QString kLogText = QStringLiteral("Lo&g to file...");
 
 } // namespace
 
@@ -43,6 +44,17 @@ KeptFrames::KeptFrames(Orvane& window)
             return std::nullopt;
         return folder;
     };
+    choose_log_file = [](QWidget* parent) -> std::optional<QString> {
+        // A log chosen again is added to, never written over: no question to ask.
+        const QString file = QFileDialog::getSaveFileName(
+            parent, QStringLiteral("Log to file"),
+            QDir::current().filePath(QStringLiteral("orvane-log.sqlite")),
+            QStringLiteral("Frame logs (*.sqlite);;All files (*)"), nullptr,
+            QFileDialog::DontConfirmOverwrite);
+        if (file.isEmpty())
+            return std::nullopt;
+        return file;
+    };
     exec_stop_when = [](StopWhenDialog& dialog) { dialog.exec(); };
 }
 
@@ -52,6 +64,8 @@ void KeptFrames::add_actions(QMenu& menu) {
     history_action = menu.addAction(QStringLiteral("&History"));
     record_action = menu.addAction(kRecordText);
     record_action->setCheckable(true);
+    log_action = menu.addAction(kLogText);
+    log_action->setCheckable(true);
     stop_when_action = menu.addAction(QStringLiteral("Stop &when..."));
     history_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     history_action->setShortcutContext(Qt::WindowShortcut);
@@ -59,6 +73,7 @@ void KeptFrames::add_actions(QMenu& menu) {
     connect(history_action, &QAction::triggered, this, [this] { open_history(); });
     // The check mark follows recording(), not the click: the click only asks.
     connect(record_action, &QAction::triggered, this, [this] { record_triggered(); });
+    connect(log_action, &QAction::triggered, this, [this] { log_triggered(); });
     connect(stop_when_action, &QAction::triggered, this, [this] { stop_when_triggered(); });
     // Armed as soon as AR is chosen, stopped as soon as the run ends, not a frame later.
     if (auto* ar = window_.findChild<QRadioButton*>(QStringLiteral("Auto_run")))
@@ -141,6 +156,28 @@ void KeptFrames::stop_recording() {
         record_action->setChecked(false);
 }
 
+std::string KeptFrames::start_logging(const QString& file) {
+    std::string why;
+    std::unique_ptr<FrameLog> log =
+        FrameLog::open(QFileInfo(file).absoluteFilePath(), log_max_bytes_, why);
+    if (!log)
+        return why;
+    log_ = std::move(log);
+    if (log_action) {
+        log_action->setChecked(true);
+        log_action->setText(kLogText);
+        log_action->setStatusTip(QString());
+        log_action->setToolTip(QString());
+    }
+    return {};
+}
+
+void KeptFrames::stop_logging() {
+    log_.reset();
+    if (log_action)
+        log_action->setChecked(false);
+}
+
 void KeptFrames::set_stop_conditions(std::vector<StopCondition> conditions) {
     conditions_ = std::move(conditions);
     fired_by_.clear();
@@ -189,7 +226,7 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     if (from_port && frame.reply() == Frame::Reply::Empty)
         return;
     const bool keeping = model_->history().capacity() > 0;
-    if (!keeping && !recorder_ && conditions_.empty())
+    if (!keeping && !recorder_ && !log_ && conditions_.empty())
         return;
     HistoryEntry entry;
     entry.arrival_ms = clock();
@@ -198,7 +235,8 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     // A reply cut short or still on the line is drawn, but its measurements describe no signal:
     // stopping on it would stop on a loose cable.
     const bool may_stop = from_port && frame.raw.whole && !conditions_.empty();
-    if (may_stop) {
+    const bool logged = from_port && log_;
+    if (may_stop || logged) {
         // The frame is decoded already: measured from it, not from its text again.
         const FrameSamples f = frame.samples();
         entry.set_measurements(measure_channel(f.ch1, f.Tbase_scale),
@@ -216,12 +254,20 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
         if (!w.why.empty())
             failed = std::move(w);
     }
+    std::string log_failed;
+    if (logged) {
+        const LoggedFrame logged_frame{entry.arrival_ms, entry.snapshot, frame.raw.whole,
+                                       entry.ch1(), entry.ch2()};
+        log_failed = log_->add(logged_frame);
+    }
     // The stop is told with the time the History shows for the frame that met it.
     const int64_t arrived = entry.arrival_ms;
     // Kept before anything is told, so that whatever runs meanwhile comes after it.
     model_->add(std::move(entry));
     if (failed)
         recording_failed(*failed);
+    if (!log_failed.empty())
+        logging_failed(log_failed);
     if (may_stop) {
         fired_by_ = met ? met->text : std::string();
         fired_ms_ = arrived;
@@ -238,20 +284,33 @@ void KeptFrames::recording_failed(const FrameRecorder::Written& w) {
                        "history go on.")
             .arg(recorder_->folder(), w.path.mid(w.path.lastIndexOf(u'/') + 1), qs(w.why));
     stop_recording();
+    tell_stopped(*record_action, kRecordText, w.why, text, failure_notice_);
+}
+
+void KeptFrames::logging_failed(const std::string& why) {
+    const QString text =
+        QStringLiteral("Logging to %1 stopped: %2. Acquisition and the history go on.")
+            .arg(log_->path(), qs(why));
+    stop_logging();
+    tell_stopped(*log_action, kLogText, why, text, log_failure_notice_);
+}
+
+void KeptFrames::tell_stopped(QAction& action, const QString& item, const std::string& why,
+                              const QString& text, QPointer<QMessageBox>& notice) {
     // The menu item keeps saying it for whoever opens the menu or reads it out later.
-    record_action->setText(QStringLiteral("&Record to folder... (stopped: %1)").arg(qs(w.why)));
-    record_action->setStatusTip(text);
-    record_action->setToolTip(text);
+    action.setText(QStringLiteral("%1 (stopped: %2)").arg(item, qs(why)));
+    action.setStatusTip(text);
+    action.setToolTip(text);
     // Told without waiting for an answer: a box that waited would hold the cycle that found the
     // fault, and an unattended run with it, until someone came by to click it.
-    if (!failure_notice_) {
-        failure_notice_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Record to folder"),
-                                          QString(), QMessageBox::Ok, &window_);
-        failure_notice_->setWindowModality(Qt::NonModal);
-        failure_notice_->setAttribute(Qt::WA_DeleteOnClose);
+    if (!notice) {
+        notice = new QMessageBox(QMessageBox::Warning, QString(item).remove(u'&').chopped(3),
+                                 QString(), QMessageBox::Ok, &window_);
+        notice->setWindowModality(Qt::NonModal);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
     }
-    failure_notice_->setText(text);
-    failure_notice_->show();
+    notice->setText(text);
+    notice->show();
 }
 
 void KeptFrames::record_triggered() {
@@ -267,6 +326,21 @@ void KeptFrames::record_triggered() {
         window_.show_message(
             QStringLiteral("Record to folder"),
             QStringLiteral("Could not record to %1: %2").arg(absolute_name(*folder), qs(why)));
+}
+
+void KeptFrames::log_triggered() {
+    if (log_) {
+        stop_logging();
+        return;
+    }
+    log_action->setChecked(false);
+    const std::optional<QString> file = choose_log_file(&window_);
+    if (!file || file->isEmpty())
+        return;
+    if (const std::string why = start_logging(*file); !why.empty())
+        window_.show_message(QStringLiteral("Log to file"),
+                             QStringLiteral("Could not log to %1: %2")
+                                 .arg(QFileInfo(*file).absoluteFilePath(), qs(why)));
 }
 
 void KeptFrames::stop_when_triggered() {

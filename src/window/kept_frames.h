@@ -4,6 +4,7 @@
 // frame_shown() once; a frame put back from the history is not kept a second time.
 
 #include "core/analysis/stop_condition.h"
+#include "core/files/frame_log.h"
 #include "core/files/frame_recording.h"
 #include "drawing/screen_notes.h"
 #include "window/history_window.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +36,12 @@ class KeptFrames : public QObject {
     explicit KeptFrames(Orvane& window);
     ~KeptFrames() override;
 
-    // Puts "History" (also Ctrl+H on the main window), "Record to folder..." and
-    // "Stop when..." into the screen's menu.
+    // Puts "History" (also Ctrl+H on the main window), "Record to folder...", "Log to file..."
+    // and "Stop when..." into the screen's menu.
     void add_actions(QMenu& menu);
     QAction* history_action = nullptr;
     QAction* record_action = nullptr; // checked while recording
+    QAction* log_action = nullptr;    // checked while logging
     QAction* stop_when_action = nullptr;
 
     // Keeps the newest `frames` from now on; what was kept goes.
@@ -56,6 +59,13 @@ class KeptFrames : public QObject {
     void stop_recording();
     bool recording() const { return recorder_.has_value(); }
 
+    // Empty when the log began, else why not (a file that is no frame log, no permission).
+    // A log started later from the menu keeps to the bound set here (0: none).
+    std::string start_logging(const QString& file);
+    void stop_logging();
+    bool logging() const { return log_ != nullptr; }
+    void set_log_bound(int64_t max_bytes) { log_max_bytes_ = max_bytes; }
+
     void set_stop_conditions(std::vector<StopCondition> conditions);
     const std::vector<StopCondition>& stop_conditions() const { return conditions_; }
     // Armed, fired, or nothing to say (stop_status_text), for the screen, the Stop when...
@@ -70,11 +80,17 @@ class KeptFrames : public QObject {
     // Tests replace these.
     std::function<int64_t()> clock;
     std::function<std::optional<QString>(QWidget* parent)> choose_folder;
+    std::function<std::optional<QString>(QWidget* parent)> choose_log_file;
     std::function<void(StopWhenDialog&)> exec_stop_when;
 
   private:
     void record_triggered();
     void recording_failed(const FrameRecorder::Written& w);
+    void log_triggered();
+    void logging_failed(const std::string& why);
+    // The menu item says why it stopped, and a notice that waits for no click tells it once.
+    void tell_stopped(QAction& action, const QString& item, const std::string& why,
+                      const QString& text, QPointer<QMessageBox>& notice);
     void stop_when_triggered();
     void show_entry_in_main_window(const HistoryEntry& entry);
     void show_stop_status();
@@ -85,6 +101,9 @@ class KeptFrames : public QObject {
     HistoryWindow* history_window_ = nullptr;
     std::optional<FrameRecorder> recorder_;
     QPointer<QMessageBox> failure_notice_; // while it is up
+    std::unique_ptr<FrameLog> log_;
+    QPointer<QMessageBox> log_failure_notice_;
+    int64_t log_max_bytes_ = 0;
     std::vector<StopCondition> conditions_;
     std::vector<HistoryChoice> history_choices_;
     // The condition the last frame from the port met, and when it came; empty once one met none.

@@ -17,7 +17,8 @@ std::string key(std::string_view trace, std::string_view name) {
     return std::string(trace) + "_" + std::string(name);
 }
 
-// Every cell of a row but the label, in the keys' order: a number, nothing, or a flag.
+// Every cell of a row but the label, in the keys' order: a number, nothing, or a flag, with its
+// trace and name, which make its key; a CSV row needs no key, and a long table makes many rows.
 struct Cell {
     std::optional<double> number;
     std::optional<bool> flag;
@@ -29,16 +30,16 @@ template <typename F> void for_each_cell(const MeasurementRow& row, F&& f) {
             std::optional<double> v = c.value(m);
             if (v && !std::isfinite(*v))
                 v.reset();
-            f(key(trace, c.name), Cell{v, std::nullopt});
+            f(trace, c.name, Cell{v, std::nullopt});
         }
     };
     fields("ch1", row.ch1);
     fields("ch2", row.ch2);
-    f(key("ch1", "clipped"), Cell{std::nullopt, row.ch1.clipped});
-    f(key("ch2", "clipped"), Cell{std::nullopt, row.ch2.clipped});
+    f("ch1", "clipped", Cell{std::nullopt, row.ch1.clipped});
+    f("ch2", "clipped", Cell{std::nullopt, row.ch2.clipped});
     if (row.math) {
         fields("math", *row.math);
-        f(key("math", "clipped"), Cell{std::nullopt, row.math->clipped});
+        f("math", "clipped", Cell{std::nullopt, row.math->clipped});
     }
 }
 
@@ -74,7 +75,9 @@ std::vector<std::string> measurement_keys(bool math) {
     MeasurementRow row;
     if (math)
         row.math.emplace();
-    for_each_cell(row, [&keys](const std::string& k, const Cell&) { keys.push_back(k); });
+    for_each_cell(row, [&keys](std::string_view trace, std::string_view name, const Cell&) {
+        keys.push_back(key(trace, name));
+    });
     return keys;
 }
 
@@ -87,7 +90,7 @@ std::string measurement_csv_header(std::string_view label_key, bool math) {
 
 std::string measurement_csv_row(const MeasurementRow& row) {
     std::string line = csv_field(row.label);
-    for_each_cell(row, [&line](const std::string&, const Cell& c) {
+    for_each_cell(row, [&line](std::string_view, std::string_view, const Cell& c) {
         line += ',';
         if (c.flag)
             line += *c.flag ? "yes" : "no";
@@ -107,8 +110,8 @@ std::string measurement_table_csv(std::string_view label_key,
 
 std::string measurement_json_line(std::string_view label_key, const MeasurementRow& row) {
     std::string line = "{" + json_string(label_key) + ":" + json_string(row.label);
-    for_each_cell(row, [&line](const std::string& k, const Cell& c) {
-        line += ",\"" + k + "\":";
+    for_each_cell(row, [&line](std::string_view trace, std::string_view name, const Cell& c) {
+        line += ",\"" + key(trace, name) + "\":";
         if (c.flag)
             line += *c.flag ? "true" : "false";
         else

@@ -22,7 +22,8 @@ constexpr std::array<Section, 4> kSections{{
       "Click an option: send that setting to the instrument.", ""}},
     {"Menus and windows",
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
-      "Spectrum, XY, History, Record to folder..., Stop when..., Display, Help, About Orvane.",
+      "Spectrum, XY, History, Record to folder..., Log to file..., Stop when..., Display, Help, "
+      "About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
       "cycle of each channel. Its menu: Copy (the table to paste into a spreadsheet: numbers, "
       "each row's unit in its name), Copy picture, Save picture..., Statistics (each value's "
@@ -44,7 +45,9 @@ constexpr std::array<Section, 4> kSections{{
       "export it, picture it, or show it in the main window as a Load would. Export "
       "measurements... writes those of every kept frame as one CSV table.",
       "Record to folder... writes every new frame there as a waveform file named by its "
-      "arrival; Stop when... stops the sweeps (as SS) at a frame that meets a condition such "
+      "arrival; Log to file... adds each one, with its arrival, settings and measurements, to "
+      "one SQLite file that any SQLite client reads; Stop when... stops the sweeps (as SS) at a "
+      "frame that meets a condition such "
       "as CH1.vpp>2.5.",
       ""}},
     {"Files",
