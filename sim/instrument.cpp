@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <numeric>
 
@@ -146,6 +148,35 @@ void insert_crlf(std::string& frame) {
             frame[p] = '\r';
             frame[p + 1] = '\n';
         }
+    }
+}
+
+std::size_t glitch_start(const Glitch& g, std::uint64_t frame_no) {
+    constexpr std::size_t kFirstDrawn = 3;
+    if (g.every == 0 || frame_no % g.every != 0 || g.samples == 0 ||
+        g.samples > kRecordsPerFrame - kFirstDrawn)
+        return kRecordsPerFrame;
+    // A multiplicative hash spreads the places of successive frames over the whole frame.
+    const std::uint64_t places = kRecordsPerFrame - kFirstDrawn - g.samples + 1;
+    return kFirstDrawn + static_cast<std::size_t>(
+                             ((frame_no / g.every + 1) * 0x9E3779B97F4A7C15ull >> 32) % places);
+}
+
+void insert_glitch(std::string& frame, const InstrumentState& state, const Glitch& g,
+                   std::uint64_t frame_no) {
+    const std::size_t start = glitch_start(g, frame_no);
+    if (start == kRecordsPerFrame || frame.size() < kFrameChars || g.channel < 0 || g.channel > 1)
+        return;
+    const auto push = std::lround(g.volts / state.volts_per_div(g.channel) * kCountsPerDiv);
+    const bool lower =
+        std::any_of(frame.begin(), frame.end(), [](char c) { return c >= 'a' && c <= 'f'; });
+    for (std::size_t k = start; k < start + g.samples; ++k) {
+        char* at = frame.data() + k * kCharsPerRecord + static_cast<std::size_t>(g.channel) * 4;
+        const long value = std::strtol(std::string(at, 4).c_str(), nullptr, 16);
+        const long pushed = std::clamp(value + push, 0L, 65535L);
+        char hex[5];
+        std::snprintf(hex, sizeof hex, lower ? "%04lx" : "%04lX", pushed);
+        std::copy(hex, hex + 4, at);
     }
 }
 

@@ -102,4 +102,21 @@ void insert_crlf(std::string& frame);
 // Lower-cases the letters A-F.
 void to_lowercase(std::string& frame);
 
+// A glitch: in every `every`-th frame (frame numbers 0, every, 2 every...), `samples` samples in a
+// row of one channel (0 CH1, 1 CH2) pushed by `volts`, at a drawn place that the frame number
+// chooses. Deterministic, as the other faults.
+struct Glitch {
+    int channel = 0;
+    double volts = 1.0;
+    std::size_t samples = 2;
+    std::uint64_t every = 1;
+};
+// The first sample of frame frame_no's glitch (from 3, the first drawn, so that the whole glitch
+// is drawn), or kRecordsPerFrame for a frame without one.
+std::size_t glitch_start(const Glitch& glitch, std::uint64_t frame_no);
+// Adds the glitch to a whole frame made at `state`, in the frame's own letter case, each sample
+// held within 0..65535.
+void insert_glitch(std::string& frame, const InstrumentState& state, const Glitch& glitch,
+                   std::uint64_t frame_no);
+
 } // namespace orvane::sim

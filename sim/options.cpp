@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <getopt.h>
@@ -29,6 +30,8 @@ void usage(FILE* to) {
         "  --crlf                CR LF inside frames at offsets 1030, 2048, 3071 (length kept)\n"
         "  --vanish-after N      after N answers, send half the next frame and vanish\n"
         "  --flood BYTES         answer the first S with BYTES bytes of hex, unpaced\n"
+        "  --glitch CH,V,N[,E]   in every E-th frame (default every one) push N samples of\n"
+        "                        channel CH (1 or 2) by V volts, at a place the frame chooses\n"
         "  SIGUSR1               vanish now; SIGTERM/SIGINT: clean exit\n",
         to);
 }
@@ -42,6 +45,29 @@ std::uint64_t parse_number(const char* opt, const char* s) {
         std::exit(2);
     }
     return v;
+}
+
+// "1,1.5,3" or "2,-0.8,2,10".
+Glitch parse_glitch(const char* s) {
+    Glitch g;
+    unsigned channel = 0;
+    unsigned long long samples = 0, every = 1;
+    double volts = 0;
+    char rest = 0;
+    const int n = std::sscanf(s, "%u,%lf,%llu,%llu%c", &channel, &volts, &samples, &every, &rest);
+    if ((n != 3 && n != 4) || channel < 1 || channel > 2 || samples < 1 || samples > 500 ||
+        every < 1 || !(std::fabs(volts) <= 1000)) {
+        std::fprintf(stderr,
+                     "orvane-sim: --glitch needs CH,VOLTS,SAMPLES[,EVERY]: channel 1 or 2, "
+                     "1 to 500 samples, every 1 or more frames; got '%s'\n",
+                     s);
+        std::exit(2);
+    }
+    g.channel = static_cast<int>(channel) - 1;
+    g.volts = volts;
+    g.samples = static_cast<std::size_t>(samples);
+    g.every = every;
+    return g;
 }
 
 } // namespace
@@ -61,6 +87,7 @@ Options parse_options(int argc, char** argv) {
         kCrlf,
         kVanish,
         kFlood,
+        kGlitch,
         kHelp
     };
     static const option longopts[] = {
@@ -77,6 +104,7 @@ Options parse_options(int argc, char** argv) {
         {"crlf", no_argument, nullptr, kCrlf},
         {"vanish-after", required_argument, nullptr, kVanish},
         {"flood", required_argument, nullptr, kFlood},
+        {"glitch", required_argument, nullptr, kGlitch},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -128,6 +156,9 @@ Options parse_options(int argc, char** argv) {
             break;
         case kFlood:
             o.flood_bytes = parse_number("--flood", optarg);
+            break;
+        case kGlitch:
+            o.glitch = parse_glitch(optarg);
             break;
         case 'h':
         case kHelp:

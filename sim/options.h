@@ -1,6 +1,8 @@
 #pragma once
 // The simulator's command line. See README.md for what each option does.
 
+#include "instrument.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,7 @@ struct Options {
     std::optional<std::uint64_t> vanish_after;
     std::optional<std::uint64_t> flood_bytes;
     std::uint64_t seed = 0;
+    std::optional<Glitch> glitch;
 };
 
 // Reads the options; prints the usage and exits (0 for --help, 2 for a mistake) when there is

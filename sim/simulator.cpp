@@ -67,6 +67,8 @@ std::string Simulator::build_answer() {
         data = make_garbage(n, opt_.seed);
     } else {
         data = make_frame(state_, n, {opt_.lowercase, opt_.seed});
+        if (opt_.glitch)
+            insert_glitch(data, state_, *opt_.glitch, n);
         if (opt_.crlf)
             insert_crlf(data);
     }
