@@ -3,6 +3,8 @@
 // named and told by the exit status.
 
 #include "core/files/waveform_lines.h"
+#include "core/panel/panel_selection.h"
+#include "instrument.h"
 #include "support/files.h"
 #include "support/row_name.h"
 #include "support/run_program.h"
@@ -45,6 +47,10 @@ class RenderBatch : public ::testing::Test {
         put_file(dir.filePath("big.txt"), file_of(16000, true));
         put_file(dir.filePath("flat.txt"), file_of(9000, false));
         put_file(dir.filePath("short.txt"), "5\r\nG\r\n");
+        WaveformSnapshot half = snapshot_at_1v_10ms();
+        half.panel.Ch1_vdiv_str = "0.5 V";
+        half.panel.Ch1_scale = 0.01f;
+        put_file(dir.filePath("half.txt"), waveform_file_text(half));
     }
     Finished run(const QStringList& arguments) { return run_orvane(dir.path(), arguments); }
 
@@ -175,6 +181,45 @@ TEST_F(RenderBatch, StatisticsAreNumpysOverTheTableAndAlikeInEveryFormat) {
         }
 }
 
+// The simulator's frames saved as files, a few with a glitch: aligned by the trigger, those and
+// only those leave the mask made from a clean one.
+TEST_F(RenderBatch, TheMaskNamesTheFramesWithAGlitch) {
+    const sim::InstrumentState state;
+    QStringList args{"--render"};
+    std::vector<std::string> glitched;
+    // Three samples a division down in every fifth frame.
+    const sim::Glitch glitch{0, -1.0, 3, 5};
+    for (std::uint64_t n = 0; n < 24; ++n) {
+        std::string frame = sim::make_frame(state, n);
+        sim::insert_glitch(frame, state, glitch, n);
+        const std::string name = "sim" + std::to_string(n) + ".txt";
+        if (sim::glitch_start(glitch, n) < sim::kRecordsPerFrame)
+            glitched.push_back(name);
+        put_file(dir.filePath(QString::fromStdString(name)),
+                 waveform_file_text(snapshot_at_1v_10ms(frame)));
+        args << QString::fromStdString(name);
+    }
+    // The mask's file shows CH1 alone: CH2's square at 20 Hz is not aligned by CH1's edges.
+    WaveformSnapshot good = snapshot_at_1v_10ms(sim::make_frame(state, 0));
+    good.options[kWaveformModeOptions] = true;
+    good.options[kWaveformModeOptions + 1] = false;
+    put_file(dir.filePath("good.txt"), waveform_file_text(good));
+    const Finished r =
+        run(args + QStringList{"--mask", "good.txt", "--trigger", "ch1,rising,0,50%"});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    std::size_t named = 0;
+    for (std::size_t at = r.err.find("is outside the mask"); at != std::string::npos;
+         at = r.err.find("is outside the mask", at + 1))
+        ++named;
+    EXPECT_EQ(named, glitched.size()) << r.err;
+    for (const std::string& name : glitched)
+        EXPECT_THAT(r.err, HasSubstr("orvane: " + name + " is outside the mask: ")) << r.err;
+    // Without the trigger the drifting frames are not aligned, and clean ones fail too.
+    const Finished unaligned = run(args + QStringList{"--mask", "good.txt"});
+    EXPECT_EQ(unaligned.exit_code, 3);
+    EXPECT_THAT(unaligned.err, HasSubstr("sim1.txt is outside the mask"));
+}
+
 struct LimitCase {
     const char* name;
     QStringList arguments;
@@ -258,6 +303,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--render", "small.txt", "--limit", "CH1.vpp=4"},
                   2,
                   {"orvane: --limit 'CH1.vpp=4': a measured value is never exactly equal"}},
+        LimitCase{"MaskKept", {"--render", "small.txt", "--mask", "small.txt"}, 0, {}, {"orvane:"}},
+        LimitCase{"MaskOutside",
+                  {"--render", "small.txt", "big.txt", "--mask", "small.txt", "--tolerance", "0.5"},
+                  3,
+                  {"orvane: big.txt is outside the mask: "},
+                  {"small.txt", "CH2"}},
+        // The flat CH2 leaves the square's band; the traces the mask's file shows are tested.
+        LimitCase{"MaskOnBothChannels",
+                  {"--render", "flat.txt", "--mask", "small.txt", "--tolerance", "8"},
+                  0,
+                  {},
+                  {"orvane:"}},
+        LimitCase{"MaskOfTheOtherChannel",
+                  {"--render", "flat.txt", "--mask", "small.txt", "--tolerance", "0.2"},
+                  3,
+                  {"orvane: flat.txt is outside the mask: ", " samples of CH2 from column "}},
+        LimitCase{"MaskAtAnotherVoltsPerDiv",
+                  {"--render", "half.txt", "--mask", "small.txt"},
+                  3,
+                  {"orvane: half.txt cannot be held to the mask: CH1 at 0.5 V/div, the mask at 1 "
+                   "V/div\n"}},
+        LimitCase{"MaskMissing",
+                  {"--render", "small.txt", "--mask", "none.txt"},
+                  1,
+                  {"orvane: Could not load the mask "}},
+        LimitCase{"ToleranceWithoutMask",
+                  {"--render", "small.txt", "--png", "a.png", "--tolerance", "0.2"},
+                  2,
+                  {"orvane: --tolerance goes only with --mask" + kTryHelp}},
+        LimitCase{"ToleranceTooWide",
+                  {"--render", "small.txt", "--mask", "small.txt", "--tolerance", "9"},
+                  2,
+                  {"orvane: --tolerance needs divisions from 0 to 8, not '9'" + kTryHelp}},
+        LimitCase{"MaskNeedsRender",
+                  {"small.txt", "--mask", "small.txt"},
+                  2,
+                  {"orvane: --mask goes only with --render" + kTryHelp}},
         LimitCase{"StatsNeedMeasure",
                   {"--render", "small.txt", "--png", "a.png", "--stats"},
                   2,

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "core/analysis/trace_mask.h"
 #include "core/files/file_name_text.h"
 #include "core/files/frame_log.h"
 #include "core/texts/help_text.h"
@@ -55,6 +56,16 @@ struct Options {
         "CH2.freq>=45 (one bound): a name of --measure in V, Hz, s or duty as a fraction. May be "
         "given more than once; a frame passes when it keeps to them all.",
         "expr");
+    QCommandLineOption mask = QCommandLineOption(
+        "mask",
+        "With --render: hold each file's traces to a band around those of waveform file <file>, "
+        "sample by sample (aligned by --trigger when given).",
+        "file");
+    QCommandLineOption tolerance =
+        QCommandLineOption("tolerance",
+                           "With --mask: how far the band reaches each side, in divisions (0 to 8, "
+                           "default 0.2).",
+                           "div");
     QCommandLineOption render = QCommandLineOption(
         "render", "Read the waveform files given (a folder: its *.txt files in name order) and "
                   "write what the options below ask for, without a window, a display or a port.");
@@ -197,13 +208,13 @@ CommandLine read_command_line(int argc, char** argv) {
         QStringLiteral("The front panel of a two-channel digital storage oscilloscope on a serial "
                        "line (115200 bit/s, 8N1)."));
     const Options options;
-    parser.addOptions({options.help,        options.version,   options.port,    options.history,
-                       options.record,      options.log,       options.log_max, options.stop_when,
-                       options.limit,       options.reference, options.math,    options.average,
-                       options.persistence, options.trigger,   options.render,  options.files_from,
-                       options.null,        options.from,      options.to,      options.png,
-                       options.csv,         options.sr,        options.measure, options.format,
-                       options.stats});
+    parser.addOptions({options.help,        options.version,   options.port,     options.history,
+                       options.record,      options.log,       options.log_max,  options.stop_when,
+                       options.limit,       options.reference, options.math,     options.average,
+                       options.persistence, options.trigger,   options.render,   options.files_from,
+                       options.null,        options.from,      options.to,       options.png,
+                       options.csv,         options.sr,        options.measure,  options.format,
+                       options.stats,       options.mask,      options.tolerance});
     parser.addOptions({options.listen, options.stream});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
@@ -221,7 +232,8 @@ CommandLine read_command_line(int argc, char** argv) {
     if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {
         for (const QCommandLineOption* o :
              {&options.files_from, &options.null, &options.from, &options.to, &options.png,
-              &options.csv, &options.sr, &options.measure, &options.format, &options.stats})
+              &options.csv, &options.sr, &options.measure, &options.format, &options.stats,
+              &options.mask, &options.tolerance})
             if (parser.isSet(*o))
                 return usage_error(
                     QStringLiteral("--%1 goes only with --render").arg(o->names().first()));
@@ -377,6 +389,21 @@ CommandLine read_command_line(int argc, char** argv) {
         line.render.measure = parser.isSet(options.measure);
         line.render.stats = parser.isSet(options.stats);
         line.render.limits = line.limits;
+        line.render.mask = parser.value(options.mask);
+        if (parser.isSet(options.mask) && line.render.mask.isEmpty())
+            return usage_error(QStringLiteral("--mask needs a waveform file"));
+        if (parser.isSet(options.tolerance)) {
+            if (line.render.mask.isEmpty())
+                return usage_error(QStringLiteral("--tolerance goes only with --mask"));
+            bool ok = false;
+            const QString text = parser.value(options.tolerance);
+            line.render.tolerance = text.toDouble(&ok);
+            if (!ok || !(line.render.tolerance >= 0 && line.render.tolerance <= kMostMaskTolerance))
+                return usage_error(
+                    QStringLiteral("--tolerance needs divisions from 0 to %1, not '%2'")
+                        .arg(kMostMaskTolerance)
+                        .arg(text));
+        }
         line.render.files_from = parser.value(options.files_from);
         line.render.nul_separated = parser.isSet(options.null);
         if (parser.isSet(options.files_from) && line.render.files_from.isEmpty())
@@ -401,9 +428,9 @@ CommandLine read_command_line(int argc, char** argv) {
             (parser.isSet(options.sr) && line.render.sr.isEmpty()))
             return usage_error(QStringLiteral("--png, --csv and --sr need a name"));
         if (line.render.png.isEmpty() && line.render.csv.isEmpty() && line.render.sr.isEmpty() &&
-            !line.render.measure && line.render.limits.empty())
+            !line.render.measure && line.render.limits.empty() && line.render.mask.isEmpty())
             return usage_error(
-                QStringLiteral("--render needs --png, --csv, --sr, --measure or --limit"));
+                QStringLiteral("--render needs --png, --csv, --sr, --measure, --limit or --mask"));
         if (line.render.stats && !line.render.measure)
             return usage_error(QStringLiteral("--stats goes only with --measure"));
         // A file has no math trace to hold to a limit unless --math draws one.

@@ -36,6 +36,9 @@ struct RenderRequest {
     bool stats = false;
     // --limit as often as given: each file passes or fails.
     std::vector<MeasurementLimit> limits;
+    // --mask FILE --tolerance DIV: each file is held to the band around that file's traces.
+    QString mask;
+    double tolerance = 0.2;
 };
 
 // --listen [ADDR:]PORT.

@@ -9,6 +9,7 @@
 #include "core/analysis/measurement_table.h"
 #include "core/analysis/measurements.h"
 #include "core/analysis/statistics_table.h"
+#include "core/analysis/trace_mask.h"
 #include "core/files/file_name_text.h"
 #include "core/files/sample_export.h"
 #include "core/files/sigrok_session.h"
@@ -102,6 +103,42 @@ std::string statistics_summary(const RenderRequest& r, const FrameStatistics& st
         break;
     }
     return statistics_text(stats, math, failed);
+}
+
+// Where the trigger puts a frame: the whole samples it moves by, none without a trigger or an
+// edge.
+int trigger_shift(const FrameCounts& counts, const PanelSettings& panel,
+                  const std::optional<TriggerSettings>& trigger) {
+    if (!trigger)
+        return 0;
+    const std::optional<TriggerPoint> point =
+        find_trigger(counts, *trigger, source_scale(*trigger, panel));
+    return point ? point->shift : 0;
+}
+
+// The mask of --mask: the channels its file shows, at that file's volts/div.
+struct FileMask {
+    TraceMask mask;
+    PanelSettings panel;
+};
+
+// Why a file is not held to the mask, or nothing: the band is in the screen's units, which mean
+// other volts at another volts/div.
+std::string mask_mismatch(const FileMask& m, const PanelSettings& panel) {
+    std::string why;
+    const auto channel = [&](int c, float scale, float mask_scale, const std::string& text,
+                             const std::string& mask_text) {
+        if (!m.mask.channels[static_cast<std::size_t>(c - 1)].on || scale == mask_scale)
+            return;
+        const auto trimmed = [](const std::string& t) {
+            return QString::fromStdString(t).trimmed().toStdString();
+        };
+        why += (why.empty() ? "" : ", ") + ("CH" + std::to_string(c)) + " at " + trimmed(text) +
+               "/div, the mask at " + trimmed(mask_text) + "/div";
+    };
+    channel(1, panel.Ch1_scale, m.panel.Ch1_scale, panel.Ch1_vdiv_str, m.panel.Ch1_vdiv_str);
+    channel(2, panel.Ch2_scale, m.panel.Ch2_scale, panel.Ch2_vdiv_str, m.panel.Ch2_vdiv_str);
+    return why;
 }
 
 } // namespace
@@ -202,6 +239,21 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
         }
         reference = reference_traces(*read.snapshot, display.trigger);
     }
+    std::optional<FileMask> mask;
+    if (!r.mask.isEmpty()) {
+        const WaveformRead read = read_waveform_file(r.mask);
+        if (!read.snapshot) {
+            err += "orvane: Could not load the mask " +
+                   shown(QFileInfo(r.mask).absoluteFilePath()) + ": " + read.why + ".\n";
+            return kRefused;
+        }
+        const FrameCounts counts = decode_counts(read.snapshot->Rx_data);
+        const ScreenTraces traces = waveform_screen(*read.snapshot).traces;
+        mask =
+            FileMask{make_mask(counts, trigger_shift(counts, read.snapshot->panel, display.trigger),
+                               r.tolerance, traces.shows_ch1(), traces.shows_ch2()),
+                     read.snapshot->panel};
+    }
     const PictureOverlays overlays{reference ? &*reference : nullptr, display.math,
                                    display.trigger};
     const bool overlaid = overlays.reference || overlays.math;
@@ -219,7 +271,7 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
     if (r.measure && r.format == RenderRequest::Format::Csv)
         out += measurement_csv_header("file", display.math.has_value());
     FrameStatistics stats;
-    std::size_t outside = 0;
+    std::size_t outside = 0, outside_limits = 0;
     const bool limited = !r.limits.empty();
     // One for all the pictures: files of the same settings share its layer.
     ScreenRenderer renderer;
@@ -266,8 +318,25 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
                 stats.add(row.ch1, row.ch2, m.math);
             if (const auto broken = broken_limits(r.limits, m); !broken.empty()) {
                 ++outside;
+                ++outside_limits;
                 err += "orvane: " + row.label +
                        " is outside its limits: " + broken_limits_text(broken, m) + "\n";
+            }
+        }
+        if (mask) {
+            const std::string label = shown(input);
+            if (const std::string why = mask_mismatch(*mask, s.panel); !why.empty()) {
+                ++outside;
+                err += "orvane: " + label + " cannot be held to the mask: " + why + "\n";
+            } else {
+                const FrameCounts counts = decode_counts(s.Rx_data);
+                const MaskTest t =
+                    test_mask(mask->mask, counts, trigger_shift(counts, s.panel, display.trigger));
+                if (t.failed()) {
+                    ++outside;
+                    err +=
+                        "orvane: " + label + " is outside the mask: " + mask_outside_text(t) + "\n";
+                }
             }
         }
         if (file_done && !file_done())
@@ -275,10 +344,11 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
     }
     if (r.stats)
         out += statistics_summary(r, stats, display.math.has_value(),
-                                  limited ? std::optional(outside) : std::nullopt);
+                                  limited ? std::optional(outside_limits) : std::nullopt);
     if (failed)
         return kRefused;
-    // A file that could not be read was not held to the limits either: that says more.
+    // A file that could not be read was not held to the limits or the mask either: that says
+    // more.
     if (status == 0 && outside > 0)
         status = kOutsideLimits;
     return status;

@@ -68,4 +68,20 @@ MaskTest test_mask(const TraceMask& mask, const FrameCounts& counts, int shift) 
     return t;
 }
 
+std::string mask_outside_text(const MaskTest& t) {
+    std::string text;
+    for (std::size_t c = 0; c < 2; ++c) {
+        const std::vector<int>& x = t.outside[c];
+        if (x.empty())
+            continue;
+        if (!text.empty())
+            text += ", ";
+        const bool one = x.size() == 1;
+        text += std::to_string(x.size()) + (one ? " sample" : " samples");
+        text += " of CH" + std::to_string(c + 1);
+        text += (one ? " at column " : " from column ") + std::to_string(x.front());
+    }
+    return text;
+}
+
 } // namespace orvane

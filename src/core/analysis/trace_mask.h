@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orvane {
@@ -44,5 +45,8 @@ struct MaskTest {
 
 // The frame's columns that the mask has too; a column the frame has no sample at is not tested.
 MaskTest test_mask(const TraceMask& mask, const FrameCounts& counts, int shift);
+
+// "3 samples of CH1 from column 200, 1 sample of CH2 at column 17": where a frame left the mask.
+std::string mask_outside_text(const MaskTest& test);
 
 } // namespace orvane
