@@ -118,8 +118,9 @@ class AnalysisMenusTest : public OrvaneFixture {
 TEST_F(AnalysisMenusTest, EachWindowHasItsMenuOnARightClickAnywhereInIt) {
     const auto [m, s, x] = open_all();
     ASSERT_TRUE(m && s && x);
-    EXPECT_EQ(entries(m->menu()), (std::vector<QString>{"Copy", "Copy picture", "Save picture...",
-                                                        "-", "Statistics", "Limits..."}));
+    EXPECT_EQ(entries(m->menu()),
+              (std::vector<QString>{"Copy", "Copy picture", "Save picture...", "-", "Statistics",
+                                    "Limits...", "Trend..."}));
     EXPECT_EQ(entries(s->menu()),
               (std::vector<QString>{"Copy", "Copy picture", "Save picture...", "Export spectrum...",
                                     "-", "Logarithmic frequency axis"}));

@@ -218,6 +218,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     statistics = menu().addAction(QStringLiteral("Statistics"));
     statistics->setCheckable(true);
     limits = menu().addAction(QStringLiteral("Limits..."));
+    trend = menu().addAction(QStringLiteral("Trend..."));
     connect(statistics, &QAction::toggled, this, [this](bool on) { show_statistics(on); });
     ensurePolished();
     fit_rows();

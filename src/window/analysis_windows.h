@@ -100,6 +100,8 @@ class MeasurementsWindow : public AnalysisWindow {
     // The Limits dialog; while limits are set the bar shows how many frames passed and failed,
     // and a value outside its limit is marked.
     QAction* limits = nullptr;
+    // The Trend window, on the value of the table's current cell.
+    QAction* trend = nullptr;
     QPushButton* reset = nullptr;
     // 0 ("all frames"): every frame since the reset; else the last so many.
     QSpinBox* over = nullptr;

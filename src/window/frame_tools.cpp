@@ -8,10 +8,12 @@
 #include "window/analysis_windows.h"
 #include "window/display_menu.h"
 #include "window/help_window.h"
+#include "window/history_window.h"
 #include "window/kept_frames.h"
 #include "window/limits_dialog.h"
 #include "window/orvane_form.h"
 #include "window/tool_window_keys.h"
+#include "window/trend_window.h"
 #include "window/window_place.h"
 
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -111,6 +114,7 @@ FrameTools::FrameTools(Orvane& window)
     measurements = menu_->addAction(QStringLiteral("&Measurements"));
     spectrum = menu_->addAction(QStringLiteral("S&pectrum"));
     xy = menu_->addAction(QStringLiteral("&XY"));
+    trend = menu_->addAction(QStringLiteral("&Trend"));
     menu_->addSeparator();
     kept_frames = new KeptFrames(window);
     kept_frames->add_actions(*menu_);
@@ -119,7 +123,7 @@ FrameTools::FrameTools(Orvane& window)
     help = menu_->addAction(QStringLiteral("He&lp"));
     about = menu_->addAction(QStringLiteral("&About Orvane"));
 
-    for (QAction* a : {measurements, spectrum, xy})
+    for (QAction* a : {measurements, spectrum, xy, trend})
         a->setCheckable(true);
     window_key(window, measurements, QKeySequence(Qt::CTRL | Qt::Key_M));
     window_key(window, spectrum, QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -146,6 +150,7 @@ FrameTools::FrameTools(Orvane& window)
     connect(spectrum, &QAction::triggered, this,
             [this](bool open) { toggle(spectrum_window_, spectrum, open); });
     connect(xy, &QAction::triggered, this, [this](bool open) { toggle(xy_window_, xy, open); });
+    connect(trend, &QAction::triggered, this, [this](bool open) { open_trend(open); });
     connect(help, &QAction::triggered, this, [this] { open_help(false); });
     connect(about, &QAction::triggered, this, [this] { open_help(true); });
     connect(&window, &Orvane::frame_shown, this, [this](const FramePtr& f) { frame_shown(*f); });
@@ -322,7 +327,32 @@ void FrameTools::frame_shown(const Frame& frame) {
 
 bool FrameTools::watching() const {
     return !watch_.limits().empty() ||
-           (measurements_window_ && measurements_window_->shows_statistics());
+           (measurements_window_ && measurements_window_->shows_statistics()) ||
+           (trend_window_ && trend_window_->isVisible());
+}
+
+void FrameTools::open_trend(bool open) {
+    const bool first = !trend_window_;
+    toggle(trend_window_, trend, open);
+    if (!first || !trend_window_)
+        return;
+    // The kept frames, oldest first, measured at their own settings as the History shows them.
+    const FrameHistory& h = kept_frames->history().history();
+    for (std::size_t age = h.size(); age-- > 0;) {
+        const HistoryEntry& e = h.newest(age);
+        trend_window_->add_frame(e.arrival_ms, e.ch1(), e.ch2(), nullptr);
+    }
+}
+
+void FrameTools::export_trend_triggered() {
+    const std::string csv = trend_window_->csv();
+    const SaveRequest request{
+        QStringLiteral("Export trend"), QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"),
+        proposed_name(window_.shown_frame(), QStringLiteral("csv"), QStringLiteral("-trend"))};
+    const std::optional<QString> path = choose_save(trend_window_, request);
+    if (!path || path->isEmpty())
+        return;
+    save(request.title, *path, csv);
 }
 
 std::string FrameTools::watch_frame(const Frame& frame) {
@@ -331,6 +361,9 @@ std::string FrameTools::watch_frame(const Frame& frame) {
     const FrameWatch::Verdict v = watch_.take(frame, window_.overlays.choices().math);
     if (!v.counted)
         return {};
+    if (trend_window_ && trend_window_->isVisible())
+        trend_window_->add_frame(frame.as_received().arrival_ms, v.ch1, v.ch2,
+                                 v.math ? &*v.math : nullptr);
     broken_ = v.broken;
     std::string outside;
     for (const MeasurementLimit* l : v.broken)
@@ -452,6 +485,14 @@ void FrameTools::wire_menu(MeasurementsWindow* w) {
     connect(w->copy, &QAction::triggered, this,
             [w] { QGuiApplication::clipboard()->setText(w->copied_text()); });
     connect(w->limits, &QAction::triggered, this, [this] { limits_triggered(); });
+    // On the value the table's current cell holds, the first one without a current cell.
+    connect(w->trend, &QAction::triggered, this, [this, w] {
+        open_trend(true);
+        const QTableWidget* table = w->table();
+        if (trend_window_ && table->currentRow() >= 0 && table->currentColumn() >= 0)
+            trend_window_->choose({static_cast<StatisticsTrace>(table->currentColumn()),
+                                   static_cast<std::size_t>(table->currentRow())});
+    });
     // Turned on, the statistics start from the next frame.
     connect(w->statistics, &QAction::toggled, this, [this](bool on) {
         if (on)
@@ -477,6 +518,11 @@ void FrameTools::wire_menu(SpectrumWindow* w) {
             [this, w] { QGuiApplication::clipboard()->setText(qs(w->csv(frame_source()))); });
     connect(w->export_spectrum, &QAction::triggered, this, [this] { export_spectrum_triggered(); });
     keep_option(w->logarithmic, QStringLiteral("spectrum/logarithmic"));
+}
+
+void FrameTools::wire_menu(TrendWindow* w) {
+    wire_menu(static_cast<AnalysisWindow*>(w));
+    connect(w->export_trend, &QAction::triggered, this, [this] { export_trend_triggered(); });
 }
 
 void FrameTools::wire_menu(XyWindow* w) {

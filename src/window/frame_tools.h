@@ -36,6 +36,7 @@ class LimitsDialog;
 class MeasurementsWindow;
 class Orvane;
 class SpectrumWindow;
+class TrendWindow;
 class XyWindow;
 
 class FrameTools : public QObject {
@@ -58,7 +59,9 @@ class FrameTools : public QObject {
     QAction* measurements = nullptr; // Ctrl+M
     QAction* spectrum = nullptr;     // Ctrl+F
     QAction* xy = nullptr;           // Ctrl+X
-    QAction* help = nullptr;         // F1
+    // One measurement against time over the kept frames and those that come.
+    QAction* trend = nullptr;
+    QAction* help = nullptr; // F1
     QAction* about = nullptr;
     // The history, the recording and the stop conditions, with their menu entries after XY.
     KeptFrames* kept_frames = nullptr;
@@ -107,6 +110,7 @@ class FrameTools : public QObject {
     MeasurementsWindow* measurements_window() const { return measurements_window_; }
     SpectrumWindow* spectrum_window() const { return spectrum_window_; }
     XyWindow* xy_window() const { return xy_window_; }
+    TrendWindow* trend_window() const { return trend_window_; }
     HelpWindow* help_window() const { return help_window_; }
 
   private:
@@ -134,6 +138,11 @@ class FrameTools : public QObject {
     void wire_menu(MeasurementsWindow* w);
     void wire_menu(SpectrumWindow* w);
     void wire_menu(XyWindow* w);
+    void wire_menu(TrendWindow* w);
+    // The Trend window, opened on the measurement `choice` when one is given, with the kept
+    // frames in it the first time.
+    void open_trend(bool open);
+    void export_trend_triggered();
     void keep_option(QAction* option, const QString& key, bool on_by_default = false);
     void export_spectrum_triggered();
     // Asks where (the dialog over `parent`) and writes the picture, as it was when the command
@@ -174,6 +183,7 @@ class FrameTools : public QObject {
     MeasurementsWindow* measurements_window_ = nullptr;
     SpectrumWindow* spectrum_window_ = nullptr;
     XyWindow* xy_window_ = nullptr;
+    TrendWindow* trend_window_ = nullptr;
     HelpWindow* help_window_ = nullptr;
     std::unique_ptr<QSettings> places_;
 };

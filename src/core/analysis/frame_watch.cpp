@@ -40,6 +40,9 @@ FrameWatch::Verdict FrameWatch::take(const Frame& frame, std::optional<MathOp> m
         m = measure_volts(s.drawn_volts(), f.Tbase_scale, s.clipped);
     }
     statistics_.add(ch1, ch2, m ? &*m : nullptr);
+    v.ch1 = ch1;
+    v.ch2 = ch2;
+    v.math = m;
     if (!limits_.empty()) {
         v.broken = broken_limits(limits_, {ch1, ch2, m ? &*m : nullptr});
         ++(v.broken.empty() ? passed_ : failed_);

@@ -31,6 +31,9 @@ class FrameWatch {
         bool counted = false;   // a whole frame from the instrument
         bool restarted = false; // its settings were not the last counted frame's
         std::vector<const MeasurementLimit*> broken;
+        // What a counted frame measured.
+        Measurements ch1, ch2;
+        std::optional<Measurements> math;
     };
     // `math`: the math trace drawn over it, if any.
     Verdict take(const Frame& frame, std::optional<MathOp> math);
