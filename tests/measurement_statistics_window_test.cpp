@@ -8,16 +8,19 @@
 #include "support/synthetic_frame.h"
 #include "window/analysis_windows.h"
 #include "window/frame_tools.h"
+#include "window/history_window.h"
 #include "window/kept_frames.h"
 #include "window/limits_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -153,6 +156,17 @@ TEST_F(StatisticsWindowTest, LimitsCountMarkAndStopAtTheFirstFrameOutside) {
     const FrameHistory& h = tools->kept_frames->history().history();
     EXPECT_EQ(h.newest(0).outside_limits, limit);
     EXPECT_EQ(h.newest(1).outside_limits, "");
+
+    // The History shows those frames alone when asked to.
+    tools->kept_frames->open_history();
+    HistoryWindow* history = tools->kept_frames->history_window();
+    ASSERT_NE(history, nullptr);
+    const int outside = history->show_choice->findText("Outside a limit");
+    ASSERT_GE(outside, 0);
+    history->show_choice->setCurrentIndex(outside);
+    EXPECT_EQ(history->list()->model()->rowCount(), 1);
+    history->show_choice->setCurrentIndex(0);
+    EXPECT_EQ(history->list()->model()->rowCount(), 2);
 
     // A frame inside again takes the mark away; without the stop, the run goes on.
     tools->set_limits(tools->watch().limits(), false);
