@@ -95,7 +95,7 @@ TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadout
     // Each with a letter of its own for the keyboard.
     EXPECT_EQ(entries,
               (std::vector<QString>{"&Copy picture", "&Save picture...", "&Export samples...",
-                                    "&Measurements", "S&pectrum", "&XY", "&History",
+                                    "&Measurements", "S&pectrum", "&XY", "&Trend", "&History",
                                     "&Record to folder...", "Lo&g to file...", "Stop &when...",
                                     "&Display", "He&lp", "&About Orvane"}));
 

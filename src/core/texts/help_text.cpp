@@ -22,8 +22,8 @@ constexpr std::array<Section, 4> kSections{{
       "Click an option: send that setting to the instrument.", ""}},
     {"Menus and windows",
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
-      "Spectrum, XY, History, Record to folder..., Log to file..., Stop when..., Display, Help, "
-      "About Orvane.",
+      "Spectrum, XY, Trend, History, Record to folder..., Log to file..., Stop when..., Display, "
+      "Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
       "cycle of each channel. Its menu: Copy (the table to paste into a spreadsheet: numbers, "
       "each row's unit in its name), Copy picture, Save picture..., Statistics (each value's "
@@ -31,14 +31,19 @@ constexpr std::array<Section, 4> kSections{{
       "last so many; a change of volts/div, coupling, time base or display mode starts them "
       "again) and Limits... (what each frame must keep to, as CH1.vpp=3.9..4.1 or "
       "CH2.freq>=45: the frames that passed and failed are counted, a value outside is marked, "
-      "and acquisition may stop at the first frame outside).",
+      "and acquisition may stop at the first frame outside), and Trend... (the Trend window on "
+      "the value of the table's current cell).",
       "Spectrum: the level of each shown channel against frequency, its highest peak named. Its "
       "menu: Copy (the spectrum as CSV text), Copy picture, Save picture..., Export spectrum... "
       "(a CSV file: the frequency and level of each shown channel), and Logarithmic frequency "
       "axis, which spreads the low frequencies, from the first one above 0 Hz.",
       "XY: CH1 across, CH2 up; each channel at its place on the screen, or, with Centre each "
       "channel on 0 V in its menu, each channel's 0 V on the centre lines. Its menu also has "
-      "Copy picture and Save picture...",
+      "Copy picture and Save picture.... Trend: one measurement, chosen above the plot, of the "
+      "kept frames and of those that come while it is open, against time, with its mean "
+      "(green) and one standard deviation either side (dashed); point at the plot, or focus it "
+      "and use the arrow keys, Home and End, to read a frame's value. Its menu: Copy picture, "
+      "Save picture..., Export trend... (a CSV file: each frame's time and value).",
       "Each of these windows follows every new frame while it is open. Their places, which "
       "were open, and the logarithmic axis and XY centring are kept for the next start.",
       "History: the frames shown, newest first, each drawn as the screen drew it; save one, "
