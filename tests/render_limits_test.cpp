@@ -4,6 +4,7 @@
 
 #include "core/files/waveform_lines.h"
 #include "core/panel/panel_selection.h"
+#include "drawing/mask_drawing.h"
 #include "instrument.h"
 #include "support/files.h"
 #include "support/row_name.h"
@@ -11,6 +12,7 @@
 #include "support/synthetic_frame.h"
 #include "support/waveform_snapshot.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -214,6 +216,23 @@ TEST_F(RenderBatch, TheMaskNamesTheFramesWithAGlitch) {
     EXPECT_EQ(named, glitched.size()) << r.err;
     for (const std::string& name : glitched)
         EXPECT_THAT(r.err, HasSubstr("orvane: " + name + " is outside the mask: ")) << r.err;
+    // The pictures show the band and ring the samples outside it.
+    const Finished pictures = run(
+        args + QStringList{"--mask", "good.txt", "--trigger", "ch1,rising,0,50%", "--png", "out"});
+    EXPECT_EQ(pictures.exit_code, 3) << pictures.err;
+    const auto pixels_of = [&](const char* name, QRgb colour) {
+        const QImage image(dir.filePath(QStringLiteral("out/") + QLatin1String(name)));
+        EXPECT_FALSE(image.isNull()) << name;
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(pixels_of("sim5.png", kMaskOutsideColour), 0);
+    EXPECT_EQ(pixels_of("sim6.png", kMaskOutsideColour), 0);
+    EXPECT_GT(pixels_of("sim6.png", kMaskEdgeColour), 100);
+
     // Without the trigger the drifting frames are not aligned, and clean ones fail too.
     const Finished unaligned = run(args + QStringList{"--mask", "good.txt"});
     EXPECT_EQ(unaligned.exit_code, 3);

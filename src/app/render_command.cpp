@@ -15,6 +15,7 @@
 #include "core/files/sigrok_session.h"
 #include "core/files/waveform_file.h"
 #include "core/frame/frame_samples.h"
+#include "drawing/mask_drawing.h"
 #include "drawing/overlay_drawing.h"
 #include "drawing/screen_renderer.h"
 #include "drawing/waveform_screen.h"
@@ -289,11 +290,27 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
             continue;
         }
         const WaveformSnapshot& s = *read.snapshot;
-        if (!png.asked.isEmpty())
-            save(png.path(input),
-                 png_bytes(
-                     overlaid ? overlaid_picture(renderer, s, overlays)
-                              : waveform_picture(renderer, s, kStartupSelection, display.trigger)));
+        // Held to the mask before the picture is made, so that the picture can show where.
+        std::optional<MaskTest> masked;
+        std::string mismatch;
+        FrameCounts counts{};
+        int shift = 0;
+        if (mask) {
+            mismatch = mask_mismatch(*mask, s.panel);
+            if (mismatch.empty()) {
+                counts = decode_counts(s.Rx_data);
+                shift = trigger_shift(counts, s.panel, display.trigger);
+                masked = test_mask(mask->mask, counts, shift);
+            }
+        }
+        if (!png.asked.isEmpty()) {
+            QImage picture =
+                overlaid ? overlaid_picture(renderer, s, overlays)
+                         : waveform_picture(renderer, s, kStartupSelection, display.trigger);
+            if (masked)
+                draw_mask(picture, mask->mask, waveform_screen(s).traces, counts, shift, *masked);
+            save(png.path(input), png_bytes(picture));
+        }
         const FrameSamples f =
             frame_samples(s.Rx_data, s.panel.Ch1_scale, s.panel.Ch2_scale, s.panel.Tbase_scale);
         if (!csv.asked.isEmpty())
@@ -323,21 +340,13 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
                        " is outside its limits: " + broken_limits_text(broken, m) + "\n";
             }
         }
-        if (mask) {
-            const std::string label = shown(input);
-            if (const std::string why = mask_mismatch(*mask, s.panel); !why.empty()) {
-                ++outside;
-                err += "orvane: " + label + " cannot be held to the mask: " + why + "\n";
-            } else {
-                const FrameCounts counts = decode_counts(s.Rx_data);
-                const MaskTest t =
-                    test_mask(mask->mask, counts, trigger_shift(counts, s.panel, display.trigger));
-                if (t.failed()) {
-                    ++outside;
-                    err +=
-                        "orvane: " + label + " is outside the mask: " + mask_outside_text(t) + "\n";
-                }
-            }
+        if (!mismatch.empty()) {
+            ++outside;
+            err += "orvane: " + shown(input) + " cannot be held to the mask: " + mismatch + "\n";
+        } else if (masked && masked->failed()) {
+            ++outside;
+            err += "orvane: " + shown(input) +
+                   " is outside the mask: " + mask_outside_text(*masked) + "\n";
         }
         if (file_done && !file_done())
             break;

@@ -1,0 +1,22 @@
+#pragma once
+// A mask on the screen's picture: the edges of its band, dim, at each masked trace's place, and
+// each sample of a frame outside it marked.
+
+#include "core/analysis/trace_mask.h"
+#include "core/frame/frame_decode.h"
+#include "core/panel/screen_traces.h"
+
+#include <QImage>
+#include <QRgb>
+
+namespace orvane {
+
+inline constexpr QRgb kMaskEdgeColour = qRgb(90, 90, 90);
+inline constexpr QRgb kMaskOutsideColour = qRgb(255, 60, 60);
+
+// `counts` shifted by `shift` are the frame `test` was made of; its samples outside the band
+// get a ring.
+void draw_mask(QImage& picture, const TraceMask& mask, const ScreenTraces& traces,
+               const FrameCounts& counts, int shift, const MaskTest& test);
+
+} // namespace orvane
