@@ -522,7 +522,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--render", "a.txt"},
                     2,
                     {},
-                    "orvane: --render needs --png, --csv, --sr, --measure, --limit or --mask" + kTryHelp,
+                    "orvane: --render needs --png, --csv, --sr, --measure, --limit or --mask" +
+                        kTryHelp,
                     {},
                     {}},
         CommandCase{"NoFile",
