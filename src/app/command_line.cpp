@@ -5,6 +5,7 @@
 #include "core/files/frame_log.h"
 #include "core/texts/help_text.h"
 #include "platform/file_names.h"
+#include "platform/mqtt_publisher.h"
 #include "platform/port_names.h"
 
 #include <QCommandLineParser>
@@ -44,6 +45,24 @@ struct Options {
         "Keep the frame log within <size> bytes (K, M, G: 1024-based, at least 64K), the "
         "oldest frames dropped.",
         "size");
+    QCommandLineOption publish = QCommandLineOption(
+        "publish",
+        "Send each new frame from the port to an MQTT broker as a JSON message (the keys of "
+        "--measure --format json, the settings): mqtt://[user@]host[:port]/topic, or mqtts:// "
+        "for TLS.",
+        "url");
+    QCommandLineOption publish_samples = QCommandLineOption(
+        "publish-samples", "With --publish: each message also carries the samples in volts.");
+    QCommandLineOption publish_password_file = QCommandLineOption(
+        "publish-password-file",
+        "With --publish: the broker's password is the first line of <file> (else "
+        "$ORVANE_MQTT_PASSWORD; never the command line).",
+        "file");
+    QCommandLineOption publish_queue = QCommandLineOption(
+        "publish-queue",
+        "With --publish: at most <n> messages wait while the broker is away (default 1000), the "
+        "oldest dropped and counted.",
+        "n");
     QCommandLineOption stop_when = QCommandLineOption(
         "stop-when",
         "Stop acquisition (as SS does) at the first frame that meets <expr>, for "
@@ -216,6 +235,8 @@ CommandLine read_command_line(int argc, char** argv) {
                        options.csv,         options.sr,        options.measure,  options.format,
                        options.stats,       options.mask,      options.tolerance});
     parser.addOptions({options.listen, options.stream});
+    parser.addOptions({options.publish, options.publish_samples, options.publish_password_file,
+                       options.publish_queue});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
         QStringLiteral("files"),
@@ -292,6 +313,31 @@ CommandLine read_command_line(int argc, char** argv) {
                                               "or 2G, not '%1'")
                                    .arg(text));
         line.log_max_bytes = *bytes;
+    }
+    if (parser.isSet(options.publish)) {
+        line.publish = parser.value(options.publish);
+        std::string why;
+        if (!mqtt_target_from_url(line.publish.toStdString(), why))
+            return usage_error(QStringLiteral("--publish '%1': %2")
+                                   .arg(line.publish, QString::fromStdString(why)));
+    }
+    for (const QCommandLineOption* o :
+         {&options.publish_samples, &options.publish_password_file, &options.publish_queue})
+        if (parser.isSet(*o) && line.publish.isEmpty())
+            return usage_error(
+                QStringLiteral("--%1 goes only with --publish").arg(o->names().first()));
+    line.publish_samples = parser.isSet(options.publish_samples);
+    line.publish_password_file = parser.value(options.publish_password_file);
+    if (parser.isSet(options.publish_queue)) {
+        bool ok = false;
+        const QString text = parser.value(options.publish_queue);
+        const qulonglong n = text.toULongLong(&ok);
+        if (!ok || n < 1 || n > 1000000)
+            return usage_error(
+                QStringLiteral("--publish-queue needs a number of messages from 1 to 1000000, "
+                               "not '%1'")
+                    .arg(text));
+        line.publish_queue = static_cast<std::size_t>(n);
     }
     for (const QString& text : parser.values(options.stop_when)) {
         ParsedStopCondition parsed = parse_stop_condition(text.toStdString());
@@ -375,8 +421,9 @@ CommandLine read_command_line(int argc, char** argv) {
     if (rendering) {
         // One file is one frame: nothing to average, nothing shown before it.
         for (const QCommandLineOption* o :
-             {&options.history, &options.record, &options.log, &options.log_max, &options.stop_when,
-              &options.average, &options.persistence, &options.listen, &options.stream})
+             {&options.history, &options.record, &options.log, &options.log_max, &options.publish,
+              &options.stop_when, &options.average, &options.persistence, &options.listen,
+              &options.stream})
             if (parser.isSet(*o))
                 return usage_error(QStringLiteral("--%1 goes with the window, not with --render")
                                        .arg(o->names().first()));

@@ -71,6 +71,11 @@ struct CommandLine {
     // --log FILE, --log-max SIZE (0: no bound).
     QString log;
     int64_t log_max_bytes = 0;
+    // --publish URL, --publish-samples, --publish-password-file FILE, --publish-queue N.
+    QString publish;
+    bool publish_samples = false;
+    QString publish_password_file;
+    std::size_t publish_queue = 1000;
 
     RenderRequest render;
 

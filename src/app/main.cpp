@@ -6,6 +6,7 @@
 #include "app/render_inputs.h"
 #include "core/files/file_name_text.h"
 #include "platform/file_names.h"
+#include "platform/mqtt_publisher.h"
 #include "platform/qt_remarks.h"
 #include "platform/quit_signals.h"
 #include "window/control_port.h"
@@ -217,6 +218,25 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!command_line.publish.isEmpty()) {
+        std::string why;
+        std::optional<orvane::MqttTarget> target =
+            orvane::mqtt_target_from_url(command_line.publish.toStdString(), why);
+        const std::optional<std::string> password =
+            orvane::broker_password(command_line.publish_password_file, why);
+        if (!password) {
+            std::fprintf(stderr, "orvane: Could not read the broker's password: %s\n", why.c_str());
+            return 1;
+        }
+        target->password = *password;
+        why = kept.start_publishing(*target, command_line.publish_samples,
+                                    command_line.publish_queue);
+        if (!why.empty()) {
+            std::fprintf(stderr, "orvane: Could not publish to %s: %s\n",
+                         qPrintable(command_line.publish), why.c_str());
+            return 1;
+        }
+    }
     if (!command_line.record.isEmpty()) {
         if (const std::string why = kept.start_recording(command_line.record); !why.empty()) {
             const QString folder = orvane::absolute_name(command_line.record);
@@ -317,5 +337,12 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&window, file = command_line.open_file] {
             window.load_waveform_file(file);
         });
-    return standard_output.closed(app.exec());
+    const int status = standard_output.closed(app.exec());
+    if (const orvane::MqttPublisher* p = kept.publisher())
+        std::fprintf(stderr,
+                     "orvane: %llu messages acknowledged by the broker, %llu dropped while it "
+                     "was away\n",
+                     static_cast<unsigned long long>(p->acknowledged()),
+                     static_cast<unsigned long long>(p->dropped()));
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "window/kept_frames.h"
 
+#include "core/files/frame_message.h"
 #include "core/frame/frame.h"
 #include "platform/file_names.h"
 #include "window/accessible_roles.h"
@@ -172,6 +173,16 @@ std::string KeptFrames::start_logging(const QString& file) {
     return {};
 }
 
+std::string KeptFrames::start_publishing(const MqttTarget& target, bool samples,
+                                         std::size_t queue_limit) {
+    auto publisher = std::make_unique<MqttPublisher>(target, queue_limit);
+    if (std::string why = publisher->start(); !why.empty())
+        return why;
+    publisher_ = std::move(publisher);
+    publish_samples_ = samples;
+    return {};
+}
+
 void KeptFrames::stop_logging() {
     log_.reset();
     if (log_action)
@@ -226,7 +237,7 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     if (from_port && frame.reply() == Frame::Reply::Empty)
         return;
     const bool keeping = model_->history().capacity() > 0;
-    if (!keeping && !recorder_ && !log_ && conditions_.empty())
+    if (!keeping && !recorder_ && !log_ && !publisher_ && conditions_.empty())
         return;
     HistoryEntry entry;
     entry.arrival_ms = clock();
@@ -235,7 +246,7 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     // A reply cut short or still on the line is drawn, but its measurements describe no signal:
     // stopping on it would stop on a loose cable.
     const bool may_stop = from_port && frame.raw.whole && !conditions_.empty();
-    const bool logged = from_port && log_;
+    const bool logged = from_port && (log_ || publisher_);
     if (may_stop || logged) {
         // The frame is decoded already: measured from it, not from its text again.
         const FrameSamples f = frame.samples();
@@ -258,7 +269,11 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     if (logged) {
         const LoggedFrame logged_frame{entry.arrival_ms, entry.snapshot, frame.raw.whole,
                                        entry.ch1(), entry.ch2()};
-        log_failed = log_->add(logged_frame);
+        if (log_)
+            log_failed = log_->add(logged_frame);
+        // Handed over at once: the client's own thread talks to the broker.
+        if (publisher_)
+            publisher_->publish(frame_message(logged_frame, publish_samples_));
     }
     // The stop is told with the time the History shows for the frame that met it.
     const int64_t arrived = entry.arrival_ms;

@@ -7,6 +7,7 @@
 #include "core/files/frame_log.h"
 #include "core/files/frame_recording.h"
 #include "drawing/screen_notes.h"
+#include "platform/mqtt_publisher.h"
 #include "window/history_window.h"
 
 #include <QObject>
@@ -66,6 +67,13 @@ class KeptFrames : public QObject {
     bool logging() const { return log_ != nullptr; }
     void set_log_bound(int64_t max_bytes) { log_max_bytes_ = max_bytes; }
 
+    // Each new frame from the port as one message to the broker (with its samples when asked);
+    // empty when the client began, else why not. The broker need not be up yet.
+    std::string start_publishing(const MqttTarget& target, bool samples,
+                                 std::size_t queue_limit = 1000);
+    void stop_publishing() { publisher_.reset(); }
+    const MqttPublisher* publisher() const { return publisher_.get(); }
+
     void set_stop_conditions(std::vector<StopCondition> conditions);
     const std::vector<StopCondition>& stop_conditions() const { return conditions_; }
     // Armed, fired, or nothing to say (stop_status_text), for the screen, the Stop when...
@@ -104,6 +112,8 @@ class KeptFrames : public QObject {
     std::unique_ptr<FrameLog> log_;
     QPointer<QMessageBox> log_failure_notice_;
     int64_t log_max_bytes_ = 0;
+    std::unique_ptr<MqttPublisher> publisher_;
+    bool publish_samples_ = false;
     std::vector<StopCondition> conditions_;
     std::vector<HistoryChoice> history_choices_;
     // The condition the last frame from the port met, and when it came; empty once one met none.

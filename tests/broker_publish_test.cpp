@@ -1,0 +1,318 @@
+// Frames published to a real broker: Debian's mosquitto, started by the test on a free loopback
+// port, and its mosquitto_sub as the subscriber a lab would run. Every message arrives, in order,
+// with the keys of --measure --format json; with the broker stopped for half a minute and started
+// again, publishing never holds up its caller and every message either arrives or is counted as
+// dropped beyond the bound.
+
+#include "core/analysis/measurement_table.h"
+#include "core/files/frame_message.h"
+#include "platform/mqtt_publisher.h"
+#include "support/child_process.h"
+#include "support/orvane_fixture.h"
+#include "support/synthetic_frame.h"
+#include "window/frame_tools.h"
+#include "window/kept_frames.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A port no one listens on now: the kernel's choice for a socket bound and let go.
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int free_loopback_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool port_answers(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in a = loopback(port);
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return answered;
+}
+
+// mosquitto on 127.0.0.1 only, keeping its sessions across a restart so that a subscriber's
+// messages queued while it was away are still there.
+class Broker {
+  public:
+    explicit Broker(const QString& dir) : dir_(dir), port_(free_loopback_port()) {
+        QFile conf(dir + "/mosquitto.conf");
+        if (conf.open(QIODevice::WriteOnly))
+            // As this user: started by root, mosquitto would become its own user, who may not
+            // write its sessions into our folder.
+            conf.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\n"
+                                      "persistence true\npersistence_location %2/\n"
+                                      "max_queued_messages 100000\nuser %3\n")
+                           .arg(port_)
+                           .arg(dir)
+                           .arg(QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name))
+                           .toUtf8());
+    }
+    ~Broker() { stop(); }
+
+    bool start() {
+        const QString program =
+            QStandardPaths::findExecutable("mosquitto", {"/usr/sbin", "/usr/bin"});
+        if (program.isEmpty())
+            return false;
+        process_ = std::make_unique<QProcess>();
+        end_with_this_process(*process_);
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        process_->start(program, {"-c", dir_ + "/mosquitto.conf"});
+        if (!process_->waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100 && !port_answers(port_); ++i)
+            QThread::msleep(50);
+        return port_answers(port_);
+    }
+    void stop() {
+        if (!process_)
+            return;
+        process_->terminate();
+        if (!process_->waitForFinished(5000))
+            process_->kill();
+        process_->waitForFinished(1000);
+        process_.reset();
+    }
+    int port() const { return port_; }
+
+  private:
+    QString dir_;
+    int port_;
+    std::unique_ptr<QProcess> process_;
+};
+
+// mosquitto_sub with a session of its own at QoS 1, each message a line.
+class Subscriber {
+  public:
+    bool start(int port, const QString& topic) {
+        const QString program = QStandardPaths::findExecutable("mosquitto_sub");
+        if (program.isEmpty())
+            return false;
+        process_.setProgram(program);
+        process_.setArguments({"-h", "127.0.0.1", "-p", QString::number(port), "-t", topic, "-q",
+                               "1", "-c", "-i", "orvane-test-sub"});
+        end_with_this_process(process_);
+        process_.start();
+        if (!process_.waitForStarted(5000))
+            return false;
+        // Subscribed once a message published now comes back.
+        return true;
+    }
+    ~Subscriber() {
+        process_.terminate();
+        process_.waitForFinished(2000);
+    }
+    // The lines read so far, waiting up to `wait` for at least `count`.
+    const std::vector<std::string>& lines(std::size_t count, std::chrono::milliseconds wait) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (lines_.size() < count && std::chrono::steady_clock::now() < until) {
+            process_.waitForReadyRead(100);
+            buffer_ += process_.readAllStandardOutput().toStdString();
+            for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
+                lines_.push_back(buffer_.substr(0, end));
+                buffer_.erase(0, end + 1);
+            }
+        }
+        return lines_;
+    }
+
+  private:
+    QProcess process_;
+    std::string buffer_;
+    std::vector<std::string> lines_;
+};
+
+std::string numbered(int i) {
+    return "{\"n\":" + std::to_string(i) + "}";
+}
+
+class BrokerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        if (QStandardPaths::findExecutable("mosquitto", {"/usr/sbin", "/usr/bin"}).isEmpty() ||
+            QStandardPaths::findExecutable("mosquitto_sub").isEmpty())
+            FAIL() << "mosquitto and mosquitto_sub are not installed (scripts/install-deps.sh)";
+        broker = std::make_unique<Broker>(dir.path());
+        ASSERT_NE(broker->port(), 0);
+        ASSERT_TRUE(broker->start());
+        ASSERT_TRUE(subscriber.start(broker->port(), "bench/1"));
+        // The subscription is in place once a probe published now arrives.
+        MqttTarget t{"127.0.0.1", broker->port(), "bench/1", false, {}, {}};
+        MqttPublisher probe(t);
+        ASSERT_EQ(probe.start(), "");
+        for (int i = 0; i < 50 && subscriber.lines(1, 100ms).empty(); ++i)
+            probe.publish("probe");
+        ASSERT_FALSE(subscriber.lines(1, 2s).empty()) << "the subscriber never got a message";
+        probed = subscriber.lines(1, 0ms).size();
+    }
+
+    // The messages numbered after the probes.
+    std::vector<int> numbers(std::size_t count, std::chrono::milliseconds wait) {
+        std::vector<int> got;
+        const std::vector<std::string>& lines = subscriber.lines(probed + count, wait);
+        for (std::size_t i = probed; i < lines.size(); ++i)
+            if (lines[i] != "probe")
+                got.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(lines[i]))
+                                  .object()
+                                  .value("n")
+                                  .toInt(-1));
+        return got;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Broker> broker;
+    Subscriber subscriber;
+    std::size_t probed = 0;
+};
+
+TEST_F(BrokerTest, EveryMessageArrivesInOrderWhileTheBrokerIsUp) {
+    MqttPublisher publisher({"127.0.0.1", broker->port(), "bench/1", false, {}, {}});
+    ASSERT_EQ(publisher.start(), "");
+    constexpr int kMessages = 500;
+    for (int i = 0; i < kMessages; ++i)
+        publisher.publish(numbered(i));
+    const std::vector<int> got = numbers(kMessages, 10s);
+    ASSERT_EQ(got.size(), std::size_t{kMessages});
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_EQ(got[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(publisher.dropped(), 0u);
+}
+
+// A frame a tenth of a second, the broker gone for 30 s: no publish() call waits, the messages
+// of the outage wait in the queue up to its bound, the oldest beyond it are counted as dropped,
+// and what arrives after the broker is back is every message not dropped, in order.
+TEST_F(BrokerTest, ABrokerAwayForHalfAMinuteHoldsNothingUpAndLosesOnlyWhatIsCounted) {
+    constexpr std::size_t kBound = 200;
+    MqttPublisher publisher({"127.0.0.1", broker->port(), "bench/1", false, {}, {}}, kBound);
+    ASSERT_EQ(publisher.start(), "");
+    int sent = 0;
+    std::chrono::nanoseconds longest{0};
+    const auto publish_for = [&](std::chrono::seconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            const auto t0 = std::chrono::steady_clock::now();
+            publisher.publish(numbered(sent++));
+            longest = std::max(longest, std::chrono::steady_clock::now() - t0);
+            std::this_thread::sleep_for(100ms);
+        }
+    };
+    publish_for(2s);
+    broker->stop();
+    publish_for(30s);
+    ASSERT_TRUE(broker->start());
+    publish_for(3s);
+    const std::vector<int> got = numbers(static_cast<std::size_t>(sent), 15s);
+    std::printf("published %d, arrived %zu, dropped %llu; longest publish() %lld us\n", sent,
+                got.size(), static_cast<unsigned long long>(publisher.dropped()),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
+    // Nothing waited on the broker: a call is a push onto a queue.
+    EXPECT_LT(longest, 50ms);
+    // The outage held about 300 messages, past the bound of 200: the oldest went, counted.
+    EXPECT_GT(publisher.dropped(), 0u);
+    EXPECT_EQ(got.size() + publisher.dropped(), static_cast<std::size_t>(sent))
+        << "arrived " << got.size() << ", dropped " << publisher.dropped() << " of " << sent;
+    for (std::size_t i = 1; i < got.size(); ++i)
+        ASSERT_LT(got[i - 1], got[i]) << "out of order at " << i;
+    // What went is one run from inside the outage: everything before it and after it arrived.
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), 0);
+    EXPECT_EQ(got.back(), sent - 1);
+}
+
+// From the window: each frame from the port is one message with the keys of --measure --format
+// json, the time it arrived and the settings it was made with.
+class PublishFromWindow : public OrvaneFixture {};
+
+TEST_F(PublishFromWindow, EachFrameIsAMessageWithTheKeysOfTheMeasurementJson) {
+    QTemporaryDir broker_dir;
+    Broker broker(broker_dir.path());
+    ASSERT_TRUE(broker.start());
+    Subscriber subscriber;
+    ASSERT_TRUE(subscriber.start(broker.port(), "lab/scope"));
+    start();
+    KeptFrames& kept = *window->frame_tools->kept_frames;
+    int64_t now = 1798761600000;
+    kept.clock = [&now] { return now += 1000; };
+    ASSERT_EQ(kept.start_publishing({"127.0.0.1", broker.port(), "lab/scope", false, {}, {}}, true),
+              "");
+    // Until the subscription is in place, frames go unseen; then three are counted.
+    std::size_t seen = 0;
+    for (int i = 0; i < 100 && seen == 0; ++i) {
+        port->received = frame_text([](int k) { return sine(k, 40, 16000); },
+                                    [](int k) { return sine(k, 80, 9000); });
+        window->Timer1_Timer();
+        seen = subscriber.lines(1, 100ms).size();
+    }
+    ASSERT_GT(seen, 0u);
+    for (int i = 0; i < 3; ++i) {
+        port->received = frame_text([](int k) { return sine(k, 40, 16000); },
+                                    [](int k) { return sine(k, 80, 9000); });
+        window->Timer1_Timer();
+    }
+    const std::vector<std::string>& lines = subscriber.lines(seen + 3, 5s);
+    ASSERT_EQ(lines.size(), seen + 3);
+    int64_t last = 0;
+    for (std::size_t i = seen; i < lines.size(); ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+        ASSERT_FALSE(o.isEmpty()) << lines[i];
+        QStringList keys = o.keys();
+        for (const std::string& k : measurement_keys())
+            EXPECT_TRUE(o.contains(QString::fromStdString(k))) << k;
+        EXPECT_TRUE(o.contains("time"));
+        EXPECT_EQ(o.value("tbase").toString().toStdString(),
+                  QString::fromStdString(window->panel().Tbase_str).trimmed().toStdString());
+        EXPECT_EQ(o.value("ch1_v").toArray().size(), 509);
+        EXPECT_TRUE(o.value("whole").toBool());
+        const int64_t at = QDateTime::fromString(o.value("time").toString(), Qt::ISODateWithMs)
+                               .toMSecsSinceEpoch();
+        EXPECT_GT(at, last);
+        last = at;
+    }
+}
+
+} // namespace
+} // namespace orvane::testing
