@@ -75,16 +75,28 @@ std::uint16_t volts_to_value(double volts, double volts_per_div) {
     return static_cast<std::uint16_t>(v);
 }
 
-double frame_start_time(std::uint64_t frame_no, std::uint64_t seed) {
+double frame_start_time(std::uint64_t frame_no, std::uint64_t seed, std::uint32_t step_us) {
     double offset = 0.0;
     if (seed != 0) {
         std::uint64_t s = seed;
         offset = static_cast<double>(splitmix64(s) % 1000000) * 1e-6; // 0..1 s
     }
     // Keep the argument small so that the phase stays exact for very long runs: the start time
-    // only matters modulo 1 s (a common period of 50 Hz and 20 Hz).
+    // only matters modulo 1 s (a common period of 50 Hz and 20 Hz), and 1e7 steps of whole
+    // microseconds are whole seconds.
     const double steps = static_cast<double>(frame_no % 10000000ULL); // 1.3e-3 * 1e7 = 13000 s
-    return offset + steps * kFrameTimeStep;
+    return offset + steps * (step_us / 1e6);
+}
+
+double noise_volts(double amplitude, int channel, std::uint64_t frame_no, std::size_t k,
+                   std::uint64_t seed) {
+    if (!(amplitude > 0))
+        return 0;
+    std::uint64_t x = (seed * 0x9E3779B97F4A7C15ULL) ^ (frame_no * 0xD1B54A32D192ED03ULL) ^
+                      (static_cast<std::uint64_t>(channel) << 62) ^ k;
+    // 53 random bits to [-1, 1).
+    const double unit = static_cast<double>(splitmix64(x) >> 11) / 9007199254740992.0;
+    return amplitude * (2 * unit - 1);
 }
 
 double input_volts(int channel, double t) {
@@ -96,17 +108,25 @@ double input_volts(int channel, double t) {
 std::array<std::uint16_t, kRecordsPerFrame> channel_samples(const InstrumentState& state,
                                                             int channel, std::uint64_t frame_no,
                                                             std::uint64_t seed) {
+    return channel_samples(state, channel, frame_no, SignalOptions{seed, kFrameTimeStepUs, {}});
+}
+
+std::array<std::uint16_t, kRecordsPerFrame> channel_samples(const InstrumentState& state,
+                                                            int channel, std::uint64_t frame_no,
+                                                            const SignalOptions& signal) {
     std::array<std::uint16_t, kRecordsPerFrame> out{};
     const ChannelState& ch = state.channels.at(static_cast<std::size_t>(channel));
     if (ch.coupling == Coupling::GND) {
         out.fill(kZeroValue);
         return out;
     }
-    const double t0 = frame_start_time(frame_no, seed);
+    const double t0 = frame_start_time(frame_no, signal.seed, signal.step_us);
     const double dt = state.time_per_div() / kSamplesPerDiv;
+    const double noise = signal.noise.at(static_cast<std::size_t>(channel));
     std::array<double, kRecordsPerFrame> volts{};
     for (std::size_t k = 0; k < kRecordsPerFrame; ++k)
-        volts[k] = input_volts(channel, t0 + static_cast<double>(k) * dt);
+        volts[k] = input_volts(channel, t0 + static_cast<double>(k) * dt) +
+                   noise_volts(noise, channel, frame_no, k, signal.seed);
     if (ch.coupling == Coupling::AC) {
         const double mean = std::accumulate(volts.begin(), volts.end(), 0.0) / volts.size();
         for (double& v : volts)
@@ -120,8 +140,9 @@ std::array<std::uint16_t, kRecordsPerFrame> channel_samples(const InstrumentStat
 
 std::string make_frame(const InstrumentState& state, std::uint64_t frame_no,
                        const FrameOptions& options) {
-    const auto ch1 = channel_samples(state, 0, frame_no, options.seed);
-    const auto ch2 = channel_samples(state, 1, frame_no, options.seed);
+    const SignalOptions signal{options.seed, options.step_us, options.noise};
+    const auto ch1 = channel_samples(state, 0, frame_no, signal);
+    const auto ch2 = channel_samples(state, 1, frame_no, signal);
     const char* digits = options.lowercase ? kLowerHex : kUpperHex;
     std::string frame(kFrameChars, '0');
     for (std::size_t k = 0; k < kRecordsPerFrame; ++k) {

@@ -68,22 +68,47 @@ inline constexpr double kCh2Amplitude = 1.5;
 inline constexpr double kCh2Offset = 0.5;
 inline constexpr double kCh2Frequency = 20.0;
 // The capture start moves on by this much signal time from one frame to the next, so that the
-// traces drift slowly and the display looks live.
-inline constexpr double kFrameTimeStep = 1.3e-3;
+// traces drift slowly and the display looks live. Whole microseconds keep every start exact.
+inline constexpr std::uint32_t kFrameTimeStepUs = 1300;
+inline constexpr double kFrameTimeStep = kFrameTimeStepUs / 1e6;
+// A drift of a second or more is the same as one of less (the signals repeat every second).
+inline constexpr std::uint32_t kMostFrameTimeStepUs = 999999;
 
-// Start time (seconds of signal time) of frame number frame_no for the given seed.
-double frame_start_time(std::uint64_t frame_no, std::uint64_t seed = 0);
+// Start time (seconds of signal time) of frame number frame_no for the given seed, the capture
+// start moving on by `step_us` microseconds a frame.
+double frame_start_time(std::uint64_t frame_no, std::uint64_t seed = 0,
+                        std::uint32_t step_us = kFrameTimeStepUs);
 // Input voltage of a channel (0 = CH1, 1 = CH2) at signal time t, before coupling.
 double input_volts(int channel, double t);
+
+// What the probe picks up besides the signal: noise spread evenly within +-amplitude volts on each
+// channel, and the drift of the capture start from frame to frame.
+struct SignalOptions {
+    std::uint64_t seed = 0; // shifts the signals' phase, and seeds the noise
+    std::uint32_t step_us = kFrameTimeStepUs;
+    std::array<double, 2> noise{}; // volts, CH1 then CH2; 0 for none
+};
+// The most noise a channel takes: beyond it every frame is noise at any volts/div.
+inline constexpr double kMostNoiseVolts = 100;
+
+// The noise added to sample k of a channel in frame frame_no: within +-amplitude, the same for
+// the same frame, channel, sample and seed.
+double noise_volts(double amplitude, int channel, std::uint64_t frame_no, std::size_t k,
+                   std::uint64_t seed);
 
 // The 512 samples of one channel for frame frame_no, coupling applied, as 16-bit values.
 std::array<std::uint16_t, kRecordsPerFrame> channel_samples(const InstrumentState& state,
                                                             int channel, std::uint64_t frame_no,
                                                             std::uint64_t seed = 0);
+std::array<std::uint16_t, kRecordsPerFrame> channel_samples(const InstrumentState& state,
+                                                            int channel, std::uint64_t frame_no,
+                                                            const SignalOptions& signal);
 
 struct FrameOptions {
     bool lowercase = false; // hex digits a-f in lower case
     std::uint64_t seed = 0; // shifts the signals' phase
+    std::uint32_t step_us = kFrameTimeStepUs;
+    std::array<double, 2> noise{};
 };
 
 // One frame: exactly 4096 ASCII characters, upper-case hex unless options.lowercase.

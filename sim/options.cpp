@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "instrument.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,10 @@ void usage(FILE* to) {
         "  --log FILE            one line per received byte: '<seconds> <hex> [<char>]'\n"
         "  --no-pace             write each frame at once instead of at 11520 chars/s\n"
         "  --seed N              shift the signals' phase (default 0)\n"
+        "  --drift US            move the capture start on by US microseconds a frame\n"
+        "                        (default 1300; 0 stands still)\n"
+        "  --ch1-noise V         add noise within +-V volts to CH1 (default 0)\n"
+        "  --ch2-noise V         the same for CH2\n"
         "  --exit-on-stdin-eof   exit when standard input is closed\n"
         "  --verbose             report events on stderr\n"
         "faults:\n"
@@ -70,6 +76,18 @@ Glitch parse_glitch(const char* s) {
     return g;
 }
 
+double parse_volts(const char* opt, const char* s) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s, &end);
+    if (errno != 0 || end == s || *end != '\0' || !(v >= 0) || v > kMostNoiseVolts) {
+        std::fprintf(stderr, "orvane-sim: %s needs volts from 0 to %g, got '%s'\n", opt,
+                     kMostNoiseVolts, s);
+        std::exit(2);
+    }
+    return v;
+}
+
 } // namespace
 
 Options parse_options(int argc, char** argv) {
@@ -88,6 +106,9 @@ Options parse_options(int argc, char** argv) {
         kVanish,
         kFlood,
         kGlitch,
+        kDrift,
+        kCh1Noise,
+        kCh2Noise,
         kHelp
     };
     static const option longopts[] = {
@@ -105,6 +126,9 @@ Options parse_options(int argc, char** argv) {
         {"vanish-after", required_argument, nullptr, kVanish},
         {"flood", required_argument, nullptr, kFlood},
         {"glitch", required_argument, nullptr, kGlitch},
+        {"drift", required_argument, nullptr, kDrift},
+        {"ch1-noise", required_argument, nullptr, kCh1Noise},
+        {"ch2-noise", required_argument, nullptr, kCh2Noise},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -159,6 +183,21 @@ Options parse_options(int argc, char** argv) {
             break;
         case kGlitch:
             o.glitch = parse_glitch(optarg);
+            break;
+        case kDrift: {
+            const std::uint64_t us = parse_number("--drift", optarg);
+            if (us > kMostFrameTimeStepUs) {
+                std::fprintf(stderr, "orvane-sim: --drift at most %u us\n", kMostFrameTimeStepUs);
+                std::exit(2);
+            }
+            o.drift_us = static_cast<std::uint32_t>(us);
+            break;
+        }
+        case kCh1Noise:
+            o.noise[0] = parse_volts("--ch1-noise", optarg);
+            break;
+        case kCh2Noise:
+            o.noise[1] = parse_volts("--ch2-noise", optarg);
             break;
         case 'h':
         case kHelp:

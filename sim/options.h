@@ -3,6 +3,7 @@
 
 #include "instrument.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,8 @@ struct Options {
     std::optional<std::uint64_t> flood_bytes;
     std::uint64_t seed = 0;
     std::optional<Glitch> glitch;
+    std::uint32_t drift_us = kFrameTimeStepUs;
+    std::array<double, 2> noise{}; // volts, CH1 then CH2
 };
 
 // Reads the options; prints the usage and exits (0 for --help, 2 for a mistake) when there is

@@ -66,7 +66,7 @@ std::string Simulator::build_answer() {
     if (opt_.garbage) {
         data = make_garbage(n, opt_.seed);
     } else {
-        data = make_frame(state_, n, {opt_.lowercase, opt_.seed});
+        data = make_frame(state_, n, {opt_.lowercase, opt_.seed, opt_.drift_us, opt_.noise});
         if (opt_.glitch)
             insert_glitch(data, state_, *opt_.glitch, n);
         if (opt_.crlf)
@@ -160,7 +160,8 @@ std::optional<TimePoint> Simulator::pump(TimePoint now) {
             return s.origin;
         // Refill a flood segment block by block so that a large flood needs little memory.
         if (s.off == s.data.size() && s.flood_left > 0) {
-            auto frame = make_frame(state_, s.flood_frame_no++, {opt_.lowercase, opt_.seed});
+            auto frame = make_frame(state_, s.flood_frame_no++,
+                                    {opt_.lowercase, opt_.seed, opt_.drift_us, opt_.noise});
             const std::size_t take =
                 static_cast<std::size_t>(std::min<std::uint64_t>(s.flood_left, frame.size()));
             frame.resize(take);

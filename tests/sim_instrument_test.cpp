@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,70 @@ TEST(SimFrame, DeterministicButLive) {
     EXPECT_NE(make_frame(s, 10), make_frame(s, 11));
     EXPECT_NE(make_frame(s, 10, {false, 0}), make_frame(s, 10, {false, 1}));
     EXPECT_EQ(make_frame(s, 10, {false, 3}), make_frame(s, 10, {false, 3}));
+}
+
+// The drift is the capture start's step from frame to frame: none stands the traces still, any
+// other moves frame n's start on by n steps, and the default is the drift the display always had.
+TEST(SimFrame, DriftMovesTheStartByItsStepAFrame) {
+    const InstrumentState s;
+    EXPECT_EQ(frame_start_time(7), frame_start_time(7, 0, kFrameTimeStepUs));
+    EXPECT_EQ(frame_start_time(7), 7 * 1.3e-3);
+    EXPECT_EQ(make_frame(s, 7), make_frame(s, 7, {false, 0, kFrameTimeStepUs, {}}));
+    const FrameOptions still{false, 0, 0, {}};
+    EXPECT_EQ(make_frame(s, 1, still), make_frame(s, 2, still));
+    EXPECT_EQ(make_frame(s, 1, still), make_frame(s, 12345678, still));
+    // 200 us is one sample at 10 ms/div: frame n is frame 0 moved n samples left.
+    const SignalOptions one_sample{0, 200, {}};
+    const auto first = channel_samples(s, 0, 0, one_sample);
+    const auto fifth = channel_samples(s, 0, 5, one_sample);
+    for (std::size_t k = 0; k + 5 < first.size(); ++k)
+        ASSERT_NEAR(fifth[k], first[k + 5], 1) << k;
+    // Very long runs stay exact: the start repeats every second of signal time.
+    EXPECT_EQ(channel_samples(s, 0, 5, one_sample),
+              channel_samples(s, 0, 5 + 10000000ULL, one_sample));
+}
+
+// Noise stays within its amplitude on the channel it is asked for, changes from sample to sample
+// and frame to frame, and is the same for the same frame and seed; the other channel is untouched.
+TEST(SimFrame, NoiseOnOneChannelWithinItsAmplitude) {
+    const InstrumentState s; // 1 V/div: 0.25 V is 821 counts
+    const SignalOptions clean{0, 0, {}};
+    const SignalOptions noisy{0, 0, {0.25, 0}};
+    const auto plain = channel_samples(s, 0, 3, clean);
+    const auto with = channel_samples(s, 0, 3, noisy);
+    int lo = 0, hi = 0;
+    std::set<int> seen;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+        const int d = int{with[k]} - int{plain[k]};
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+        seen.insert(d);
+    }
+    EXPECT_GE(lo, -822);
+    EXPECT_LE(hi, 822);
+    // Spread over its whole width, not a few values.
+    EXPECT_LT(lo, -700);
+    EXPECT_GT(hi, 700);
+    EXPECT_GT(seen.size(), 300u);
+    EXPECT_EQ(channel_samples(s, 1, 3, noisy), channel_samples(s, 1, 3, clean));
+    EXPECT_EQ(channel_samples(s, 0, 3, noisy), with);
+    EXPECT_NE(channel_samples(s, 0, 4, noisy), with); // the same signal, other noise
+    EXPECT_NE(channel_samples(s, 0, 3, SignalOptions{1, 0, {0.25, 0}}),
+              channel_samples(s, 0, 3, SignalOptions{1, 0, {}}));
+    // The same noise source on CH2 is no copy of CH1's.
+    const SignalOptions both{0, 0, {0.25, 0.25}};
+    const auto n1 = channel_samples(s, 0, 3, both);
+    const auto n2 = channel_samples(s, 1, 3, both);
+    const auto c2 = channel_samples(s, 1, 3, clean);
+    int same = 0;
+    for (std::size_t k = 0; k < n1.size(); ++k)
+        same += int{n1[k]} - int{plain[k]} == int{n2[k]} - int{c2[k]};
+    EXPECT_LT(same, 20);
+    // GND is flat whatever the probe picks up.
+    const InstrumentState grounded = with_commands("W");
+    const auto flat = channel_samples(grounded, 0, 3, noisy);
+    EXPECT_TRUE(std::all_of(flat.begin(), flat.end(), [](uint16_t v) { return v == 0x8000; }));
+    EXPECT_EQ(noise_volts(0, 0, 3, 5, 0), 0);
 }
 
 TEST(SimFrame, LowercaseIsTheSameFrameInLowerCase) {
