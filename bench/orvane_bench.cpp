@@ -11,6 +11,7 @@
 #include "core/files/frame_recording.h"
 #include "core/files/sample_export.h"
 #include "core/frame/frame.h"
+#include "core/frame/trigger.h"
 #include "core/panel/front_panel.h"
 #include "drawing/reference_drawing.h"
 #include "drawing/screen_renderer.h"
@@ -255,6 +256,29 @@ void cycle_with_overlays(benchmark::State& state, int which, bool drifting) {
     (void)w.overlays.choose(DisplayChoices{});
 }
 
+// What the trigger adds to each frame: its edge found in the frame's counts and both channels'
+// rows moved onto the trigger column, over the simulator's frames one after another, each with
+// its edge at another place (CH1 rising at 0 V, centre; each frame triggers). Decoded beforehand,
+// as the cycle has decoded a frame before any stage takes it.
+void trigger_stage(benchmark::State& state) {
+    std::vector<FrameCounts> frames;
+    for (const std::string& text : successive_frames())
+        frames.push_back(decode_counts(text));
+    std::vector<FrameRows> rows;
+    for (const FrameCounts& counts : frames)
+        rows.push_back(frame_rows(counts));
+    PanelSettings panel;
+    panel.Ch1_scale = panel.Ch2_scale = 0.02f;
+    const TriggerSettings trigger;
+    size_t next = 0;
+    for (auto _ : state) {
+        const size_t i = next++ % frames.size();
+        AlignedFrame a = aligned_frame(frames[i], rows[i], trigger, panel);
+        benchmark::DoNotOptimize(a);
+        benchmark::ClobberMemory();
+    }
+}
+
 // Not part of the budget: what showing the new picture adds to each cycle.
 void cycle_and_repaint(benchmark::State& state) {
     Orvane& w = *scope->window;
@@ -469,6 +493,7 @@ struct Budget {
 constexpr double kCycleBudget = 100e-6;
 const Budget kBudgets[] = {
     {"decode_frame", 20e-6},
+    {"trigger_stage", 2e-6},
     // One frame into the statistics of every measurement, however many frames they are over.
     {"statistics/every_measurement/window:0", 1e-6},
     {"statistics/every_measurement/window:1000", 1e-6},
@@ -617,6 +642,7 @@ int main(int argc, char** argv) {
 
     const auto us = benchmark::kMicrosecond;
     benchmark::RegisterBenchmark("decode_frame", decode)->Unit(us);
+    benchmark::RegisterBenchmark("trigger_stage", trigger_stage)->Unit(us);
     // Each drawing figure twice, the reference first, so that they stand side by side.
     for (const bool reference : {true, false}) {
         const std::string prefix = reference ? kReferencePrefix : "";
