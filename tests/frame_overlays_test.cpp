@@ -209,6 +209,35 @@ TEST(FrameAverage, StartsAgainWhenTheSettingsChange) {
     EXPECT_EQ(last, counts(65535, 65535));
 }
 
+// Frames the trigger moved have samples only in some columns: each column is the mean of the
+// frames that have it, the oldest frame's columns leave with it, and a column none has takes its
+// nearest neighbour's mean.
+TEST(FrameAverage, OfMovedFramesEachColumnOverTheFramesThatHaveIt) {
+    FrameAverager a(2);
+    const AcquisitionKey key = key_at(kVdiv1000mv);
+    const auto at = [](const FrameCounts& c, int x) { return c.ch1[static_cast<size_t>(x)]; };
+    FrameCounts mean = a.add(counts(100, 0), key, DrawnColumns{50, 511});
+    EXPECT_EQ(a.columns(), (DrawnColumns{50, 511}));
+    EXPECT_EQ(at(mean, 49), 100); // from column 50, its nearest
+    EXPECT_EQ(at(mean, 3), 100);
+    mean = a.add(counts(300, 0), key, DrawnColumns{3, 400});
+    EXPECT_EQ(a.columns(), (DrawnColumns{3, 511}));
+    EXPECT_EQ(at(mean, 10), 300);  // the second frame's alone
+    EXPECT_EQ(at(mean, 200), 200); // both
+    EXPECT_EQ(at(mean, 450), 100); // the first frame's alone
+    // The first frame goes: its columns with it, and what only it had is filled from the nearest.
+    mean = a.add(counts(500, 0), key, DrawnColumns{3, 300});
+    EXPECT_EQ(a.columns(), (DrawnColumns{3, 400}));
+    EXPECT_EQ(at(mean, 200), 400);
+    EXPECT_EQ(at(mean, 350), 300);
+    EXPECT_EQ(at(mean, 450), 300); // from column 400
+    // Without columns the mean is over every sample, as it always was.
+    FrameAverager plain(2);
+    plain.add(counts(100, 0), key);
+    EXPECT_EQ(plain.add(counts(300, 0), key), counts(200, 0));
+    EXPECT_EQ(plain.columns(), DrawnColumns{});
+}
+
 TEST(FrameAverage, FrameTextRoundTrips) {
     FrameCounts c{};
     c.whole = true;

@@ -97,7 +97,7 @@ TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadout
               (std::vector<QString>{"&Copy picture", "&Save picture...", "&Export samples...",
                                     "&Measurements", "S&pectrum", "&XY", "&Trend", "&History",
                                     "&Record to folder...", "Lo&g to file...", "Stop &when...",
-                                    "&Display", "He&lp", "&About Orvane"}));
+                                    "&Display", "Tr&igger...", "He&lp", "&About Orvane"}));
 
     const int16_t info = window->Info_on;
     mouse(QEvent::MouseButtonPress, Qt::RightButton);

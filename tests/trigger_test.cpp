@@ -3,11 +3,13 @@
 
 #include "core/frame/trigger.h"
 
+#include "instrument.h"
 #include "support/synthetic_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -181,6 +183,40 @@ TEST(Trigger, HysteresisKeepsNoiseOffTheWrongSlope) {
     }
     // The band is what keeps them off: without it the same frames give edges of the wrong slope.
     EXPECT_GT(wrong_without_band, 0);
+}
+
+// The simulator's sine with noise of 5 % of the screen's eight divisions (0.4 V at 1 V/div)
+// either way, over 10^4 frames drifting as the instrument's do: with the hysteresis over the
+// noise's spread every frame triggers, each on a rising edge of the signal under the noise.
+TEST(Trigger, NoisySimulatorFramesNeverTriggerOnTheWrongSlope) {
+    const sim::InstrumentState state; // 1 V/div, 10 ms/div
+    const sim::SignalOptions noisy{0, sim::kFrameTimeStepUs, {0.4, 0}};
+    const double dt = state.time_per_div() / sim::kSamplesPerDiv;
+    TriggerSettings s;
+    s.hysteresis = 1;
+    int wrong = 0, untriggered = 0, wrong_at_default = 0;
+    for (uint64_t n = 0; n < 10000; ++n) {
+        FrameCounts frame{};
+        frame.ch1 = sim::channel_samples(state, 0, n, noisy);
+        const double t0 = sim::frame_start_time(n, 0, sim::kFrameTimeStepUs);
+        const auto rising_at = [&](double crossing) {
+            const double t = t0 + crossing * dt;
+            return sim::input_volts(0, t + dt / 4) > sim::input_volts(0, t - dt / 4);
+        };
+        const auto found = find_trigger(frame, s, k1VoltPerDiv);
+        if (!found)
+            ++untriggered;
+        else
+            wrong += !rising_at(found->crossing);
+        TriggerSettings narrow;
+        if (const auto at_default = find_trigger(frame, narrow, k1VoltPerDiv))
+            wrong_at_default += !rising_at(at_default->crossing);
+    }
+    EXPECT_EQ(untriggered, 0);
+    EXPECT_EQ(wrong, 0);
+    std::printf("[ figures  ] 10^4 noisy frames, hysteresis 1 div: %d untriggered, %d on the "
+                "wrong slope; at the default 0.2 div: %d on the wrong slope\n",
+                untriggered, wrong, wrong_at_default);
 }
 
 TEST(Trigger, ShiftedFramesLeaveTheUncoveredColumnsEmpty) {

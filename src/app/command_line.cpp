@@ -394,8 +394,6 @@ CommandLine read_command_line(int argc, char** argv) {
                 QStringLiteral("--trigger needs ch1 or ch2, rising or falling and a level in "
                                "volts, as ch1,rising,0.5,50%, not '%1'")
                     .arg(text));
-        if (!rendering)
-            return usage_error(QStringLiteral("--trigger goes only with --render"));
     }
     if (parser.isSet(options.listen)) {
         const QString text = parser.value(options.listen);

@@ -315,6 +315,9 @@ int main(int argc, char** argv) {
     QuitAfterFirstPaint quit_after_first_paint;
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
         window.control<orvane::ScreenView>("screen")->installEventFilter(&quit_after_first_paint);
+    // Without --trigger, the trigger as it was when the program last ended.
+    if (!command_line.display.trigger)
+        window.frame_tools->restore_trigger();
     window.show();
     // Once the window manager has placed the main window (its first paint): the windows beside
     // it are placed from where it is, and a window too big for its screen is told of. Placed

@@ -102,23 +102,27 @@ void PersistencePicture::drop(size_t i) {
     lit_.pop_back();
 }
 
-void PersistencePicture::add(const FrameRows& rows, const ScreenTraces& traces) {
+void PersistencePicture::add(const FrameRows& rows, const ScreenTraces& traces,
+                             DrawnColumns columns) {
     if (at_.empty())
         reset(ratio_);
     ++newest_;
     const auto trace = [&](std::span<const int32_t> trace_rows, int offset, uint32_t ch2) {
         const uint32_t stamp = newest_ << 1 | ch2;
-        for_each_lit(scratch_, raster_, spans_, ratio_, trace_rows, offset, [&](int x, int y) {
-            const auto px = static_cast<int16_t>(x);
-            const auto py = static_cast<int16_t>(y);
-            int32_t& i = at_[place_of(px, py)];
-            if (i < 0) {
-                i = static_cast<int32_t>(lit_.size());
-                lit_.push_back({px, py, stamp});
-            } else {
-                lit_[static_cast<size_t>(i)].stamp = stamp;
-            }
-        });
+        for_each_lit(
+            scratch_, raster_, spans_, ratio_, trace_rows, offset,
+            [&](int x, int y) {
+                const auto px = static_cast<int16_t>(x);
+                const auto py = static_cast<int16_t>(y);
+                int32_t& i = at_[place_of(px, py)];
+                if (i < 0) {
+                    i = static_cast<int32_t>(lit_.size());
+                    lit_.push_back({px, py, stamp});
+                } else {
+                    lit_[static_cast<size_t>(i)].stamp = stamp;
+                }
+            },
+            columns);
     };
     if (traces.shows_ch1())
         trace(rows.ch1, traces.Vposch1, 0);

@@ -49,7 +49,7 @@ class PersistencePicture {
     void clear();
 
     // The traces of the frame shown, as its youngest.
-    void add(const FrameRows& rows, const ScreenTraces& traces);
+    void add(const FrameRows& rows, const ScreenTraces& traces, DrawnColumns columns = {});
 
     // Appends the pixels of the frames at most `oldest` old (any age for 0), age 1 being the
     // frame added last; each in the colour of its channel's table at its age (the tables' last

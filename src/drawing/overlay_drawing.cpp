@@ -112,7 +112,7 @@ bool PersistenceTraces::fit(Screen& screen, const ScreenTraces& traces) {
         taken_in_ = 0;
     else
         for (int age = kept_.size(); age >= 1; --age)
-            picture_.add(kept_.at_age(age), traces);
+            picture_.add(kept_.at_age(age), traces, kept_.columns_at_age(age));
     return true;
 }
 
@@ -137,15 +137,16 @@ void PersistenceTraces::draw_lines(ScreenRenderer& renderer, Screen& screen,
     for (int age = kept_.size(); age >= 1; --age)
         draw_trace_pair(renderer, screen, kept_.at_age(age), traces,
                         ch1_colours_[static_cast<size_t>(age) - 1],
-                        ch2_colours_[static_cast<size_t>(age) - 1]);
+                        ch2_colours_[static_cast<size_t>(age) - 1], kept_.columns_at_age(age));
 }
 
-void PersistenceTraces::add(const FrameRows& rows, const ScreenTraces& traces) {
+void PersistenceTraces::add(const FrameRows& rows, const ScreenTraces& traces,
+                            DrawnColumns columns) {
     if (depth_.unlimited)
         ++taken_in_;
     else
-        kept_.add(rows);
-    picture_.add(rows, traces);
+        kept_.add(rows, columns);
+    picture_.add(rows, traces, columns);
 }
 
 QImage overlaid_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,

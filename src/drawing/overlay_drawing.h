@@ -84,7 +84,7 @@ class PersistenceTraces {
     // their picture is kept: there are no lines to draw.
     void draw_lines(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces) const;
     // The newest frame, once drawn, joins them.
-    void add(const FrameRows& rows, const ScreenTraces& traces);
+    void add(const FrameRows& rows, const ScreenTraces& traces, DrawnColumns columns = {});
 
   private:
     // Brings the picture to the screen's ratio: the kept frames drawn into it anew, or, kept for

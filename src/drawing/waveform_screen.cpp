@@ -30,9 +30,10 @@ WaveformScreen waveform_screen(const WaveformSnapshot& s, const PanelSelection& 
     return w;
 }
 
-QImage waveform_picture(const WaveformSnapshot& snapshot, const PanelSelection& before) {
+QImage waveform_picture(const WaveformSnapshot& snapshot, const PanelSelection& before,
+                        const std::optional<TriggerSettings>& trigger) {
     ScreenRenderer renderer;
-    return waveform_picture(renderer, snapshot, before);
+    return waveform_picture(renderer, snapshot, before, trigger);
 }
 
 QImage waveform_picture(ScreenRenderer& renderer, const WaveformSnapshot& snapshot,

@@ -38,7 +38,8 @@ WaveformScreen waveform_screen(const WaveformSnapshot& snapshot,
 
 // kWidth x kHeight, at scale 1: pixel for pixel what the window shows after loading the file.
 QImage waveform_picture(const WaveformSnapshot& snapshot,
-                        const PanelSelection& before = kStartupSelection);
+                        const PanelSelection& before = kStartupSelection,
+                        const std::optional<TriggerSettings>& trigger = {});
 // The same from a renderer kept for many files, whose layer and surface the next file reuses.
 // With the trigger on, the frame is aligned as the window aligns a live one and the trigger's
 // marks are drawn.

@@ -14,6 +14,7 @@
 #include "window/orvane_form.h"
 #include "window/tool_window_keys.h"
 #include "window/trend_window.h"
+#include "window/trigger_dialog.h"
 #include "window/window_place.h"
 
 #include <QAction>
@@ -119,6 +120,7 @@ FrameTools::FrameTools(Orvane& window)
     kept_frames = new KeptFrames(window);
     kept_frames->add_actions(*menu_);
     display = new DisplayMenu(window, *menu_);
+    trigger = menu_->addAction(QStringLiteral("Tr&igger..."));
     menu_->addSeparator();
     help = menu_->addAction(QStringLiteral("He&lp"));
     about = menu_->addAction(QStringLiteral("&About Orvane"));
@@ -141,6 +143,20 @@ FrameTools::FrameTools(Orvane& window)
         box->show();
         box->raise();
     };
+    exec_trigger = [](TriggerDialog& d) { return d.exec() == QDialog::Accepted; };
+    connect(trigger, &QAction::triggered, this, [this] {
+        TriggerDialog dialog(window_.overlays.choices().trigger, window_.panel(), &window_);
+        if (!exec_trigger(dialog))
+            return;
+        window_.set_trigger(dialog.settings());
+        places().setValue(QStringLiteral("trigger/choice"),
+                          QString::fromStdString(dialog.settings()
+                                                     ? trigger_name(*dialog.settings())
+                                                     : std::string()));
+    });
+    // What Normal and Single do not show is kept all the same, marked untriggered.
+    connect(&window.overlays.trigger_stage(), &TriggerStage::frame_withheld, this,
+            [this](const FramePtr& f) { kept_frames->frame_shown(*f); });
 
     connect(copy_picture, &QAction::triggered, this, [this] { copy_picture_triggered(); });
     connect(save_picture, &QAction::triggered, this, [this] { save_picture_triggered(); });
@@ -298,6 +314,12 @@ QRect FrameTools::available() const {
 void FrameTools::keep_on_screen(QWidget* w) const {
     if (const QRect a = available(); a.isValid())
         w->move(clamp_to(w->frameGeometry(), a));
+}
+
+void FrameTools::restore_trigger() {
+    const QString saved = places().value(QStringLiteral("trigger/choice")).toString();
+    if (const auto settings = trigger_named(saved.toStdString()))
+        window_.set_trigger(settings);
 }
 
 void FrameTools::restore_open_windows() {

@@ -37,6 +37,7 @@ class MeasurementsWindow;
 class Orvane;
 class SpectrumWindow;
 class TrendWindow;
+class TriggerDialog;
 class XyWindow;
 
 class FrameTools : public QObject {
@@ -67,6 +68,12 @@ class FrameTools : public QObject {
     KeptFrames* kept_frames = nullptr;
     // The reference, math, averaging and persistence, in a submenu after those.
     DisplayMenu* display = nullptr;
+    // The trigger's dialog, after the Display submenu.
+    QAction* trigger = nullptr;
+    // Shows it modally and says whether it was accepted; tests replace it with a script.
+    std::function<bool(TriggerDialog&)> exec_trigger;
+    // At start, without --trigger: the trigger as it was when the program last ended.
+    void restore_trigger();
 
     void show_menu(QPoint global);
     // Beside the main window on its screen, clear of it and of the other windows beside it where

@@ -162,12 +162,15 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
             return frequency_key(e->ch2().frequency);
         case StoppedBy:
             return qs(e->stopped_by);
+        case Trigger:
+            // Untriggered first, then by the edge's place.
+            return !e->trigger ? -2.0 : e->trigger->point ? e->trigger->point->crossing : -1.0;
         default:
             return {};
         }
     }
     if (role == Qt::TextAlignmentRole)
-        return index.column() == Arrived || index.column() == StoppedBy
+        return index.column() == Arrived || index.column() == StoppedBy || index.column() == Trigger
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
@@ -185,6 +188,8 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
         return qs(hertz_text(e->ch2().frequency));
     case StoppedBy:
         return qs(e->stopped_by);
+    case Trigger:
+        return e->trigger ? qs(trigger_outcome_text(*e->trigger)) : QString();
     default:
         return {};
     }
@@ -193,8 +198,8 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const kHeads[kColumns] = {"Arrived", "CH1 Vpp",  "CH1 freq",
-                                                 "CH2 Vpp", "CH2 freq", "Stopped by"};
+    static const char* const kHeads[kColumns] = {"Arrived",  "CH1 Vpp",    "CH1 freq", "CH2 Vpp",
+                                                 "CH2 freq", "Stopped by", "Trigger"};
     return section >= 0 && section < kColumns ? QString::fromLatin1(kHeads[section]) : QVariant();
 }
 
@@ -207,7 +212,11 @@ std::vector<HistoryChoice> standard_history_choices() {
             {QStringLiteral("Outside a limit"),
              [](const HistoryEntry& e) { return !e.outside_limits.empty(); }},
             {QStringLiteral("Within the limits"),
-             [](const HistoryEntry& e) { return e.outside_limits.empty(); }}};
+             [](const HistoryEntry& e) { return e.outside_limits.empty(); }},
+            {QStringLiteral("Triggered"),
+             [](const HistoryEntry& e) { return e.trigger && e.trigger->point; }},
+            {QStringLiteral("Untriggered"),
+             [](const HistoryEntry& e) { return e.trigger && !e.trigger->point; }}};
 }
 
 HistoryFilter::HistoryFilter(HistoryModel& model, QObject* parent)
@@ -513,7 +522,10 @@ void HistoryWindow::selection_changed() {
     if (shown_ == e->number)
         return;
     shown_ = e->number;
-    screen_->pixels() = waveform_picture(e->snapshot);
+    // As it was shown: aligned again with the trigger it was shown with.
+    screen_->pixels() =
+        waveform_picture(e->snapshot, kStartupSelection,
+                         e->trigger ? std::optional(e->trigger->settings) : std::nullopt);
     screen_->update();
 }
 

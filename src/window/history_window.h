@@ -33,7 +33,7 @@ class PictureView;
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    enum Column { Arrived, Ch1Vpp, Ch1Freq, Ch2Vpp, Ch2Freq, StoppedBy, kColumns };
+    enum Column { Arrived, Ch1Vpp, Ch1Freq, Ch2Vpp, Ch2Freq, StoppedBy, Trigger, kColumns };
     // What a column sorts by: the arrival, the figure itself (a missing frequency below every
     // other), the stop condition's text.
     static constexpr int kSortRole = Qt::UserRole;

@@ -243,6 +243,7 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     entry.arrival_ms = clock();
     // With the settings the instrument made it with, which a click since may have changed.
     entry.snapshot = window_.waveform_snapshot(frame, true);
+    entry.trigger = shown.trigger;
     // A reply cut short or still on the line is drawn, but its measurements describe no signal:
     // stopping on it would stop on a loose cable.
     const bool may_stop = from_port && frame.raw.whole && !conditions_.empty();

@@ -122,6 +122,12 @@ class Orvane : public QWidget {
     void show_screen_notes();
     // The screen's tooltip, naming what is drawn besides the live frame.
     void describe_screen();
+    // The trigger on with these settings, or off: the shown frame is aligned again (or shown as
+    // it came) at once, so that a change also shows while acquisition stands.
+    void set_trigger(const std::optional<TriggerSettings>& settings);
+    // "Trigger CH1 rising at 0.50 V, Auto, triggered" while the trigger is on, of the shown
+    // frame; empty while it is off.
+    std::string trigger_text() const;
     // The shown frame drawn again with what is on now (after a change in the Display menu):
     // nothing is read from the port and the windows that follow frames are not told.
     void redraw_screen();
@@ -284,6 +290,10 @@ class Orvane : public QWidget {
         bool operator==(const SpokenPositions&) const = default;
     };
     std::optional<SpokenReadouts> spoken_readouts_;
+    // The screen's description: the readouts', then the trigger's state while it is on.
+    std::string spoken_readouts_text_;
+    std::string spoken_trigger_;
+    void speak_screen();
     std::optional<SpokenPositions> spoken_positions_;
     // Shows the port dialog with `reason` in its status line. Returns false when it was closed
     // through its frame.

@@ -37,6 +37,13 @@ void Orvane::show_frame(const FramePtr& frame) {
     Plot_data();
 }
 
+void Orvane::set_trigger(const std::optional<TriggerSettings>& settings) {
+    overlays.set_trigger(settings);
+    frame_ = overlays.trigger_stage().aligned(frame_);
+    describe_screen();
+    redraw_screen();
+}
+
 void Orvane::redraw_screen() {
     int_Greed();
     draw_shown_frame(false);
@@ -49,7 +56,7 @@ void Orvane::draw_shown_frame(bool new_frame) {
     if (overlaid)
         overlays.draw_under(renderer_, screen, traces,
                             {acquisition_key(), traces.Vposch1, traces.Vposch2});
-    renderer_.draw_traces(screen, frame.rows, traces);
+    renderer_.draw_traces(screen, frame.rows, traces, frame.columns);
     if (overlaid) {
         overlays.draw_over(renderer_, screen, frame, new_frame);
         if (overlays.choices().average > 0)
@@ -57,6 +64,8 @@ void Orvane::draw_shown_frame(bool new_frame) {
     } else if (said_averaged_) {
         describe_screen();
     }
+    if (overlays.choices().trigger || frame.trigger)
+        describe_screen(); // triggered or not, frame by frame
     show_screen_notes();
 }
 

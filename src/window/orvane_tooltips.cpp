@@ -120,14 +120,41 @@ void Orvane::describe_screen() {
     if (frame_tools && frame_tools->kept_frames)
         if (const QString stop = frame_tools->kept_frames->stop_status(); !stop.isEmpty())
             tip += QStringLiteral("\n\n") + stop;
+    const std::string trigger = trigger_text();
+    if (!trigger.empty())
+        tip += QStringLiteral("\n\n") + QString::fromStdString(trigger);
     if (tip != screen_view->toolTip())
         screen_view->setToolTip(tip);
+    if (trigger != spoken_trigger_) {
+        spoken_trigger_ = trigger;
+        speak_screen();
+    }
+}
+
+std::string Orvane::trigger_text() const {
+    const auto& settings = overlays.choices().trigger;
+    if (!settings)
+        return {};
+    const TriggerSettings& s = *settings;
+    std::string text = trigger_state_text(s, source_scale(s, panel()),
+                                          frame_->triggered() && frame_->trigger->settings == s);
+    if (const int withheld = overlays.trigger_stage().withheld(); withheld > 0)
+        text += "; " + std::to_string(withheld) + " untriggered " +
+                (withheld == 1 ? "frame" : "frames") + " not shown";
+    return text;
+}
+
+void Orvane::speak_screen() {
+    std::string spoken = spoken_readouts_text_;
+    if (!spoken_trigger_.empty())
+        spoken += (spoken.empty() ? "" : ". ") + spoken_trigger_;
+    set_description(screen_view, QString::fromStdString(spoken));
 }
 
 void Orvane::describe_readouts(const ScreenLayer& layer) {
     if (SpokenReadouts now{layer.Info_on, layer.texts}; now != spoken_readouts_) {
-        set_description(screen_view,
-                        QString::fromStdString(readouts_spoken(layer.Info_on, layer.texts)));
+        spoken_readouts_text_ = readouts_spoken(layer.Info_on, layer.texts);
+        speak_screen();
         spoken_readouts_ = std::move(now);
     }
     // The volts and seconds of the cursors follow the settings the frame is drawn with.

@@ -138,7 +138,8 @@ void Orvane::show_waveform(const WaveformSnapshot& s, const QString& title, cons
         std::make_shared<Frame>(decoded_frame(s.Rx_data, panel(), screen_traces(), source));
     frame->options = model_.options();
     frame->request_mode = frame->traces.mode;
-    show_frame(frame);
+    // With the trigger on, the file's frame is aligned as a live one is.
+    show_frame(overlays.trigger_stage().aligned(frame));
 }
 
 } // namespace orvane

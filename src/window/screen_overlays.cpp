@@ -22,6 +22,7 @@ std::string ScreenOverlays::choose(const DisplayChoices& c) {
     set_math(c.math);
     set_average(c.average);
     set_persistence(c.persistence);
+    set_trigger(c.trigger);
     return {};
 }
 
@@ -35,13 +36,15 @@ std::string ScreenOverlays::load_reference(const QString& path) {
 }
 
 void ScreenOverlays::set_reference(const WaveformSnapshot& snapshot, const QString& name) {
-    reference_ = reference_traces(snapshot);
+    reference_snapshot_ = snapshot;
+    reference_ = reference_traces(snapshot, trigger_.settings());
     reference_pixels_.reset();
     reference_name_ = name;
     choices_.reference = name;
 }
 
 void ScreenOverlays::clear_reference() {
+    reference_snapshot_.reset();
     reference_.reset();
     reference_pixels_.reset();
     reference_name_.clear();
@@ -65,6 +68,64 @@ void ScreenOverlays::set_persistence(std::optional<PersistenceDepth> depth) {
         persistence_.reset();
 }
 
+void ScreenOverlays::set_trigger(const std::optional<TriggerSettings>& settings) {
+    choices_.trigger = settings;
+    if (settings == trigger_.settings())
+        return;
+    trigger_.set(settings);
+    if (reference_snapshot_) {
+        reference_ = reference_traces(*reference_snapshot_, settings);
+        reference_pixels_.reset();
+    }
+    // Frames aligned otherwise, or not at all, are no picture of the signal under the new ones.
+    clear_persistence();
+}
+
+void TriggerStage::set(const std::optional<TriggerSettings>& settings) {
+    settings_ = settings;
+    withheld_ = 0;
+}
+
+FramePtr TriggerStage::aligned(const FramePtr& frame) const {
+    const FramePtr& came = frame->received ? frame->received : frame;
+    if (!settings_ || came->reply() != Frame::Reply::Whole) {
+        if (!came->trigger)
+            return came;
+        // Aligned before under other settings: back as it came.
+        auto out = std::make_shared<Frame>(*came);
+        out->trigger.reset();
+        out->rows = frame_rows(out->raw);
+        out->columns = {};
+        return out;
+    }
+    auto out = std::make_shared<Frame>(*came);
+    const FrameRows rows = came->trigger ? frame_rows(came->raw) : came->rows;
+    const AlignedFrame a = aligned_frame(came->raw, rows, *settings_, came->panel);
+    out->trigger = Frame::Triggered{*settings_, a.point};
+    out->rows = a.rows;
+    out->columns = a.columns;
+    return out;
+}
+
+void TriggerStage::take(const FramePtr& frame) {
+    if (!settings_) {
+        emit frame_ready(frame);
+        return;
+    }
+    const FramePtr out = aligned(frame);
+    if (out->triggered() || settings_->mode == TriggerMode::Auto) {
+        emit frame_ready(out);
+        if (out->triggered() && settings_->mode == TriggerMode::Single && stop)
+            stop();
+        return;
+    }
+    // An empty read is no frame: nothing was withheld.
+    if (out->reply() == Frame::Reply::Empty)
+        return;
+    ++withheld_;
+    emit frame_withheld(out);
+}
+
 void ScreenOverlays::clear_persistence() {
     if (persistence_)
         persistence_->clear();
@@ -80,15 +141,33 @@ void AveragingStage::set_depth(int frames) {
 void AveragingStage::restart() {
     if (averager_)
         averager_->restart();
+    trigger_.reset();
 }
 
 void AveragingStage::take(const FramePtr& frame) {
-    if (!averager_ || frame->reply() != Frame::Reply::Whole || !frame->source.isEmpty()) {
+    // An untriggered frame would smear a mean of aligned ones: it is shown as it came.
+    if (!averager_ || frame->reply() != Frame::Reply::Whole || !frame->source.isEmpty() ||
+        (frame->trigger && !frame->trigger->point)) {
         emit frame_ready(frame);
         return;
     }
+    const std::optional<TriggerSettings> trigger =
+        frame->trigger ? std::optional(frame->trigger->settings) : std::nullopt;
+    if (trigger != trigger_)
+        averager_->restart();
+    trigger_ = trigger;
     auto mean = std::make_shared<Frame>(*frame);
-    mean->raw = averager_->add(frame->raw, {frame->panel, frame->request_mode});
+    const AcquisitionKey key{frame->panel, frame->request_mode};
+    if (frame->triggered()) {
+        // The mean of the frames as they are drawn: each moved onto the trigger column.
+        const int shift = frame->trigger->point->shift;
+        const FrameCounts moved{shifted(frame->raw.ch1, shift, uint16_t{0}),
+                                shifted(frame->raw.ch2, shift, uint16_t{0}), frame->raw.whole};
+        mean->raw = averager_->add(moved, key, frame->columns);
+        mean->columns = averager_->columns();
+    } else {
+        mean->raw = averager_->add(frame->raw, key);
+    }
     mean->rows = frame_rows(mean->raw);
     mean->averaged = averager_->count();
     mean->received = frame;
@@ -109,8 +188,9 @@ void ScreenOverlays::draw_under(ScreenRenderer& renderer, Screen& screen,
     const bool as_pixels = !persistence_ || persistence_->pixels(screen, traces, under_);
     if (as_pixels && reference_) {
         if (!reference_pixels_ || reference_pixels_->ratio != ratio)
-            reference_pixels_ = lit_pixels(reference_->rows, reference_->traces,
-                                           kCh1ReferenceColour, kCh2ReferenceColour, ratio);
+            reference_pixels_ =
+                lit_pixels(reference_->rows, reference_->traces, kCh1ReferenceColour,
+                           kCh2ReferenceColour, ratio, reference_->columns);
         under_.insert(under_.end(), reference_pixels_->pixels.begin(),
                       reference_pixels_->pixels.end());
     }
@@ -124,10 +204,13 @@ void ScreenOverlays::draw_under(ScreenRenderer& renderer, Screen& screen,
 
 void ScreenOverlays::draw_over(ScreenRenderer& renderer, Screen& screen, const Frame& frame,
                                bool new_frame) {
+    // A mean of aligned frames is aligned already; a single frame's counts are as they came.
+    const int shift = frame.triggered() && frame.averaged == 0 ? frame.trigger->point->shift : 0;
     if (choices_.math)
-        draw_math(renderer, screen, frame.raw, frame.panel, *choices_.math, frame.traces.Vposch1);
+        draw_math(renderer, screen, frame.raw, frame.panel, *choices_.math, frame.traces.Vposch1,
+                  shift);
     if (persistence_ && new_frame)
-        persistence_->add(frame.rows, frame.traces);
+        persistence_->add(frame.rows, frame.traces, frame.columns);
 }
 
 std::string ScreenOverlays::text() const {

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "window/acquisition.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,36 @@ class AveragingStage : public FrameStage {
 
   private:
     std::optional<FrameAverager> averager_;
+    // What the mean's frames were aligned with: another trigger starts it again.
+    std::optional<TriggerSettings> trigger_;
+};
+
+// The trigger as a stage, before averaging: with settings, each whole frame from the port is
+// handed on aligned on its edge and marked triggered, or marked untriggered. Auto hands those on
+// as they came; Normal and Single hand on only triggered frames and tell the others by
+// frame_withheld, for the history; Single stops the acquisition at the first one. Off, every
+// frame goes through untouched.
+class TriggerStage : public FrameStage {
+    Q_OBJECT
+  public:
+    const std::optional<TriggerSettings>& settings() const { return settings_; }
+    void set(const std::optional<TriggerSettings>& settings);
+    // Ends the acquisition, as SS does, for Single.
+    std::function<void()> stop;
+    // Untriggered frames Normal or Single did not hand on since the trigger was set.
+    int withheld() const { return withheld_; }
+
+    // The frame aligned with the settings, marked; itself while the trigger is off, and a frame
+    // that is no whole reply as it came.
+    FramePtr aligned(const FramePtr& frame) const;
+    void take(const FramePtr& frame) override;
+
+  signals:
+    void frame_withheld(const orvane::FramePtr& frame);
+
+  private:
+    std::optional<TriggerSettings> settings_;
+    int withheld_ = 0;
 };
 
 class ScreenOverlays {
@@ -63,6 +94,10 @@ class ScreenOverlays {
 
     // Between the acquisition and the screen.
     AveragingStage& averaging_stage() { return averaging_; }
+    TriggerStage& trigger_stage() { return trigger_; }
+    const TriggerStage& trigger_stage() const { return trigger_; }
+    // Off with nothing. The reference is aligned again with it.
+    void set_trigger(const std::optional<TriggerSettings>& settings);
     bool averaging() const { return averaging_.on(); }
     // A frame from elsewhere (a waveform file): the mean and the persisted frames belong to
     // what the port gave before it, and go.
@@ -89,7 +124,10 @@ class ScreenOverlays {
     // What goes under the live traces, persistence and then the reference over it: set at once.
     std::vector<DevicePixel> under_;
     AveragingStage averaging_;
+    TriggerStage trigger_;
     std::optional<PersistenceTraces> persistence_;
+    // The reference's frame as read, to be aligned again when the trigger changes.
+    std::optional<WaveformSnapshot> reference_snapshot_;
 };
 
 } // namespace orvane

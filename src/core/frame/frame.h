@@ -7,6 +7,7 @@
 #include "core/files/waveform_lines.h"
 #include "core/frame/frame_decode.h"
 #include "core/frame/frame_samples.h"
+#include "core/frame/trigger.h"
 #include "core/panel/panel_settings.h"
 #include "core/panel/screen_traces.h"
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orvane {
@@ -47,6 +49,15 @@ struct Frame {
     // kept and recorded. 0 and null for a frame as it came.
     int averaged = 0;
     std::shared_ptr<const Frame> received;
+
+    // What the trigger found while it was on (nothing while it was off): whether and where the
+    // frame triggered. A triggered frame is drawn moved: its rows put the edge on the trigger
+    // column and only `columns` have samples, while its counts stay as they came, for what is
+    // measured, kept and recorded.
+    using Triggered = TriggerOutcome;
+    std::optional<Triggered> trigger;
+    DrawnColumns columns;
+    bool triggered() const { return trigger && trigger->point; }
 
     enum class Reply { Whole, Empty, CutShort };
     // An empty read is no frame at all; one cut short or garbled is drawn but describes no signal.

@@ -4,6 +4,7 @@
 // starts it again.
 
 #include "core/frame/frame_decode.h"
+#include "core/frame/trigger.h"
 #include "core/panel/panel_selection.h"
 #include "core/panel/panel_settings.h"
 
@@ -43,16 +44,30 @@ class FrameAverager {
     // Adds the frame and gives the mean of the last depth() frames taken under `key`, each
     // sample rounded to the nearest count, a tie to the even one. A frame under another key than
     // the last one's starts the mean again from that frame alone. The mean is a whole frame.
-    FrameCounts add(const FrameCounts& frame, const AcquisitionKey& key);
+    // A frame the trigger moved has samples only in `columns`: each column is the mean of the
+    // frames that have it, and a column none has takes its nearest neighbour's, so that what is
+    // measured of the mean is of samples the frames had.
+    FrameCounts add(const FrameCounts& frame, const AcquisitionKey& key,
+                    std::optional<DrawnColumns> columns = std::nullopt);
+    // The drawn columns some frame of the last mean had a sample for; every one without the
+    // trigger.
+    DrawnColumns columns() const { return covered_; }
     void restart();
 
   private:
+    void fill_uncovered(FrameCounts& mean) const;
+
     int depth_;
     int count_ = 0;
     std::size_t next_ = 0;
     std::vector<FrameCounts> kept_;
     std::array<uint32_t, kFramePairs> sum1_{}, sum2_{};
     std::optional<AcquisitionKey> key_;
+    // Each kept frame's columns, and how many kept frames have each column; none of it while
+    // every frame has every column.
+    std::vector<std::optional<DrawnColumns>> kept_columns_;
+    std::array<uint16_t, kFramePairs> have_{};
+    DrawnColumns covered_;
 };
 
 } // namespace orvane

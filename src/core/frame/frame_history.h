@@ -5,6 +5,7 @@
 
 #include "core/analysis/measurements.h"
 #include "core/files/waveform_lines.h"
+#include "core/frame/trigger.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,9 @@ struct HistoryEntry {
     std::string outside_limits;
     // Counts every frame ever added, so that an entry keeps its identity while older ones go.
     uint64_t number = 0;
+    // While the trigger was on: whether and where the frame triggered, and with what, so that it
+    // is drawn as it was shown.
+    std::optional<TriggerOutcome> trigger;
 
     // Of the drawn samples of the frame as kept, at its own scales. Worked out the first time
     // they are asked for, not on arrival: most kept frames are never looked at, and the cycle

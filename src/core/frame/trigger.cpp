@@ -146,6 +146,14 @@ std::string trigger_state_text(const TriggerSettings& s, float volts_per_unit, b
            (triggered ? ", triggered" : ", untriggered");
 }
 
+std::string trigger_outcome_text(const TriggerOutcome& outcome) {
+    if (!outcome.point)
+        return "untriggered";
+    char text[48];
+    std::snprintf(text, sizeof text, "triggered at %.2f", outcome.point->crossing);
+    return text;
+}
+
 std::optional<TriggerSettings> trigger_named(std::string_view text) {
     std::vector<std::string> fields;
     for (size_t from = 0;;) {

@@ -92,6 +92,16 @@ std::array<T, kFramePairs> shifted(const std::array<T, kFramePairs>& samples, in
 }
 FrameRows shifted(const FrameRows& rows, int shift);
 
+// What the trigger found in a frame while it was on: with which settings, and where, or nothing,
+// untriggered.
+struct TriggerOutcome {
+    TriggerSettings settings;
+    std::optional<TriggerPoint> point;
+    bool operator==(const TriggerOutcome&) const = default;
+};
+// "triggered at 212.40" (the edge's place in the frame as it came, in samples), "untriggered".
+std::string trigger_outcome_text(const TriggerOutcome& outcome);
+
 // The source channel's volts per screen unit in a frame's settings.
 float source_scale(const TriggerSettings& settings, const PanelSettings& panel);
 

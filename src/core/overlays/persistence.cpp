@@ -31,26 +31,33 @@ bool PersistedFrames::set_key(const PersistenceKey& key) {
     return changed;
 }
 
-void PersistedFrames::add(const FrameRows& rows) {
+void PersistedFrames::add(const FrameRows& rows, DrawnColumns columns) {
     if (kept_.size() < static_cast<std::size_t>(capacity_)) {
         kept_.push_back(rows);
+        columns_.push_back(columns);
         return;
     }
     kept_[next_] = rows;
+    columns_[next_] = columns;
     next_ = (next_ + 1) % kept_.size();
 }
 
 void PersistedFrames::clear() {
     kept_.clear();
+    columns_.clear();
     next_ = 0;
 }
 
-const FrameRows& PersistedFrames::at_age(int age) const {
+std::size_t PersistedFrames::index_of(int age) const {
     // The newest sits just before next_ once full, at the back until then.
     const std::size_t n = kept_.size();
     const std::size_t newest =
         kept_.size() < static_cast<std::size_t>(capacity_) ? n - 1 : (next_ + n - 1) % n;
-    return kept_[(newest + n - (static_cast<std::size_t>(age) - 1)) % n];
+    return (newest + n - (static_cast<std::size_t>(age) - 1)) % n;
+}
+
+const FrameRows& PersistedFrames::at_age(int age) const {
+    return kept_[index_of(age)];
 }
 
 } // namespace orvane

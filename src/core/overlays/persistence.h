@@ -5,6 +5,7 @@
 
 #include "core/frame/frame_average.h"
 #include "core/frame/frame_decode.h"
+#include "core/frame/trigger.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,18 +41,23 @@ class PersistedFrames {
     // Drops what is kept when the key is another than the one the kept frames were shown under.
     // True when that happened.
     bool set_key(const PersistenceKey& key);
-    void add(const FrameRows& rows);
+    // `columns`: the ones a frame the trigger moved has samples for.
+    void add(const FrameRows& rows, DrawnColumns columns = {});
     void clear();
 
     int size() const { return static_cast<int>(kept_.size()); }
     int capacity() const { return capacity_; }
     // Age 1 is the frame added last; oldest() is age size().
     const FrameRows& at_age(int age) const;
+    DrawnColumns columns_at_age(int age) const { return columns_[index_of(age)]; }
 
   private:
     int capacity_;
     std::size_t next_ = 0; // where the next frame goes once full: the oldest
+    std::size_t index_of(int age) const;
+
     std::vector<FrameRows> kept_;
+    std::vector<DrawnColumns> columns_;
     std::optional<PersistenceKey> key_;
 };
 

@@ -23,7 +23,7 @@ constexpr std::array<Section, 4> kSections{{
     {"Menus and windows",
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
       "Spectrum, XY, Trend, History, Record to folder..., Log to file..., Stop when..., Display, "
-      "Help, About Orvane.",
+      "Trigger..., Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
       "cycle of each channel. Its menu: Copy (the table to paste into a spreadsheet: numbers, "
       "each row's unit in its name), Copy picture, Save picture..., Statistics (each value's "
@@ -53,7 +53,10 @@ constexpr std::array<Section, 4> kSections{{
       "arrival; Log to file... adds each one, with its arrival, settings and measurements, to "
       "one SQLite file that any SQLite client reads; Stop when... stops the sweeps (as SS) at a "
       "frame that meets a condition such "
-      "as CH1.vpp>2.5.",
+      "as CH1.vpp>2.5. Trigger...: each frame moved so that an edge of CH1 or CH2 through a "
+      "level stands on a column (the level marked at the screen's right edge, the column at its "
+      "top); Auto shows a frame without the edge as it came, Normal only frames with it, Single "
+      "stops (as SS) at the first; the History's Trigger column tells where each triggered.",
       ""}},
     {"Files",
      {"orvane.txt in the working folder: the port number, written by Save in the port dialog.",
