@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 namespace orvane::testing {
@@ -37,12 +38,14 @@ const GoodLimit kGoodLimits[] = {
     {"Math", "math.rms<0.5", StatisticsTrace::Math, "rms", kNone, 0.5, true, false},
     {"BlanksAndCase", "  Ch2 . VPP = 1 .. 2 ", StatisticsTrace::Ch2, "vpp", 1, 2, true, true},
     {"NotClipped", "CH1.clipped=no", StatisticsTrace::Ch1, "clipped", kNone, kNone, true, true},
+    {"CapitalI", "CH1.MIN=-1.5..-0.5", StatisticsTrace::Ch1, "min", -1.5, -0.5, true, true},
+    {"CapitalNotClipped", "CH1.CLIPPED=NO", StatisticsTrace::Ch1, "clipped", kNone, kNone, true,
+     true},
 };
 
 class LimitsRead : public ::testing::TestWithParam<GoodLimit> {};
 
-TEST_P(LimitsRead, AsWritten) {
-    const GoodLimit& c = GetParam();
+void expect_read_as_written(const GoodLimit& c) {
     const ParsedLimit p = parse_limit(c.text);
     ASSERT_TRUE(p.limit) << p.why;
     EXPECT_EQ(p.limit->trace, c.trace);
@@ -60,6 +63,21 @@ TEST_P(LimitsRead, AsWritten) {
     ASSERT_EQ(again.why, "");
     ASSERT_EQ(again.limits.size(), 2u);
     EXPECT_EQ(again.limits[1], *p.limit);
+}
+
+TEST_P(LimitsRead, AsWritten) {
+    expect_read_as_written(GetParam());
+}
+
+// The program takes the user's locale (Qt sets it from the environment), and the names are read
+// the same under every one.
+TEST_P(LimitsRead, TheSameUnderATurkishLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8"))
+        GTEST_SKIP() << "the tr_TR.UTF-8 locale is not installed (scripts/install-deps.sh "
+                        "generates it)";
+    expect_read_as_written(GetParam());
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(, LimitsRead, ::testing::ValuesIn(kGoodLimits), RowName());

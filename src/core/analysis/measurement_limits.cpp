@@ -23,10 +23,12 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// Names are ASCII: lowered without the locale's rules, under which a Turkish 'I' is no 'i'.
 std::string lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return out;
 }
 
