@@ -1,5 +1,6 @@
 #include "core/analysis/measurement_limits.h"
 
+#include "core/analysis/measurement_text.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
@@ -13,33 +14,6 @@ namespace {
 
 constexpr std::string_view kClipped = "clipped";
 constexpr std::string_view kTo = "..";
-
-std::string_view trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Names are ASCII: lowered without the locale's rules, under which a Turkish 'I' is no 'i'.
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return out;
-}
-
-std::string known_names() {
-    std::string names;
-    for (const MeasurementField& n : kMeasurementFields) {
-        names += n.name;
-        names += ", ";
-    }
-    return names + std::string(kClipped);
-}
 
 ParsedLimit refused(std::string why) {
     return {std::nullopt, std::move(why)};
@@ -72,7 +46,7 @@ std::optional<double> number(std::string_view text, std::string& why) {
 }
 
 std::optional<StatisticsTrace> trace_named(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = ascii_lower(name);
     if (n == "ch1")
         return StatisticsTrace::Ch1;
     if (n == "ch2")
@@ -117,14 +91,14 @@ ParsedLimit parse_limit(std::string_view written) {
     l.trace = *t;
     if (dot == std::string_view::npos)
         return refused("a measurement goes after " + std::string(left) + ", as in " +
-                       std::string(left) + ".vpp; the names are " + known_names());
+                       std::string(left) + ".vpp; the names are " + measurement_names_text());
     const std::string_view written_name = trimmed(left.substr(dot + 1));
-    const std::string name = lower(written_name);
+    const std::string name = ascii_lower(written_name);
     const bool clipped = name == kClipped;
     if (!clipped && std::none_of(kMeasurementFields.begin(), kMeasurementFields.end(),
                                  [&](const MeasurementField& f) { return f.name == name; }))
         return refused("there is no measurement '" + std::string(written_name) +
-                       "'; the names are " + known_names());
+                       "'; the names are " + measurement_names_text());
     l.quantity = name;
 
     const bool two = rest.starts_with("<=") || rest.starts_with(">=");
@@ -135,7 +109,7 @@ ParsedLimit parse_limit(std::string_view written) {
         return refused("'" + std::string(op) + value.front() +
                        "' compares nothing; use =LOW..HIGH, <, <=, > or >=");
     if (clipped) {
-        const std::string answer = lower(value);
+        const std::string answer = ascii_lower(value);
         if (op != "=" || (answer != "yes" && answer != "no"))
             return refused("clipped is yes or no: write " + std::string(left) + "=no");
         l.clipped = answer == "yes";
@@ -176,24 +150,15 @@ ParsedLimit parse_limit(std::string_view written) {
 
 LimitList read_limits(std::string_view lines) {
     LimitList r;
-    int number = 0;
-    while (!lines.empty()) {
-        ++number;
-        const std::size_t end = lines.find('\n');
-        std::string_view line = lines.substr(0, end);
-        lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        line = trimmed(line);
-        if (line.empty())
-            continue;
+    r.why = read_each_line(lines, [&](std::string_view line) -> std::optional<std::string> {
         ParsedLimit parsed = parse_limit(line);
         if (!parsed.limit)
-            return {{},
-                    "Line " + std::to_string(number) + ", " + std::string(line) + ": " +
-                        parsed.why};
+            return parsed.why;
         r.limits.push_back(std::move(*parsed.limit));
-    }
+        return std::nullopt;
+    });
+    if (!r.why.empty())
+        r.limits.clear();
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "core/analysis/stop_condition.h"
 
+#include "core/analysis/measurement_text.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
@@ -9,34 +10,6 @@
 namespace orvane {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// The names are ASCII; the locale's case rules would not give them back (a Turkish capital I
-// is not the capital of i).
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return out;
-}
-
-std::string known_names() {
-    std::string names;
-    for (const MeasurementField& n : kMeasurementFields) {
-        names += n.name;
-        names += ", ";
-    }
-    return names + std::string(kClippedField);
-}
 
 ParsedStopCondition refused(std::string why) {
     return {std::nullopt, std::move(why)};
@@ -79,7 +52,7 @@ std::optional<Unit> unit_named(std::string_view u) {
         return Unit{UnitKind::Share, 0.01};
     double factor = 1;
     const auto base_of = [](std::string_view b) -> std::optional<UnitKind> {
-        const std::string l = lower(b);
+        const std::string l = ascii_lower(b);
         if (l == "v")
             return UnitKind::Volts;
         if (l == "hz")
@@ -140,7 +113,7 @@ ParsedStopCondition parse_stop_condition(std::string_view written) {
     std::string_view rest = text.substr(op_at);
 
     const std::size_t dot = left.find('.');
-    const std::string channel = lower(trimmed(left.substr(0, dot)));
+    const std::string channel = ascii_lower(trimmed(left.substr(0, dot)));
     if (channel != "ch1" && channel != "ch2")
         return refused("'" + std::string(trimmed(left.substr(0, dot))) +
                        "' is not a channel; use CH1 or CH2");
@@ -148,14 +121,14 @@ ParsedStopCondition parse_stop_condition(std::string_view written) {
     // A channel alone ("CH1>5") takes its measurement from the unit and the comparison below.
     std::string name;
     if (dot != std::string_view::npos) {
-        name = lower(trimmed(left.substr(dot + 1)));
+        name = ascii_lower(trimmed(left.substr(dot + 1)));
         const bool known = name == kClippedField ||
                            std::any_of(kMeasurementFields.begin(), kMeasurementFields.end(),
                                        [&](const MeasurementField& n) { return n.name == name; });
         if (!known)
             return refused("there is no measurement '" +
                            std::string(trimmed(left.substr(dot + 1))) + "'; the names are " +
-                           known_names());
+                           measurement_names_text());
     }
     const bool clipped = name == kClippedField;
     c.quantity = name;
@@ -172,7 +145,7 @@ ParsedStopCondition parse_stop_condition(std::string_view written) {
     std::string_view value = trimmed(rest);
 
     if (clipped) {
-        const std::string answer = lower(value);
+        const std::string answer = ascii_lower(value);
         if (c.compare != Compare::Equal || (answer != "yes" && answer != "no"))
             return refused("clipped is yes or no: write " + std::string(left) + "=yes");
         c.threshold = answer == "yes" ? 1 : 0;
@@ -245,24 +218,15 @@ ParsedStopCondition parse_stop_condition(std::string_view written) {
 
 StopConditionList read_stop_conditions(std::string_view lines) {
     StopConditionList r;
-    int number = 0;
-    while (!lines.empty() || number == 0) {
-        ++number;
-        const std::size_t end = lines.find('\n');
-        std::string_view line = lines.substr(0, end);
-        lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        line = trimmed(line);
-        if (line.empty())
-            continue;
+    r.why = read_each_line(lines, [&](std::string_view line) -> std::optional<std::string> {
         ParsedStopCondition parsed = parse_stop_condition(line);
         if (!parsed.condition)
-            return {{},
-                    "Line " + std::to_string(number) + ", " + std::string(line) + ": " +
-                        parsed.why};
+            return parsed.why;
         r.conditions.push_back(std::move(*parsed.condition));
-    }
+        return std::nullopt;
+    });
+    if (!r.why.empty())
+        r.conditions.clear();
     return r;
 }
 
