@@ -231,13 +231,13 @@ void cycle_with_overlays(benchmark::State& state, int which, bool drifting) {
     WaveformSnapshot reference = w.waveform_snapshot();
     reference.Rx_data = sim_frames(2 * kFrameChars).substr(kFrameChars);
     if ((which & kReference) != 0)
-        w.overlays.set_reference(reference, QStringLiteral("bench"));
+        w.overlays().set_reference(reference, QStringLiteral("bench"));
     if ((which & kMath) != 0)
-        w.overlays.set_math(MathOp::Ch1MinusCh2);
+        w.overlays().set_math(MathOp::Ch1MinusCh2);
     if ((which & kAverage) != 0)
-        w.overlays.set_average(16);
+        w.overlays().set_average(16);
     if ((which & kPersistence) != 0)
-        w.overlays.set_persistence(PersistenceDepth{32, false});
+        w.overlays().set_persistence(PersistenceDepth{32, false});
     // Full before timing starts: every cycle draws 32 persisted frames and averages 16.
     size_t next = 0;
     const auto one_cycle = [&] {
@@ -253,7 +253,7 @@ void cycle_with_overlays(benchmark::State& state, int which, bool drifting) {
     for (auto _ : state)
         one_cycle();
     (void)w.screen.image();
-    (void)w.overlays.choose(DisplayChoices{});
+    (void)w.overlays().choose(DisplayChoices{});
 }
 
 // What the trigger adds to each frame: its edge found in the frame's counts and both channels'

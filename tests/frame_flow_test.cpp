@@ -64,7 +64,7 @@ class FrameFlow : public OrvaneFixture {
 };
 
 TEST_F(FrameFlow, EachCycleIsDecodedOnceAndAnnouncedOnceWithEveryFollowerOn) {
-    window->overlays.set_average(4);
+    window->overlays().set_average(4);
     tools->measurements->trigger();
     tools->spectrum->trigger();
     tools->xy->trigger();
@@ -96,7 +96,7 @@ TEST_F(FrameFlow, EachCycleIsDecodedOnceAndAnnouncedOnceWithEveryFollowerOn) {
         << window->view()->toolTip().toStdString();
 
     // Off again: the note and the tooltip's line go with the next frame.
-    window->overlays.set_average(0);
+    window->overlays().set_average(0);
     cycle(sine_frame(16000));
     EXPECT_EQ(window->shown_frame().averaged, 0);
     EXPECT_EQ(tools->measurements_window()->frame_note(), "");
@@ -213,7 +213,7 @@ TEST_F(FrameFlow, AStageBetweenTheAcquisitionAndTheScreenDecidesWhatIsShown) {
         }
         int seen = 0;
     };
-    window->overlays.set_average(2);
+    window->overlays().set_average(2);
     {
         EverySecond stage;
         window->insert_stage(stage);

@@ -394,7 +394,7 @@ TEST_F(KeptFramesTest, ExportSamplesCarriesTheMathTraceWhileItIsOn) {
          {std::optional<MathOp>(), std::optional(MathOp::Ch2MinusCh1), std::optional<MathOp>()}) {
         DisplayChoices choices;
         choices.math = math;
-        ASSERT_EQ(window->overlays.choose(choices), "");
+        ASSERT_EQ(window->overlays().choose(choices), "");
         h->export_samples->click();
         const std::string csv = read_file("entry.csv");
         const std::string expected =

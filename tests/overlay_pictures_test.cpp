@@ -247,7 +247,7 @@ TEST_P(OverlayPicture, IsTheModelInProcessThroughRenderAndInTheWindow) {
     if (reference)
         choices.reference = path("ref.txt");
     choices.math = c.math ? math_op_named(c.math) : std::nullopt;
-    ASSERT_EQ(window->overlays.choose(choices), "");
+    ASSERT_EQ(window->overlays().choose(choices), "");
     window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
         return std::optional<QString>(path("live.txt"));
     };

@@ -40,8 +40,8 @@ TEST_F(PtyOverlays, TheMeanAndThePersistedFramesAreThoseOfWhatTheSimulatorSent) 
     make_window();
     ASSERT_TRUE(window->Form_Load());
     window->acquisition().timer().setEnabled(false);
-    window->overlays.set_average(2);
-    window->overlays.set_persistence(PersistenceDepth{3, false});
+    window->overlays().set_average(2);
+    window->overlays().set_persistence(PersistenceDepth{3, false});
     std::vector<std::string> shown;
     std::string last_whole;
     int whole = 0;
@@ -78,7 +78,7 @@ TEST_F(PtyOverlays, TheMeanAndThePersistedFramesAreThoseOfWhatTheSimulatorSent) 
     // What the layer drew comes before them, the live traces after.
     const auto first = std::search(lines.begin(), lines.end(), want.begin(), want.end());
     EXPECT_NE(first, lines.end());
-    EXPECT_EQ(window->overlays.persisted(), 3);
+    EXPECT_EQ(window->overlays().persisted(), 3);
 }
 
 } // namespace

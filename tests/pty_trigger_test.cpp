@@ -75,7 +75,7 @@ std::optional<double> drawn_crossing(const std::array<uint16_t, kFramePairs>& co
 // triggers, and the trace drawn crosses the level within half a sample of the centre column.
 TEST_F(PtyTrigger, EveryFrameStandsOnTheTriggerColumn) {
     start();
-    window->overlays.set_trigger(TriggerSettings{});
+    window->overlays().set_trigger(TriggerSettings{});
     cycles(1000);
     const std::vector<FramePtr> frames = whole_frames();
     int triggered = 0;
@@ -130,8 +130,8 @@ TEST_F(PtyTrigger, MeansOfAlignedFramesKeepThePeakToPeak) {
         // The share of the channel's peak-to-peak the mean keeps, after enough frames to fill it.
         const auto kept = [&](const std::optional<TriggerSettings>& trigger) {
             window->set_trigger(trigger);
-            window->overlays.set_average(0);
-            window->overlays.set_average(c.depth);
+            window->overlays().set_average(0);
+            window->overlays().set_average(c.depth);
             shown.clear();
             cycles(c.depth + 4);
             const FramePtr mean = whole_frames().back();
@@ -164,7 +164,7 @@ TEST_F(PtyTrigger, NoisyFramesTriggerOnTheirRisingEdge) {
     start({"--ch1-noise", "0.4"});
     TriggerSettings s;
     s.hysteresis = 1;
-    window->overlays.set_trigger(s);
+    window->overlays().set_trigger(s);
     cycles(60);
     for (const FramePtr& f : whole_frames()) {
         ASSERT_TRUE(f->triggered());
@@ -188,11 +188,11 @@ TEST_F(PtyTrigger, NormalHoldsBackWhatAutoShowsUntriggered) {
     TriggerSettings s;
     s.level = 3; // CH1 reaches 2 V
     s.mode = TriggerMode::Normal;
-    window->overlays.set_trigger(s);
+    window->overlays().set_trigger(s);
     const FramePtr before = window->shown_frame_ptr();
     std::vector<FramePtr> withheld;
-    QObject::connect(&window->overlays.trigger_stage(), &TriggerStage::frame_withheld, window.get(),
-                     [&withheld](const FramePtr& f) { withheld.push_back(f); });
+    QObject::connect(&window->overlays().trigger_stage(), &TriggerStage::frame_withheld,
+                     window.get(), [&withheld](const FramePtr& f) { withheld.push_back(f); });
     for (int n = 0; n < 40 && withheld.size() < 4; ++n) {
         (void)run_events(20);
         window->Timer1_Timer();
@@ -204,10 +204,10 @@ TEST_F(PtyTrigger, NormalHoldsBackWhatAutoShowsUntriggered) {
         ASSERT_TRUE(f->trigger);
         EXPECT_FALSE(f->triggered());
     }
-    EXPECT_EQ(window->overlays.trigger_stage().withheld(), static_cast<int>(withheld.size()));
+    EXPECT_EQ(window->overlays().trigger_stage().withheld(), static_cast<int>(withheld.size()));
 
     s.mode = TriggerMode::Auto;
-    window->overlays.set_trigger(s);
+    window->overlays().set_trigger(s);
     cycles(2);
     ASSERT_TRUE(shown.back()->trigger);
     EXPECT_FALSE(shown.back()->triggered());
@@ -223,7 +223,7 @@ TEST_F(PtyTrigger, SingleStopsAtTheFirstTriggeredFrame) {
     start();
     TriggerSettings s;
     s.mode = TriggerMode::Single;
-    window->overlays.set_trigger(s);
+    window->overlays().set_trigger(s);
     window->acquisition().timer().setEnabled(true);
     ASSERT_TRUE(run_events(8000, [this] { return !shown.empty(); }));
     EXPECT_TRUE(shown.back()->triggered());

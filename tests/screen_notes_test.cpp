@@ -156,7 +156,7 @@ TEST_F(ScreenNotesTest, ALostPortIsNamedUnderTheTimeBaseWhileItIsGone) {
 TEST_F(ScreenNotesTest, TheLegendNamesTheOverlaysWhileAnyIsOn) {
     DisplayChoices math;
     math.math = MathOp::Ch1PlusCh2;
-    ASSERT_EQ(window->overlays.choose(math), "");
+    ASSERT_EQ(window->overlays().choose(math), "");
     window->Timer1_Timer();
     const ScreenNotes& notes = window->view()->notes();
     ASSERT_EQ(notes.legend.size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(ScreenNotesTest, TheLegendNamesTheOverlaysWhileAnyIsOn) {
     EXPECT_GT(both.right(), Screen::kWidth / 2);
 
     window->look_for_lost_port();
-    ASSERT_EQ(window->overlays.choose({}), "");
+    ASSERT_EQ(window->overlays().choose({}), "");
     window->Timer1_Timer();
     EXPECT_TRUE(window->view()->notes().empty());
     EXPECT_EQ(view_picture(), picture());

@@ -101,7 +101,7 @@ TEST_F(TriggerWindow, SetInItsDialogShownOnTheScreenAndRemembered) {
     const TriggerSettings want{
         TriggerSource::Ch1, TriggerSlope::Rising, 0.5, kDefaultHysteresisDivisions, 0.4,
         TriggerMode::Auto};
-    ASSERT_EQ(window->overlays.choices().trigger, want);
+    ASSERT_EQ(window->overlays().choices().trigger, want);
 
     // The shown frame is aligned at once, and so is each one after it.
     EXPECT_TRUE(window->shown_frame().triggered());
@@ -136,7 +136,7 @@ TEST_F(TriggerWindow, SetInItsDialogShownOnTheScreenAndRemembered) {
         EXPECT_DOUBLE_EQ(d.level->value(), 0.5);
         d.on->setChecked(false);
     });
-    EXPECT_FALSE(window->overlays.choices().trigger);
+    EXPECT_FALSE(window->overlays().choices().trigger);
     cycle(kSine);
     EXPECT_EQ(window->screen.image(), untriggered);
     EXPECT_EQ(window->view()->toolTip(), plain_tip);
@@ -154,7 +154,7 @@ TEST_F(TriggerWindow, TheNextStartTakesTheRememberedTrigger) {
         saved.setValue("trigger/choice", QString::fromStdString(trigger_name(s)));
     }
     tools->restore_trigger();
-    EXPECT_EQ(window->overlays.choices().trigger, s);
+    EXPECT_EQ(window->overlays().choices().trigger, s);
     // Something unreadable there leaves it as it is.
     {
         QSettings saved(path("orvane.conf"), QSettings::IniFormat);
@@ -162,7 +162,7 @@ TEST_F(TriggerWindow, TheNextStartTakesTheRememberedTrigger) {
     }
     window->set_trigger(std::nullopt);
     tools->restore_trigger();
-    EXPECT_FALSE(window->overlays.choices().trigger);
+    EXPECT_FALSE(window->overlays().choices().trigger);
 }
 
 // Each kept frame says whether and where it triggered, in a column of its own and in the Show

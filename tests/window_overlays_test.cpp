@@ -61,7 +61,7 @@ class WindowOverlays : public OrvaneFixture {
 
 TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChange) {
     start();
-    window->overlays.set_average(4);
+    window->overlays().set_average(4);
     std::deque<std::string> last;
     for (uint64_t n = 0; n < 7; ++n) {
         const std::string frame = sim_frame(n);
@@ -70,7 +70,7 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
             last.pop_front();
         tick(frame);
         ASSERT_EQ(shown_counts(window->Rx_data()), mean_counts(last)) << "after frame " << n;
-        EXPECT_EQ(window->overlays.averaged(), static_cast<int>(last.size()));
+        EXPECT_EQ(window->overlays().averaged(), static_cast<int>(last.size()));
     }
     // The history keeps the frame as the instrument sent it, not the mean shown.
     const HistoryModel& history = window->frame_tools->kept_frames->history();
@@ -100,24 +100,24 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
     uint64_t n = 20;
     for (const auto& [name, change] : changes) {
         tick(sim_frame(n++));
-        const int before = window->overlays.averaged();
+        const int before = window->overlays().averaged();
         change();
         tick(sim_frame(n++));
-        EXPECT_EQ(window->overlays.averaged(), std::min(before + 1, 4)) << name;
+        EXPECT_EQ(window->overlays().averaged(), std::min(before + 1, 4)) << name;
         tick(sim_frame(n));
         EXPECT_EQ(window->Rx_data(), sim_frame(n)) << name;
-        EXPECT_EQ(window->overlays.averaged(), 1) << name;
+        EXPECT_EQ(window->overlays().averaged(), 1) << name;
         ++n;
     }
     // A trace moved changes nothing of the samples: the mean goes on.
     window->control<QScrollBar>("Vposch1")->setValue(260);
     tick(sim_frame(n));
-    EXPECT_EQ(window->overlays.averaged(), 2);
+    EXPECT_EQ(window->overlays().averaged(), 2);
 }
 
 TEST_F(WindowOverlays, TheMeanIsWhatIsSavedAndTheTooltipSaysSo) {
     start();
-    window->overlays.set_average(2);
+    window->overlays().set_average(2);
     window->describe_screen();
     EXPECT_TRUE(window->control<ScreenView>("screen")->toolTip().contains("Averaging: 2 frames"));
     tick(sim_frame(0));
@@ -136,7 +136,7 @@ TEST_F(WindowOverlays, TheMeanIsWhatIsSavedAndTheTooltipSaysSo) {
     // Loaded back it is shown as saved, not averaged with what came before.
     window->Load_data_Click();
     EXPECT_EQ(window->Rx_data(), shown);
-    EXPECT_EQ(window->overlays.averaged(), 0);
+    EXPECT_EQ(window->overlays().averaged(), 0);
 }
 
 TEST_F(WindowOverlays, EveryOverlayOffAgainLeavesTheSavedPictures) {
@@ -154,14 +154,14 @@ TEST_F(WindowOverlays, EveryOverlayOffAgainLeavesTheSavedPictures) {
     on.math = MathOp::Ch1MinusCh2;
     on.average = 8;
     on.persistence = PersistenceDepth{0, true};
-    ASSERT_EQ(window->overlays.choose(on), "");
+    ASSERT_EQ(window->overlays().choose(on), "");
     for (uint64_t n = 0; n < 5; ++n)
         tick(sim_frame(n));
     EXPECT_FALSE(window->screen.image() == QImage(saved_picture("ratio1_traces.png")));
     // ... and once they are off, nothing of them is left.
-    ASSERT_EQ(window->overlays.choose(DisplayChoices{}), "");
+    ASSERT_EQ(window->overlays().choose(DisplayChoices{}), "");
     window->describe_screen();
-    EXPECT_FALSE(window->overlays.any());
+    EXPECT_FALSE(window->overlays().any());
     tick(saved_pictures_frame());
     const QImage want(saved_picture("ratio1_traces.png"));
     ASSERT_FALSE(want.isNull());
@@ -175,7 +175,7 @@ TEST_F(WindowOverlays, EveryOverlayOffAgainLeavesTheSavedPictures) {
 TEST_F(WindowOverlays, PersistenceDrawsTheFramesBeforeAndDropsThemOnAChange) {
     start();
     window->screen_Click();
-    window->overlays.set_persistence(PersistenceDepth{2, false});
+    window->overlays().set_persistence(PersistenceDepth{2, false});
     for (uint64_t n = 0; n < 4; ++n)
         tick(sim_frame(n));
     // Frames 1 and 2 under frame 3: a pixel lit by frame 2 alone is the dimmer green.
@@ -210,13 +210,13 @@ TEST_F(WindowOverlays, PersistenceDrawsTheFramesBeforeAndDropsThemOnAChange) {
     for (const auto& [name, change] : changes) {
         tick(sim_frame(10));
         tick(sim_frame(11));
-        EXPECT_EQ(window->overlays.persisted(), 2) << name;
+        EXPECT_EQ(window->overlays().persisted(), 2) << name;
         change();
         tick(sim_frame(12));
-        EXPECT_EQ(window->overlays.persisted(), 1) << name;
+        EXPECT_EQ(window->overlays().persisted(), 1) << name;
     }
-    window->overlays.clear_persistence();
-    EXPECT_EQ(window->overlays.persisted(), 0);
+    window->overlays().clear_persistence();
+    EXPECT_EQ(window->overlays().persisted(), 0);
 }
 
 // Each entry of the Display menu sets what its command-line twin sets, marks it, and redraws the
@@ -234,24 +234,24 @@ TEST_F(WindowOverlays, TheDisplayMenuSetsMarksAndRedraws) {
 
     const QImage before = window->screen.image();
     menu.math[2]->trigger(); // CH1 - CH2
-    EXPECT_EQ(window->overlays.choices().math, MathOp::Ch1MinusCh2);
+    EXPECT_EQ(window->overlays().choices().math, MathOp::Ch1MinusCh2);
     EXPECT_TRUE(menu.math[2]->isChecked());
     EXPECT_FALSE(menu.math[0]->isChecked());
     EXPECT_FALSE(window->screen.image() == before);
     EXPECT_TRUE(window->control<ScreenView>("screen")->toolTip().contains("Math: CH1 - CH2"));
     menu.math[0]->trigger();
-    EXPECT_FALSE(window->overlays.choices().math);
+    EXPECT_FALSE(window->overlays().choices().math);
     EXPECT_TRUE(window->screen.image() == before);
 
     menu.average[4]->trigger();
-    EXPECT_EQ(window->overlays.choices().average, 16);
+    EXPECT_EQ(window->overlays().choices().average, 16);
     menu.persistence.back()->trigger();
-    EXPECT_TRUE(window->overlays.choices().persistence->unlimited);
+    EXPECT_TRUE(window->overlays().choices().persistence->unlimited);
     EXPECT_TRUE(menu.clear_persistence->isEnabled());
     tick(sim_frame(1));
     tick(sim_frame(2));
     menu.clear_persistence->trigger();
-    EXPECT_EQ(window->overlays.persisted(), 0);
+    EXPECT_EQ(window->overlays().persisted(), 0);
 
     // A reference from a file, named in the menu; one that cannot be read is said so.
     WaveformSnapshot file = window->waveform_snapshot();
@@ -267,20 +267,20 @@ TEST_F(WindowOverlays, TheDisplayMenuSetsMarksAndRedraws) {
                                " as the reference: it ends after line 1"),
               std::string::npos)
         << messages[0];
-    EXPECT_FALSE(window->overlays.reference());
+    EXPECT_FALSE(window->overlays().reference());
     window->CommonDialog1.chooser = [this](QWidget*, const QString&, const QString&) {
         return std::optional<QString>(path("good.txt"));
     };
     menu.load_reference->trigger();
-    ASSERT_TRUE(window->overlays.reference());
+    ASSERT_TRUE(window->overlays().reference());
     EXPECT_EQ(menu.clear_reference->text(), "Clear reference (good.txt)");
     EXPECT_TRUE(window->control<ScreenView>("screen")->toolTip().contains("Reference: good.txt"));
     menu.clear_reference->trigger();
-    EXPECT_FALSE(window->overlays.reference());
+    EXPECT_FALSE(window->overlays().reference());
     // The shown frame as the reference: drawn exactly under itself.
     menu.set_reference->trigger();
-    ASSERT_TRUE(window->overlays.reference());
-    EXPECT_EQ(window->overlays.reference()->rows.ch1, window->shown_frame().rows.ch1);
+    ASSERT_TRUE(window->overlays().reference());
+    EXPECT_EQ(window->overlays().reference()->rows.ch1, window->shown_frame().rows.ch1);
     EXPECT_TRUE(menu.clear_reference->text().startsWith("Clear reference (frame of "));
 }
 
@@ -333,8 +333,9 @@ TEST_F(WindowOverlays, AReferenceThatCannotBeReadChangesNothing) {
     DisplayChoices c;
     c.reference = path("short.txt");
     c.math = MathOp::MinusCh1;
-    EXPECT_EQ(window->overlays.choose(c), "it ends after line 2, and a waveform file has 54 lines");
-    EXPECT_FALSE(window->overlays.any());
+    EXPECT_EQ(window->overlays().choose(c),
+              "it ends after line 2, and a waveform file has 54 lines");
+    EXPECT_FALSE(window->overlays().any());
 }
 
 } // namespace

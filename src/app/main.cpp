@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (const std::string why = window.overlays.choose(command_line.display); !why.empty()) {
+    if (const std::string why = window.overlays().choose(command_line.display); !why.empty()) {
         const std::string shown = orvane::line_safe_name(
             orvane::file_system_name(orvane::absolute_name(command_line.display.reference))
                 .toStdString());

@@ -47,12 +47,12 @@ DisplayMenu::DisplayMenu(Orvane& window, QMenu& into) : QObject(&window), window
             choice(math_menu, math_group,
                    QString::fromLatin1(c.label.data(), static_cast<qsizetype>(c.label.size())));
         connect(math[i + 1], &QAction::triggered, this, [this, op = c.op] {
-            window_.overlays.set_math(op);
+            window_.overlays().set_math(op);
             changed();
         });
     }
     connect(math[0], &QAction::triggered, this, [this] {
-        window_.overlays.set_math(std::nullopt);
+        window_.overlays().set_math(std::nullopt);
         changed();
     });
 
@@ -60,14 +60,14 @@ DisplayMenu::DisplayMenu(Orvane& window, QMenu& into) : QObject(&window), window
     QActionGroup* average_group = exclusive(this);
     average[0] = choice(average_menu, average_group, QStringLiteral("Off"));
     connect(average[0], &QAction::triggered, this, [this] {
-        window_.overlays.set_average(0);
+        window_.overlays().set_average(0);
         changed();
     });
     for (std::size_t i = 0; i < std::size(kDepths); ++i) {
         average[i + 1] =
             choice(average_menu, average_group, QStringLiteral("%1 frames").arg(kDepths[i]));
         connect(average[i + 1], &QAction::triggered, this, [this, n = kDepths[i]] {
-            window_.overlays.set_average(n);
+            window_.overlays().set_average(n);
             changed();
         });
     }
@@ -76,31 +76,31 @@ DisplayMenu::DisplayMenu(Orvane& window, QMenu& into) : QObject(&window), window
     QActionGroup* persistence_group = exclusive(this);
     persistence[0] = choice(persistence_menu, persistence_group, QStringLiteral("Off"));
     connect(persistence[0], &QAction::triggered, this, [this] {
-        window_.overlays.set_persistence(std::nullopt);
+        window_.overlays().set_persistence(std::nullopt);
         changed();
     });
     for (std::size_t i = 0; i + 1 < std::size(kDepths); ++i) {
         persistence[i + 1] = choice(persistence_menu, persistence_group,
                                     QStringLiteral("%1 frames").arg(kDepths[i]));
         connect(persistence[i + 1], &QAction::triggered, this, [this, n = kDepths[i]] {
-            window_.overlays.set_persistence(PersistenceDepth{n, false});
+            window_.overlays().set_persistence(PersistenceDepth{n, false});
             changed();
         });
     }
     persistence.back() = choice(persistence_menu, persistence_group, QStringLiteral("Every frame"));
     connect(persistence.back(), &QAction::triggered, this, [this] {
-        window_.overlays.set_persistence(PersistenceDepth{0, true});
+        window_.overlays().set_persistence(PersistenceDepth{0, true});
         changed();
     });
     persistence_menu->addSeparator();
     clear_persistence = persistence_menu->addAction(QStringLiteral("Clear persistence"));
     connect(clear_persistence, &QAction::triggered, this, [this] {
-        window_.overlays.clear_persistence();
+        window_.overlays().clear_persistence();
         changed();
     });
 
     connect(set_reference, &QAction::triggered, this, [this] {
-        window_.overlays.set_reference(
+        window_.overlays().set_reference(
             window_.waveform_snapshot(),
             QStringLiteral("frame of %1")
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
@@ -111,24 +111,24 @@ DisplayMenu::DisplayMenu(Orvane& window, QMenu& into) : QObject(&window), window
         dialog.ShowOpen();
         if (dialog.FileName.isEmpty())
             return;
-        if (const std::string why = window_.overlays.load_reference(dialog.FileName);
+        if (const std::string why = window_.overlays().load_reference(dialog.FileName);
             !why.empty()) {
-            window_.show_message(QStringLiteral("Load reference"),
-                                 QStringLiteral("Could not load %1 as the reference: %2.")
-                                     .arg(dialog.FileName, QString::fromStdString(why)));
+            window_.tell(QStringLiteral("Load reference"),
+                         QStringLiteral("Could not load %1 as the reference: %2.")
+                             .arg(dialog.FileName, QString::fromStdString(why)));
             return;
         }
         changed();
     });
     connect(clear_reference, &QAction::triggered, this, [this] {
-        window_.overlays.clear_reference();
+        window_.overlays().clear_reference();
         changed();
     });
     show_choices();
 }
 
 void DisplayMenu::show_choices() {
-    const ScreenOverlays& o = window_.overlays;
+    const ScreenOverlays& o = window_.overlays();
     const DisplayChoices& c = o.choices();
     clear_reference->setEnabled(o.reference().has_value());
     clear_reference->setText(o.reference()

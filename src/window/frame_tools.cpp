@@ -117,7 +117,7 @@ FrameTools::FrameTools(Orvane& window)
     xy = menu_->addAction(QStringLiteral("&XY"));
     trend = menu_->addAction(QStringLiteral("&Trend"));
     menu_->addSeparator();
-    kept_frames = new KeptFrames(window);
+    kept_frames = new KeptFrames(window, *this);
     kept_frames->add_actions(*menu_);
     display = new DisplayMenu(window, *menu_);
     trigger = menu_->addAction(QStringLiteral("Tr&igger..."));
@@ -145,7 +145,7 @@ FrameTools::FrameTools(Orvane& window)
     };
     exec_trigger = [](TriggerDialog& d) { return d.exec() == QDialog::Accepted; };
     connect(trigger, &QAction::triggered, this, [this] {
-        TriggerDialog dialog(window_.overlays.choices().trigger, window_.panel(), &window_);
+        TriggerDialog dialog(window_.overlays().choices().trigger, window_.panel(), &window_);
         if (!exec_trigger(dialog))
             return;
         window_.set_trigger(dialog.settings());
@@ -155,7 +155,7 @@ FrameTools::FrameTools(Orvane& window)
                                                      : std::string()));
     });
     // What Normal and Single do not show is kept all the same, marked untriggered.
-    connect(&window.overlays.trigger_stage(), &TriggerStage::frame_withheld, this,
+    connect(&window.overlays().trigger_stage(), &TriggerStage::frame_withheld, this,
             [this](const FramePtr& f) { kept_frames->frame_shown(*f); });
 
     connect(copy_picture, &QAction::triggered, this, [this] { copy_picture_triggered(); });
@@ -380,7 +380,7 @@ void FrameTools::export_trend_triggered() {
 std::string FrameTools::watch_frame(const Frame& frame) {
     if (!watching())
         return {};
-    const FrameWatch::Verdict v = watch_.take(frame, window_.overlays.choices().math);
+    const FrameWatch::Verdict v = watch_.take(frame, window_.math_shown());
     if (!v.counted)
         return {};
     if (trend_window_ && trend_window_->isVisible())
@@ -395,8 +395,7 @@ std::string FrameTools::watch_frame(const Frame& frame) {
 
 void FrameTools::show_watch(bool changed) {
     if (measurements_window_ && measurements_window_->isVisible() && (changed || watching()))
-        measurements_window_->show_watch(watch_, broken_,
-                                         window_.overlays.choices().math.has_value());
+        measurements_window_->show_watch(watch_, broken_, window_.math_shown().has_value());
 }
 
 void FrameTools::set_limits(std::vector<MeasurementLimit> limits, bool stop_at_failure) {
@@ -454,13 +453,13 @@ void FrameTools::follow_frame(const Frame& frame) {
         shown = std::move(now);
         return true;
     };
-    m = follows(m, measurements_shown_, {counts, frame.panel, {}, window_.overlays.choices().math});
+    m = follows(m, measurements_shown_, {counts, frame.panel, {}, window_.math_shown()});
     s = follows(s, spectrum_shown_, {counts, frame.panel, mode_only, {}});
     x = follows(x, xy_shown_, {counts, frame.panel, positions_only, {}});
     if (m || s) {
         const FrameSamples f = frame.samples();
         if (m)
-            measurements_window_->show_frame(f, window_.overlays.choices().math);
+            measurements_window_->show_frame(f, window_.math_shown());
         if (s)
             spectrum_window_->show_frame(f, traces.shows_ch1(), traces.shows_ch2());
     }
@@ -578,17 +577,17 @@ void FrameTools::save(const QString& what, const QString& path, const std::strin
                       const std::string& why_none) {
     const std::string why = why_none.empty() ? write_file_replacing(path, bytes) : why_none;
     if (!why.empty())
-        window_.show_message(what, QStringLiteral("Could not save %1: %2")
-                                       .arg(QFileInfo(path).absoluteFilePath(), qs(why)));
+        window_.tell(what, QStringLiteral("Could not save %1: %2")
+                               .arg(QFileInfo(path).absoluteFilePath(), qs(why)));
 }
 
 void FrameTools::copy_picture_triggered() {
-    QGuiApplication::clipboard()->setImage(window_.screen.image());
+    QGuiApplication::clipboard()->setImage(window_.screen_picture());
 }
 
 void FrameTools::save_picture_triggered() {
     // The screen's own image: exactly what is shown, pixel for pixel.
-    save_picture_of(&window_, window_.screen.image(), {});
+    save_picture_of(&window_, window_.screen_picture(), {});
 }
 
 void FrameTools::save_picture_of(QWidget* parent, const QImage& shown, const QString& tail) {
@@ -607,7 +606,7 @@ void FrameTools::export_samples_triggered() {
     // The frame on the screen now, whatever comes while the dialog is open, with the settings it
     // was made with.
     const FramePtr frame = window_.shown_frame_ptr();
-    const std::optional<MathOp> math = window_.overlays.choices().math;
+    const std::optional<MathOp> math = window_.math_shown();
     const std::string source = frame_source(*frame);
     const SaveRequest request =
         export_samples_request(proposed_name(*frame, QStringLiteral("csv")));

@@ -35,8 +35,9 @@ const QString kLogText = QStringLiteral("Lo&g to file...");
 
 } // namespace
 
-KeptFrames::KeptFrames(Orvane& window)
-    : QObject(&window), window_(window), model_(new HistoryModel(kDefaultHistoryFrames, this)) {
+KeptFrames::KeptFrames(Orvane& window, FrameTools& tools)
+    : QObject(&window), window_(window), tools_(tools),
+      model_(new HistoryModel(kDefaultHistoryFrames, this)) {
     clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     choose_folder = [](QWidget* parent) -> std::optional<QString> {
         const QString folder = QFileDialog::getExistingDirectory(
@@ -102,17 +103,16 @@ void KeptFrames::set_history_frames(std::size_t frames) {
 void KeptFrames::open_history() {
     if (!history_window_) {
         history_window_ = new HistoryWindow(*model_, &window_);
-        if (window_.frame_tools)
-            give_tool_window_keys(*history_window_, window_.frame_tools->window_keys());
+        give_tool_window_keys(*history_window_, tools_.window_keys());
         for (const HistoryChoice& c : history_choices_)
             history_window_->add_choice(c);
         history_window_->show_message = [this](const QString& title, const QString& text) {
-            window_.show_message(title, text);
+            window_.tell(title, text);
         };
         history_window_->show_in_main_window = [this](const HistoryEntry& e) {
             show_entry_in_main_window(e);
         };
-        history_window_->math_shown = [this] { return window_.overlays.choices().math; };
+        history_window_->math_shown = [this] { return window_.math_shown(); };
         history_window_->select_row(0);
         // Beside the main window where the screen has room, so that "Show in main window" is
         // seen to act; the list gives up width (it scrolls sideways) before anything leaves a
@@ -129,8 +129,7 @@ void KeptFrames::open_history() {
             history_window_->frameGeometry().width() - list->width() + narrowest_list;
         list->setMinimumWidth(narrowest_list);
         history_window_->layout()->activate();
-        if (window_.frame_tools)
-            window_.frame_tools->place_tool(history_window_, narrowest);
+        tools_.place_tool(history_window_, narrowest);
     }
     history_window_->show();
     history_window_->raise();
@@ -339,7 +338,7 @@ void KeptFrames::record_triggered() {
     if (!folder || folder->isEmpty())
         return;
     if (const std::string why = start_recording(*folder); !why.empty())
-        window_.show_message(
+        window_.tell(
             QStringLiteral("Record to folder"),
             QStringLiteral("Could not record to %1: %2").arg(absolute_name(*folder), qs(why)));
 }
@@ -354,9 +353,9 @@ void KeptFrames::log_triggered() {
     if (!file || file->isEmpty())
         return;
     if (const std::string why = start_logging(*file); !why.empty())
-        window_.show_message(QStringLiteral("Log to file"),
-                             QStringLiteral("Could not log to %1: %2")
-                                 .arg(QFileInfo(*file).absoluteFilePath(), qs(why)));
+        window_.tell(QStringLiteral("Log to file"),
+                     QStringLiteral("Could not log to %1: %2")
+                         .arg(QFileInfo(*file).absoluteFilePath(), qs(why)));
 }
 
 void KeptFrames::stop_when_triggered() {

@@ -27,6 +27,7 @@ class QMessageBox;
 
 namespace orvane {
 
+class FrameTools;
 class Orvane;
 class StopWhenDialog;
 struct Frame;
@@ -34,7 +35,9 @@ struct Frame;
 class KeptFrames : public QObject {
     Q_OBJECT
   public:
-    explicit KeptFrames(Orvane& window);
+    // `tools`: the screen's menu these live in, which places the History and gives it the
+    // window keys.
+    KeptFrames(Orvane& window, FrameTools& tools);
     ~KeptFrames() override;
 
     // Puts "History" (also Ctrl+H on the main window), "Record to folder...", "Log to file..."
@@ -105,6 +108,7 @@ class KeptFrames : public QObject {
     bool running() const; // in AR
 
     Orvane& window_;
+    FrameTools& tools_;
     HistoryModel* model_ = nullptr;
     HistoryWindow* history_window_ = nullptr;
     std::optional<FrameRecorder> recorder_;

@@ -176,9 +176,9 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     connect(&a, &Acquisition::stopped, this, [this] { select(One_shoot); });
     connect(&a, &Acquisition::port_state_changed, this, [this] { show_port_state(); });
     // The trigger first: averaging and every stage put in later take the aligned frames.
-    overlays.trigger_stage().stop = [&a] { a.request_stop(); };
-    stages_.push_back(&overlays.trigger_stage());
-    stages_.push_back(&overlays.averaging_stage());
+    overlays_.trigger_stage().stop = [&a] { a.request_stop(); };
+    stages_.push_back(&overlays_.trigger_stage());
+    stages_.push_back(&overlays_.averaging_stage());
     connect_stages();
 
     show_modal = [](Com_sel& dialog) { dialog.exec(); };

@@ -197,12 +197,21 @@ class Orvane : public QWidget {
 
     // The screen's context menu and the windows that follow the frame.
     FrameTools* frame_tools = nullptr;
-    // Reference, math trace, averaging and persistence; all off until chosen.
-    ScreenOverlays overlays;
+    // Reference, math trace, averaging, persistence and the trigger; all off until the Display
+    // menu, the Trigger dialog or the command line chooses them.
+    ScreenOverlays& overlays() { return overlays_; }
+    const ScreenOverlays& overlays() const { return overlays_; }
+    // The math trace drawn with the shown frame, if one is: what is measured of it beside the
+    // channels.
+    std::optional<MathOp> math_shown() const { return overlays_.choices().math; }
+    // The screen's picture as it is now, for Copy picture and Save picture.
+    const QImage& screen_picture() { return screen.image(); }
     // Shows the dialog modally; tests replace it with a script that clicks its controls.
     std::function<void(Com_sel&)> show_modal;
     // Tells the user something went wrong; tests record it instead of showing a message box.
     std::function<void(const QString& title, const QString& text)> show_message;
+    // What the windows that follow frames tell the user through.
+    void tell(const QString& title, const QString& text) const { show_message(title, text); }
     // Lists the serial devices present, for the port dialog; tests list fake adapters.
     SerialDeviceLister serial_devices = [] { return list_serial_devices(); };
     // Where the settings file is looked up: the working directory.
@@ -216,6 +225,7 @@ class Orvane : public QWidget {
     void frame_shown(const orvane::FramePtr& frame);
 
   private:
+    ScreenOverlays overlays_;
     std::unique_ptr<Acquisition> acquisition_;
     std::vector<FrameStage*> stages_;
     std::vector<QMetaObject::Connection> stage_links_;

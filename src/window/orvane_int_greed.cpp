@@ -17,7 +17,7 @@ ScreenLayer Orvane::screen_layer() {
         layer.texts = readout_texts(panel(), layer.cursors, readout);
         readout.Dash_pos = kDashPosAfterCursors;
     }
-    if (const auto& trigger = overlays.choices().trigger)
+    if (const auto& trigger = overlays_.choices().trigger)
         layer.trigger = trigger_markers(*trigger, panel(), screen_traces());
     return layer;
 }

@@ -38,8 +38,8 @@ void Orvane::show_frame(const FramePtr& frame) {
 }
 
 void Orvane::set_trigger(const std::optional<TriggerSettings>& settings) {
-    overlays.set_trigger(settings);
-    frame_ = overlays.trigger_stage().aligned(frame_);
+    overlays_.set_trigger(settings);
+    frame_ = overlays_.trigger_stage().aligned(frame_);
     describe_screen();
     redraw_screen();
 }
@@ -52,28 +52,28 @@ void Orvane::redraw_screen() {
 void Orvane::draw_shown_frame(bool new_frame) {
     const Frame& frame = *frame_;
     const ScreenTraces& traces = frame.traces;
-    const bool overlaid = overlays.any();
+    const bool overlaid = overlays_.any();
     if (overlaid)
-        overlays.draw_under(renderer_, screen, traces,
-                            {acquisition_key(), traces.Vposch1, traces.Vposch2});
+        overlays_.draw_under(renderer_, screen, traces,
+                             {acquisition_key(), traces.Vposch1, traces.Vposch2});
     renderer_.draw_traces(screen, frame.rows, traces, frame.columns);
     if (overlaid) {
-        overlays.draw_over(renderer_, screen, frame, new_frame);
-        if (overlays.choices().average > 0)
+        overlays_.draw_over(renderer_, screen, frame, new_frame);
+        if (overlays_.choices().average > 0)
             describe_screen(); // the number of frames averaged grows
     } else if (said_averaged_) {
         describe_screen();
     }
-    if (overlays.choices().trigger || frame.trigger)
+    if (overlays_.choices().trigger || frame.trigger)
         describe_screen(); // triggered or not, frame by frame
     show_screen_notes();
 }
 
 void Orvane::show_screen_notes() {
     ScreenNotes notes;
-    if (overlays.any()) {
-        const std::optional<ReferenceTraces>& reference = overlays.reference();
-        notes.legend = overlay_legend(overlays.choices(), reference ? &reference->traces : nullptr,
+    if (overlays_.any()) {
+        const std::optional<ReferenceTraces>& reference = overlays_.reference();
+        notes.legend = overlay_legend(overlays_.choices(), reference ? &reference->traces : nullptr,
                                       frame_->traces);
     }
     if (acquisition_->lost())

@@ -111,7 +111,7 @@ void Orvane::describe_screen() {
     QString tip =
         QStringLiteral("Screen: click to show or hide the cursors and their readouts; right-click "
                        "for pictures, samples, measurements, spectrum, XY and the display");
-    if (const std::string on = overlays.text(); !on.empty())
+    if (const std::string on = overlays_.text(); !on.empty())
         tip += QStringLiteral("\n\nDrawn with the live frame:\n") + QString::fromStdString(on);
     said_averaged_ = frame_ && frame_->averaged > 0;
     if (said_averaged_)
@@ -132,13 +132,13 @@ void Orvane::describe_screen() {
 }
 
 std::string Orvane::trigger_text() const {
-    const auto& settings = overlays.choices().trigger;
+    const auto& settings = overlays_.choices().trigger;
     if (!settings)
         return {};
     const TriggerSettings& s = *settings;
     std::string text = trigger_state_text(s, source_scale(s, panel()),
                                           frame_->triggered() && frame_->trigger->settings == s);
-    if (const int withheld = overlays.trigger_stage().withheld(); withheld > 0)
+    if (const int withheld = overlays_.trigger_stage().withheld(); withheld > 0)
         text += "; " + std::to_string(withheld) + " untriggered " +
                 (withheld == 1 ? "frame" : "frames") + " not shown";
     return text;

@@ -132,14 +132,14 @@ void Orvane::show_waveform(const WaveformSnapshot& s, const QString& title, cons
     clear_selection(Auto_run);
     select(One_shoot);
     // The file's frame is shown as it was saved, over nothing averaged or persisted before.
-    overlays.start_again();
+    overlays_.start_again();
     int_Greed();
     auto frame =
         std::make_shared<Frame>(decoded_frame(s.Rx_data, panel(), screen_traces(), source));
     frame->options = model_.options();
     frame->request_mode = frame->traces.mode;
     // With the trigger on, the file's frame is aligned as a live one is.
-    show_frame(overlays.trigger_stage().aligned(frame));
+    show_frame(overlays_.trigger_stage().aligned(frame));
 }
 
 } // namespace orvane
