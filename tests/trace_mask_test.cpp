@@ -1,14 +1,20 @@
 // Masks around a trace: the band as made and as tested on small fixtures, then against the
 // simulator's frames aligned by the trigger: every glitch on view caught, no clean frame failed.
 
+#include "core/analysis/frame_mask.h"
 #include "core/analysis/trace_mask.h"
+#include "core/frame/frame.h"
 #include "core/frame/frame_samples.h"
 #include "instrument.h"
 #include "support/row_name.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -115,6 +121,183 @@ TEST(SimulatorGlitch, PushesItsSamplesAndNoOthers) {
     sim::insert_glitch(other, state, g, 7);
     EXPECT_EQ(other, clean);
     EXPECT_EQ(sim::glitch_start(g, 7), 512u);
+}
+
+// --- frames of the window held to a mask --------------------------------------------------------
+
+// The simulator's start-up settings, as a frame from the port carries them.
+PanelSettings sim_panel(float ch1_scale = 0.02f, const char* ch1_text = "1V") {
+    PanelSettings p;
+    p.Ch1_scale = ch1_scale;
+    p.Ch2_scale = 0.02f;
+    p.Tbase_scale = 0.0002f;
+    p.Ch1_vdiv_str = ch1_text;
+    p.Ch2_vdiv_str = "1V";
+    return p;
+}
+
+// A frame from the port as the trigger stage hands it on: aligned and marked with `trigger`.
+Frame port_frame(std::string text, const std::optional<TriggerSettings>& trigger,
+                 const PanelSettings& panel = sim_panel()) {
+    Frame f = decoded_frame(std::move(text), panel, ScreenTraces{});
+    if (trigger && f.raw.whole) {
+        const AlignedFrame a = aligned_frame(f.raw, f.rows, *trigger, panel);
+        f.trigger = Frame::Triggered{*trigger, a.point};
+        f.rows = a.rows;
+        f.columns = a.columns;
+    }
+    return f;
+}
+
+std::string glitched(std::uint64_t n, double volts = 1.0) {
+    const sim::InstrumentState state;
+    std::string text = sim::make_frame(state, n);
+    sim::insert_glitch(text, state, sim::Glitch{0, volts, 3, 1}, n);
+    return text;
+}
+
+struct VerdictCase {
+    const char* name;
+    std::function<Frame()> frame;
+    const char* untested; // empty: tested
+    bool failed;
+};
+
+TEST(FrameHeldToMask, TestsOnlyFramesAlignedAsTheMaskIs) {
+    const sim::InstrumentState state;
+    const TriggerSettings trigger;
+    TriggerSettings higher = trigger;
+    higher.level = 0.5;
+    TriggerSettings normal = trigger;
+    normal.mode = TriggerMode::Normal;
+    TriggerSettings over = trigger;
+    over.level = 3; // CH1 reaches 2 V
+    const auto mask = std::make_shared<const FrameMask>(frame_mask(
+        decode_counts(sim::make_frame(state, 0)), sim_panel(), trigger, 0.2, true, false));
+    ASSERT_TRUE(mask->aligned);
+    const VerdictCase cases[] = {
+        {"Clean", [&] { return port_frame(sim::make_frame(state, 5), trigger); }, "", false},
+        {"Glitch", [&] { return port_frame(glitched(5), trigger); }, "", true},
+        // The mode chooses what is shown, not where.
+        {"NormalMode", [&] { return port_frame(glitched(5), normal); }, "", true},
+        {"TriggerOff", [&] { return port_frame(glitched(5), std::nullopt); }, "the trigger is off",
+         false},
+        {"Untriggered", [&] { return port_frame(glitched(5), over); }, "the frame did not trigger",
+         false},
+        {"OtherTrigger", [&] { return port_frame(glitched(5), higher); },
+         "the frame was aligned by another trigger than the mask", false},
+        {"OtherVoltsPerDiv",
+         [&] { return port_frame(glitched(5), trigger, sim_panel(0.01f, "500mV")); },
+         "CH1 at 500mV/div, the mask at 1V/div", false},
+        {"CutShort", [&] { return port_frame(glitched(5).substr(0, 2000), trigger); },
+         "the frame was cut short", false},
+        {"Empty", [&] { return port_frame("", trigger); }, "nothing came", false},
+        // A mean hides a glitch: the frame that came is what is tested.
+        {"MeanOfAGlitch",
+         [&] {
+             Frame mean = port_frame(sim::make_frame(state, 5), trigger);
+             mean.averaged = 4;
+             mean.received = std::make_shared<const Frame>(port_frame(glitched(5), trigger));
+             return mean;
+         },
+         "", true},
+    };
+    for (const VerdictCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MaskVerdict v = hold_to_mask(mask, c.frame());
+        EXPECT_EQ(v.untested, c.untested);
+        EXPECT_EQ(v.failed(), c.failed);
+        EXPECT_EQ(v.mask, mask);
+        if (c.failed) {
+            // Where the glitch was drawn, and nowhere else.
+            const int first = static_cast<int>(sim::glitch_start({0, 1.0, 3, 1}, 5)) + v.shift;
+            ASSERT_FALSE(v.test.outside[0].empty());
+            EXPECT_GE(v.test.outside[0].front(), first);
+            EXPECT_LE(v.test.outside[0].back(), first + 2);
+        }
+    }
+}
+
+// A mask made while the trigger was off, or from a frame without its edge, still holds the
+// frame as it came; the window is told it was not aligned.
+TEST(FrameHeldToMask, MadeWithoutAnEdgeSaysSo) {
+    TriggerSettings over;
+    over.level = 3;
+    const FrameMask m = frame_mask(decode_counts(sim::make_frame(sim::InstrumentState{}, 0)),
+                                   sim_panel(), over, 0.2, true, true);
+    EXPECT_FALSE(m.aligned);
+    EXPECT_EQ(m.mask.channels[0].columns, DrawnColumns{});
+    EXPECT_TRUE(frame_mask({}, sim_panel(), std::nullopt, 0.2, true, false).aligned);
+}
+
+TEST(MaskWatchTest, CountsFramesFromThePortAndFollowsTheTrigger) {
+    const sim::InstrumentState state;
+    MaskWatch watch;
+    TriggerSettings trigger;
+    EXPECT_EQ(watch.mask(trigger), nullptr);
+    EXPECT_FALSE(watch.take(port_frame(glitched(5), trigger), trigger));
+    watch.set(MaskChoice{decode_counts(sim::make_frame(state, 0)), sim_panel(), "ref.txt", 0.2,
+                         true, false, false});
+    const auto at_centre = watch.mask(trigger);
+    EXPECT_EQ(watch.mask(trigger), at_centre) << "made once for one trigger";
+    for (std::uint64_t n = 1; n <= 6; ++n)
+        ASSERT_TRUE(watch.take(port_frame(n % 3 ? sim::make_frame(state, n) : glitched(n), trigger),
+                               trigger));
+    EXPECT_EQ(watch.counts().passed, 4u);
+    EXPECT_EQ(watch.counts().failed, 2u);
+    EXPECT_NE(watch.counts().last_outside.find("samples of CH1 from column"), std::string::npos);
+    // A loaded file, an empty read, one cut short: not frames from the port to count.
+    Frame loaded = port_frame(glitched(5), trigger);
+    loaded.source = "a.txt";
+    EXPECT_FALSE(watch.take(loaded, trigger));
+    EXPECT_FALSE(watch.take(port_frame("", trigger), trigger));
+    EXPECT_FALSE(watch.take(port_frame(glitched(5).substr(0, 100), trigger), trigger));
+    const MaskCounts before = watch.counts();
+    EXPECT_EQ(before.passed + before.failed + before.untested, 6u);
+
+    // Another column: the band moves with it, so that clean frames aligned there pass.
+    TriggerSettings left = trigger;
+    left.position = 0.2;
+    const auto moved = watch.mask(left);
+    EXPECT_NE(moved, at_centre);
+    EXPECT_NE(moved->mask.channels[0].low, at_centre->mask.channels[0].low);
+    const std::optional<MaskVerdict> v =
+        watch.take(port_frame(sim::make_frame(state, 9), left), left);
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->tested());
+    EXPECT_FALSE(v->failed()) << mask_outside_text(v->test);
+    // Untested, and why.
+    watch.take(port_frame(sim::make_frame(state, 9), std::nullopt), std::nullopt);
+    EXPECT_EQ(watch.counts().untested, before.untested + 1);
+    EXPECT_EQ(watch.counts().why_untested, "the trigger is off");
+    watch.reset();
+    EXPECT_EQ(watch.counts().passed + watch.counts().failed + watch.counts().untested, 0u);
+    watch.set(std::nullopt);
+    EXPECT_FALSE(watch.on());
+    EXPECT_EQ(watch.mask(trigger), nullptr);
+}
+
+TEST(MaskCountsText, SaysWhatWasTestedAndWhyNot) {
+    const struct {
+        MaskCounts counts;
+        bool trigger_on;
+        const char* text;
+    } cases[] = {
+        {{}, true, "Mask: no frame yet"},
+        {{}, false, "Mask: not tested while the trigger is off"},
+        {{12, 1, 0, "", "x"}, true, "Mask: 12 passed, 1 failed"},
+        {{12, 1, 0, "", "x"},
+         false,
+         "Mask: 12 passed, 1 failed; not tested while the trigger is off"},
+        {{0, 0, 3, "the frame did not trigger", ""},
+         true,
+         "Mask: 3 not tested (the frame did not trigger)"},
+        {{5, 0, 1, "CH1 at 500mV/div, the mask at 1V/div", ""},
+         true,
+         "Mask: 5 passed, 0 failed, 1 not tested (CH1 at 500mV/div, the mask at 1V/div)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mask_counts_text(c.counts, c.trigger_on), c.text);
 }
 
 // --- the figures, against the simulator --------------------------------------------------------

@@ -4,12 +4,12 @@
 #include "app/render_log.h"
 #include "core/files/frame_log.h"
 
+#include "core/analysis/frame_mask.h"
 #include "core/analysis/measurement_limits.h"
 #include "core/analysis/measurement_statistics.h"
 #include "core/analysis/measurement_table.h"
 #include "core/analysis/measurements.h"
 #include "core/analysis/statistics_table.h"
-#include "core/analysis/trace_mask.h"
 #include "core/files/file_name_text.h"
 #include "core/files/sample_export.h"
 #include "core/files/sigrok_session.h"
@@ -104,42 +104,6 @@ std::string statistics_summary(const RenderRequest& r, const FrameStatistics& st
         break;
     }
     return statistics_text(stats, math, failed);
-}
-
-// Where the trigger puts a frame: the whole samples it moves by, none without a trigger or an
-// edge.
-int trigger_shift(const FrameCounts& counts, const PanelSettings& panel,
-                  const std::optional<TriggerSettings>& trigger) {
-    if (!trigger)
-        return 0;
-    const std::optional<TriggerPoint> point =
-        find_trigger(counts, *trigger, source_scale(*trigger, panel));
-    return point ? point->shift : 0;
-}
-
-// The mask of --mask: the channels its file shows, at that file's volts/div.
-struct FileMask {
-    TraceMask mask;
-    PanelSettings panel;
-};
-
-// Why a file is not held to the mask, or nothing: the band is in the screen's units, which mean
-// other volts at another volts/div.
-std::string mask_mismatch(const FileMask& m, const PanelSettings& panel) {
-    std::string why;
-    const auto channel = [&](int c, float scale, float mask_scale, const std::string& text,
-                             const std::string& mask_text) {
-        if (!m.mask.channels[static_cast<std::size_t>(c - 1)].on || scale == mask_scale)
-            return;
-        const auto trimmed = [](const std::string& t) {
-            return QString::fromStdString(t).trimmed().toStdString();
-        };
-        why += (why.empty() ? "" : ", ") + ("CH" + std::to_string(c)) + " at " + trimmed(text) +
-               "/div, the mask at " + trimmed(mask_text) + "/div";
-    };
-    channel(1, panel.Ch1_scale, m.panel.Ch1_scale, panel.Ch1_vdiv_str, m.panel.Ch1_vdiv_str);
-    channel(2, panel.Ch2_scale, m.panel.Ch2_scale, panel.Ch2_vdiv_str, m.panel.Ch2_vdiv_str);
-    return why;
 }
 
 } // namespace
@@ -240,7 +204,7 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
         }
         reference = reference_traces(*read.snapshot, display.trigger);
     }
-    std::optional<FileMask> mask;
+    std::optional<FrameMask> mask;
     if (!r.mask.isEmpty()) {
         const WaveformRead read = read_waveform_file(r.mask);
         if (!read.snapshot) {
@@ -250,10 +214,8 @@ int run_render(const RenderRequest& r, const DisplayChoices& display, std::strin
         }
         const FrameCounts counts = decode_counts(read.snapshot->Rx_data);
         const ScreenTraces traces = waveform_screen(*read.snapshot).traces;
-        mask =
-            FileMask{make_mask(counts, trigger_shift(counts, read.snapshot->panel, display.trigger),
-                               r.tolerance, traces.shows_ch1(), traces.shows_ch2()),
-                     read.snapshot->panel};
+        mask = frame_mask(counts, read.snapshot->panel, display.trigger, r.tolerance,
+                          traces.shows_ch1(), traces.shows_ch2());
     }
     const PictureOverlays overlays{reference ? &*reference : nullptr, display.math,
                                    display.trigger};
