@@ -68,6 +68,9 @@ class LogFailure : public OrvaneFixture, public ::testing::WithParamInterface<Lo
             },
             [&](int k) { return sine(k, 80, 9000 + 100 * frames); });
         window->Timer1_Timer();
+        // The log writes on a thread of its own: each frame in the file (or its failure told)
+        // before the test looks.
+        kept->finish_log_writes();
     }
 
     // What the windows up at the moment say, title first.

@@ -4,6 +4,7 @@
 
 #include "core/analysis/measurements.h"
 #include "core/files/frame_log.h"
+#include "core/files/frame_log_writer.h"
 #include "core/files/frame_recording.h"
 #include "core/files/waveform_lines.h"
 #include "platform/sqlite_database.h"
@@ -26,9 +27,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -323,6 +327,123 @@ TEST(FrameLogCrash, AKillLeavesEveryFrameAddedBeforeIt) {
     const std::unique_ptr<FrameLog> again = FrameLog::open(path, 0, why);
     ASSERT_TRUE(again) << why;
     EXPECT_EQ(again->add(frame_number(1000)), "");
+}
+
+// --- written from a thread of its own -----------------------------------------------------------
+
+// Frames handed over faster than the disk takes them: the newest always reach the file, in
+// order and without a gap among those kept, and every frame is either written or counted as
+// dropped from the queue. Closing writes what still waits.
+TEST(FrameLogWriter, WritesInOrderAndCountsWhatAFullQueueDrops) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("queued.sqlite");
+    constexpr int kFrames = 120;
+    std::vector<LoggedFrame> frames;
+    for (int i = 0; i <= kFrames; ++i)
+        frames.push_back(frame_number(i));
+    uint64_t dropped = 0;
+    {
+        std::string why;
+        const std::unique_ptr<FrameLogWriter> log = FrameLogWriter::open(path, 0, why, 4);
+        ASSERT_TRUE(log) << why;
+        for (int i = 0; i < kFrames; ++i)
+            log->add(frames[static_cast<std::size_t>(i)]);
+        log->wait_written();
+        EXPECT_EQ(log->failure(), "");
+        dropped = log->queue_dropped();
+        log->add(frames.back()); // waits only for the close
+    }
+    // Handed over in a moment, far faster than frames are synced.
+    EXPECT_GT(dropped, 0u);
+    const std::vector<LogRow> rows = read_all(path, true);
+    ASSERT_EQ(rows.size() + dropped, frames.size());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().arrival_ms, frames.back().arrival_ms);
+    // Only the queue's oldest go, so what was written keeps its order and its contents.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LT(rows[i - 1].arrival_ms, rows[i].arrival_ms) << i;
+        }
+        const auto n = static_cast<std::size_t>((rows[i].arrival_ms - kStart) / 1000);
+        ASSERT_LT(n, frames.size());
+        ASSERT_TRUE(rows[i].snapshot);
+        EXPECT_TRUE(*rows[i].snapshot == frames[n].snapshot) << i;
+    }
+}
+
+// A failure stops the log once: told through on_failure, kept by failure(), and nothing is
+// written after it even when more frames come.
+TEST(FrameLogWriter, StopsOnceOnAFailureAndWritesNothingAfter) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gone.sqlite");
+    std::string why;
+    const std::unique_ptr<FrameLogWriter> log = FrameLogWriter::open(path, 0, why);
+    ASSERT_TRUE(log) << why;
+    std::atomic<int> told{0};
+    log->on_failure = [&told] { ++told; };
+    log->add(frame_number(0));
+    log->wait_written();
+    EXPECT_EQ(log->failure(), "");
+    ASSERT_TRUE(QFile::remove(path));
+    for (int i = 1; i < 5; ++i)
+        log->add(frame_number(i));
+    log->wait_written();
+    EXPECT_EQ(log->failure(), "the file is not there any more");
+    log->add(frame_number(5));
+    log->wait_written();
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    EXPECT_FALSE(FrameLogWriter::open(dir.path(), 0, why));
+    EXPECT_EQ(why, "it is a folder");
+}
+
+// Killed while frames come at a steady pace, the child leaves a whole log holding every frame it
+// handed over up to a second before the kill: the thread keeps the file no further behind.
+TEST(FrameLogCrash, AKillLeavesEveryFrameHandedToTheWriterUpToTheLastSecond) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("killed.sqlite");
+    constexpr int kPerSecond = 20;
+    int reports[2];
+    ASSERT_EQ(::pipe(reports), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(reports[0]);
+        std::string why;
+        const std::unique_ptr<FrameLogWriter> log = FrameLogWriter::open(path, 0, why);
+        for (int i = 0; log; ++i) {
+            log->add(frame_number(i));
+            const int32_t handed = i;
+            if (::write(reports[1], &handed, sizeof handed) != sizeof handed)
+                ::_exit(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kPerSecond));
+        }
+        ::_exit(1);
+    }
+    ::close(reports[1]);
+    int32_t last = -1, handed = 0;
+    while (last < 2 * kPerSecond && ::read(reports[0], &handed, sizeof handed) == sizeof handed)
+        last = handed;
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    while (::read(reports[0], &handed, sizeof handed) == sizeof handed)
+        last = handed;
+    ::close(reports[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+
+    const Finished check = run_tool(dir.path(), QStandardPaths::findExecutable("sqlite3"),
+                                    {path, "PRAGMA integrity_check;"});
+    EXPECT_EQ(check.out, "ok\n") << check.err;
+    const std::vector<LogRow> rows = read_all(path, true);
+    EXPECT_GE(static_cast<int>(rows.size()), last + 1 - kPerSecond);
+    // At most the frame handed over after the last report.
+    EXPECT_LE(static_cast<int>(rows.size()), last + 2);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_TRUE(rows[i].snapshot);
+        EXPECT_TRUE(*rows[i].snapshot == frame_number(static_cast<int>(i)).snapshot) << i;
+    }
 }
 
 // --- read by --render ---------------------------------------------------------------------------

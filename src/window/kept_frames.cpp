@@ -60,7 +60,10 @@ KeptFrames::KeptFrames(Orvane& window, FrameTools& tools)
     exec_stop_when = [](StopWhenDialog& dialog) { dialog.exec(); };
 }
 
-KeptFrames::~KeptFrames() = default;
+// The log's thread is ended first: it may be about to tell this object of a failure.
+KeptFrames::~KeptFrames() {
+    log_.reset();
+}
 
 void KeptFrames::add_actions(QMenu& menu) {
     history_action = menu.addAction(QStringLiteral("&History"));
@@ -158,10 +161,22 @@ void KeptFrames::stop_recording() {
 
 std::string KeptFrames::start_logging(const QString& file) {
     std::string why;
-    std::unique_ptr<FrameLog> log =
-        FrameLog::open(QFileInfo(file).absoluteFilePath(), log_max_bytes_, why);
+    std::unique_ptr<FrameLogWriter> log =
+        FrameLogWriter::open(QFileInfo(file).absoluteFilePath(), log_max_bytes_, why);
     if (!log)
         return why;
+    // Looked at on this thread, where the menu and the notice are; a log stopped by then is
+    // let alone.
+    FrameLogWriter* const writer = log.get();
+    log->on_failure = [this, writer] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, writer] {
+                if (log_.get() == writer)
+                    check_log();
+            },
+            Qt::QueuedConnection);
+    };
     log_ = std::move(log);
     if (log_action) {
         log_action->setChecked(true);
@@ -180,6 +195,20 @@ std::string KeptFrames::start_publishing(const MqttTarget& target, bool samples,
     publisher_ = std::move(publisher);
     publish_samples_ = samples;
     return {};
+}
+
+void KeptFrames::finish_log_writes() {
+    if (!log_)
+        return;
+    log_->wait_written();
+    check_log();
+}
+
+void KeptFrames::check_log() {
+    if (!log_)
+        return;
+    if (const std::string why = log_->failure(); !why.empty())
+        logging_failed(why);
 }
 
 void KeptFrames::stop_logging() {
@@ -265,15 +294,15 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
         if (!w.why.empty())
             failed = std::move(w);
     }
-    std::string log_failed;
     if (logged) {
-        const LoggedFrame logged_frame{entry.arrival_ms, entry.snapshot, frame.raw.whole,
-                                       entry.ch1(), entry.ch2()};
-        if (log_)
-            log_failed = log_->add(logged_frame);
-        // Handed over at once: the client's own thread talks to the broker.
+        LoggedFrame logged_frame{entry.arrival_ms, entry.snapshot, frame.raw.whole, entry.ch1(),
+                                 entry.ch2()};
+        // Both handed over at once: the client's own thread talks to the broker, the log's
+        // waits for the disk.
         if (publisher_)
             publisher_->publish(frame_message(logged_frame, publish_samples_));
+        if (log_)
+            log_->add(std::move(logged_frame));
     }
     // The stop is told with the time the History shows for the frame that met it.
     const int64_t arrived = entry.arrival_ms;
@@ -281,8 +310,9 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     model_->add(std::move(entry));
     if (failed)
         recording_failed(*failed);
-    if (!log_failed.empty())
-        logging_failed(log_failed);
+    // A failure the log's thread met since the last frame, told now if its own word has not
+    // come yet.
+    check_log();
     if (may_stop) {
         fired_by_ = met ? met->text : std::string();
         fired_ms_ = arrived;

@@ -5,6 +5,7 @@
 
 #include "core/analysis/stop_condition.h"
 #include "core/files/frame_log.h"
+#include "core/files/frame_log_writer.h"
 #include "core/files/frame_recording.h"
 #include "drawing/screen_notes.h"
 #include "platform/mqtt_publisher.h"
@@ -69,6 +70,10 @@ class KeptFrames : public QObject {
     void stop_logging();
     bool logging() const { return log_ != nullptr; }
     void set_log_bound(int64_t max_bytes) { log_max_bytes_ = max_bytes; }
+    // The log is written on a thread of its own; this waits until the frames handed to it are
+    // in the file, and tells a failure it met, as the next frame would (tests, the end of a
+    // run without a window).
+    void finish_log_writes();
 
     // Each new frame from the port as one message to the broker (with its samples when asked);
     // empty when the client began, else why not. The broker need not be up yet.
@@ -113,7 +118,9 @@ class KeptFrames : public QObject {
     HistoryWindow* history_window_ = nullptr;
     std::optional<FrameRecorder> recorder_;
     QPointer<QMessageBox> failure_notice_; // while it is up
-    std::unique_ptr<FrameLog> log_;
+    // Told by the log's thread; looks at the log on this one.
+    void check_log();
+    std::unique_ptr<FrameLogWriter> log_;
     QPointer<QMessageBox> log_failure_notice_;
     int64_t log_max_bytes_ = 0;
     std::unique_ptr<MqttPublisher> publisher_;
