@@ -17,7 +17,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -81,11 +80,10 @@ void KeptFrames::add_actions(QMenu& menu) {
     connect(log_action, &QAction::triggered, this, [this] { log_triggered(); });
     connect(stop_when_action, &QAction::triggered, this, [this] { stop_when_triggered(); });
     // Armed as soon as AR is chosen, stopped as soon as the run ends, not a frame later.
-    if (auto* ar = window_.findChild<QRadioButton*>(QStringLiteral("Auto_run")))
-        connect(ar, &QRadioButton::toggled, this, [this] {
-            if (!conditions_.empty())
-                show_stop_status();
-        });
+    connect(&window_, &Orvane::run_mode_changed, this, [this] {
+        if (!conditions_.empty())
+            show_stop_status();
+    });
 }
 
 void KeptFrames::add_history_choice(HistoryChoice choice) {
@@ -224,8 +222,7 @@ void KeptFrames::set_stop_conditions(std::vector<StopCondition> conditions) {
 }
 
 bool KeptFrames::running() const {
-    const auto* ar = window_.findChild<QRadioButton*>(QStringLiteral("Auto_run"));
-    return ar && ar->isChecked();
+    return window_.auto_running();
 }
 
 QString KeptFrames::stop_status() const {
@@ -247,9 +244,7 @@ void KeptFrames::show_stop_status() {
             status.isEmpty() ? QStringLiteral("Stop acquisition at a frame that meets a condition")
                              : status);
     // Heard on the run mode's buttons, where a screen reader user looks for why it stopped.
-    for (const char* name : {"Auto_run", "One_shoot"})
-        if (auto* b = window_.findChild<QRadioButton*>(QString::fromLatin1(name)))
-            set_description(b, status);
+    window_.describe_run_mode(status);
     window_.describe_screen();
     window_.show_screen_notes();
 }

@@ -2,6 +2,8 @@
 
 #include "window/orvane_form.h"
 
+#include <QRadioButton>
+
 namespace orvane {
 
 std::string long_title() {
@@ -24,6 +26,10 @@ void Orvane::Single_swp_Click() {
 
 void Orvane::choose_run_mode(bool auto_run) {
     select(auto_run ? Auto_run : One_shoot);
+}
+
+bool Orvane::auto_running() const {
+    return Auto_run->isChecked();
 }
 
 void Orvane::insert_stage(FrameStage& stage) {

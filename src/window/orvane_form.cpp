@@ -384,6 +384,7 @@ void Orvane::connect_handlers() {
         else
             One_shoot_Click();
     });
+    connect(Auto_run, &QRadioButton::toggled, this, [this] { emit run_mode_changed(); });
     connect(Single_swp, &QPushButton::clicked, this, [this] { Single_swp_Click(); });
     connect(Comport, &QPushButton::clicked, this, [this] { Comport_Click(); });
     connect(Save_data, &QPushButton::clicked, this, [this] { Save_data_Click(); });

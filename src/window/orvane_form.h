@@ -83,6 +83,8 @@ class Orvane : public QWidget {
     void Single_swp_Click();
     // AR (continuous) or SS selected, as a click on it does: its handler runs when it changes.
     void choose_run_mode(bool auto_run);
+    // Whether AR is selected: frames keep coming until something stops them.
+    bool auto_running() const;
     // One cycle of the acquisition, which also redraws the readouts between request and read.
     void Timer1_Timer() { acquisition_->cycle(); }
 
@@ -120,6 +122,9 @@ class Orvane : public QWidget {
     // The legend of the overlays, a lost port and the stop conditions' state, over the screen's
     // picture.
     void show_screen_notes();
+    // What a screen reader hears on AR and SS besides their names: why acquisition stopped or
+    // what will stop it.
+    void describe_run_mode(const QString& why);
     // The screen's tooltip, naming what is drawn besides the live frame.
     void describe_screen();
     // The trigger on with these settings, or off: the shown frame is aligned again (or shown as
@@ -223,6 +228,8 @@ class Orvane : public QWidget {
     // Once for every frame shown: each the acquisition's stages hand on, a file's, the
     // history's put back.
     void frame_shown(const orvane::FramePtr& frame);
+    // AR selected, or no longer: SS chosen, acquisition stopped, a file loaded.
+    void run_mode_changed();
 
   private:
     ScreenOverlays overlays_;
@@ -230,6 +237,9 @@ class Orvane : public QWidget {
     std::vector<FrameStage*> stages_;
     std::vector<QMetaObject::Connection> stage_links_;
     void connect_stages();
+    // A waveform snapshot of the controls as they are, without a frame: each frame kept would
+    // otherwise copy the shown frame's text only to replace it.
+    WaveformSnapshot controls_snapshot() const;
     // What persisted frames must share with the newest: the panel and the display mode now.
     AcquisitionKey acquisition_key() const;
 

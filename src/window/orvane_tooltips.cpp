@@ -182,4 +182,9 @@ void Orvane::describe_positions() {
     say(HScroll2, time_cursor_spoken(2, dt2, now.tbase_scale));
 }
 
+void Orvane::describe_run_mode(const QString& why) {
+    for (QRadioButton* b : {Auto_run, One_shoot})
+        set_description(b, why);
+}
+
 } // namespace orvane

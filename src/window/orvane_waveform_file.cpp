@@ -27,6 +27,12 @@ void set_position(QScrollBar* bar, int16_t position) {
 } // namespace
 
 WaveformSnapshot Orvane::waveform_snapshot() const {
+    WaveformSnapshot s = controls_snapshot();
+    s.Rx_data = Rx_data();
+    return s;
+}
+
+WaveformSnapshot Orvane::controls_snapshot() const {
     const Orvane& w = *this;
     WaveformSnapshot s;
     s.panel = w.panel();
@@ -38,12 +44,11 @@ WaveformSnapshot Orvane::waveform_snapshot() const {
     s.HScroll1 = position_of(w.HScroll1);
     s.HScroll2 = position_of(w.HScroll2);
     s.Info_on = w.Info_on != kFalse;
-    s.Rx_data = w.Rx_data();
     return s;
 }
 
 WaveformSnapshot Orvane::waveform_snapshot(const Frame& frame, bool as_received) const {
-    WaveformSnapshot s = waveform_snapshot();
+    WaveformSnapshot s = controls_snapshot();
     // The display mode is the one the frame was drawn in, as the positions are: what the
     // instrument made it with are the volts/div, couplings and time base.
     const std::string shown_mode = s.panel.Disp_cmd;
