@@ -295,23 +295,25 @@ TEST_F(ToolWindows, HistoryNarrowsToASmallScreenWithEveryButtonOnIt) {
             << b->text().toStdString();
 }
 
-// A screen too small for the main window (a large display scale): its top left is put on the
-// screen and the user is told, once, not at every start.
-TEST_F(ToolWindows, AMainWindowTooBigForItsScreenIsToldOnceAndKeptOnIt) {
+// A screen too small for the main window (a large display scale): its controls scroll in a
+// window that fits the screen, and the user is told once.
+TEST_F(ToolWindows, AMainWindowTooBigForItsScreenScrollsOnItAndIsToldOnce) {
     std::vector<std::string> told;
     tools->show_notice = [&](const QString& title, const QString& text) {
         told.push_back((title + ": " + text).toStdString());
     };
-    tools->tell_if_too_big();
+    tools->fit_to_screen();
     EXPECT_TRUE(told.empty()) << "the offscreen screen holds it";
+    EXPECT_EQ(tools->main_scroll(), nullptr);
     const QRect small(0, 0, 500, 400);
     window->move(100, 100);
-    tools->tell_if_too_big(small);
+    tools->fit_to_screen(small);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("off the screen"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("reached with scroll bars"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("QT_SCALE_FACTOR="), std::string::npos) << told[0];
-    EXPECT_EQ(window->frameGeometry().topLeft(), small.topLeft());
-    tools->tell_if_too_big(small);
+    ASSERT_NE(tools->main_scroll(), nullptr);
+    EXPECT_EQ(window->frameGeometry(), small);
+    tools->fit_to_screen(small);
     EXPECT_EQ(told.size(), 1u);
 }
 

@@ -159,6 +159,30 @@ TEST(ToolWindowPlace, AWindowLeftOffTheScreenComesBackOntoIt) {
     EXPECT_EQ(clamp_to(QRect(740, 900, 540, 420), QRect(0, 0, 1280, 1024)), QPoint(740, 604));
 }
 
+// The main window's inside where its frame does not fit: a scroll bar along each side the
+// controls overrun, and one bar can make the other side overrun.
+TEST(MainWindowFit, TheInsideTakesWhatTheScreenHasWithRoomForEachScrollBarItNeeds) {
+    const QSize content(674, 481);
+    const QSize margins(4, 28);
+    const int bar = 15;
+    const struct {
+        const char* name;
+        QSize available;
+        QSize want;
+    } rows[] = {
+        {"scale 1: its own size", {1280, 984}, content},
+        {"scale 1.5: its own size", {853, 656}, content},
+        {"exactly its size with the frame", {678, 509}, content},
+        {"scale 2: both ways, each with its bar", {640, 492}, {636, 464}},
+        {"too wide only: a bar below it", {640, 600}, {636, 496}},
+        {"too high only: a bar at its right", {720, 492}, {689, 464}},
+        {"too wide, and the bar below makes it too high", {640, 515}, {636, 487}},
+        {"too high, and the bar at the right makes it too wide", {685, 492}, {681, 464}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(scrolled_size(content, margins, row.available, bar), row.want) << row.name;
+}
+
 // A 1280 x 1024 screen with a 40 px panel: 1280 x 984 free, in logical pixels at each scale.
 TEST(MainWindowFit, SaysWhatIsCutOffAndTheScaleAtWhichItFits) {
     const QSize frame(678, 509);
@@ -175,8 +199,9 @@ TEST(MainWindowFit, SaysWhatIsCutOffAndTheScaleAtWhichItFits) {
          2,
          2,
          "At the display scale 2 the main window needs 1356 x 1018 pixels and the screen has "
-         "1280 x 984 free: its right and bottom edges are off the screen. It fits whole at a "
-         "scale of 1.75: start Orvane with QT_SCALE_FACTOR=1.75, or choose a smaller scale in "
+         "1280 x 984 free: its right and bottom edges are reached with scroll bars. It fits "
+         "whole at a scale of 1.75: start Orvane with QT_SCALE_FACTOR=1.75, or choose a smaller "
+         "scale in "
          "the desktop's display settings."},
         // The monitor's own ratio, not QT_SCALE_FACTOR: the factor to start with is below 1.
         {"a monitor at 2",
@@ -184,17 +209,18 @@ TEST(MainWindowFit, SaysWhatIsCutOffAndTheScaleAtWhichItFits) {
          2,
          1,
          "At the display scale 2 the main window needs 1356 x 1018 pixels and the screen has "
-         "1280 x 984 free: its right and bottom edges are off the screen. It fits whole at a "
-         "scale of 1.75: start Orvane with QT_SCALE_FACTOR=0.875, or choose a smaller scale in "
+         "1280 x 984 free: its right and bottom edges are reached with scroll bars. It fits "
+         "whole at a scale of 1.75: start Orvane with QT_SCALE_FACTOR=0.875, or choose a smaller "
+         "scale in "
          "the desktop's display settings."},
         {"only too wide",
          {640, 600},
          2,
          2,
          "At the display scale 2 the main window needs 1356 x 1018 pixels and the screen has "
-         "1280 x 1200 free: its right edge is off the screen. It fits whole at a scale of 1.75: "
-         "start Orvane with QT_SCALE_FACTOR=1.75, or choose a smaller scale in the desktop's "
-         "display settings."},
+         "1280 x 1200 free: its right edge is reached with a scroll bar. It fits whole at a "
+         "scale of 1.75: start Orvane with QT_SCALE_FACTOR=1.75, or choose a smaller scale in "
+         "the desktop's display settings."},
     };
     for (const auto& row : rows)
         EXPECT_EQ(too_big_for_screen(frame, row.available, row.scale, row.factor), row.want)

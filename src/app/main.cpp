@@ -320,10 +320,10 @@ int main(int argc, char** argv) {
         window.frame_tools->restore_trigger();
     window.show();
     // Once the window manager has placed the main window (its first paint): the windows beside
-    // it are placed from where it is, and a window too big for its screen is told of. Placed
-    // before, they went beside where the program asked for it, not where it was put.
+    // it are placed from where it is, and a window too big for its screen scrolls and is told of.
+    // Placed before, they went beside where the program asked for it, not where it was put.
     RunOnFirstPaint beside_it([&window] {
-        window.frame_tools->tell_if_too_big();
+        window.frame_tools->fit_to_screen();
         window.frame_tools->restore_open_windows();
         // With ORVANE_OPEN_FRAME_WINDOWS=1 the measurement, spectrum and XY windows open with
         // the main window, as their menu items open them, so that a script can measure what

@@ -12,6 +12,7 @@
 #include "window/kept_frames.h"
 #include "window/limits_dialog.h"
 #include "window/orvane_form.h"
+#include "window/panel_scroll.h"
 #include "window/tool_window_keys.h"
 #include "window/trend_window.h"
 #include "window/trigger_dialog.h"
@@ -29,8 +30,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -254,9 +258,9 @@ void FrameTools::place(QWidget* w) {
     keep_on_screen(w);
 }
 
-void FrameTools::tell_if_too_big(std::optional<QRect> area) {
+void FrameTools::fit_to_screen(std::optional<QRect> area) {
     const QRect a = area ? *area : available();
-    if (!a.isValid())
+    if (!a.isValid() || main_scroll_)
         return;
     const QScreen* screen = window_.QWidget::screen();
     const double scale = screen ? screen->devicePixelRatio() : 1;
@@ -266,7 +270,12 @@ void FrameTools::tell_if_too_big(std::optional<QRect> area) {
     const std::string text = too_big_for_screen(frame.size(), a.size(), scale, set ? factor : 1);
     if (text.empty())
         return;
-    window_.move(clamp_to(frame, a));
+    const QSize margins = frame.size() - window_.size();
+    const int bar = window_.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize inside = scrolled_size(window_.size(), margins, a.size(), bar);
+    main_scroll_ = scroll_controls(window_, bar);
+    window_.resize(inside);
+    window_.move(clamp_to(QRect(frame.topLeft(), inside + margins), a));
     // Told once: the same size on the same screen is the same news at every start.
     const QString told = QStringLiteral("%1x%2 on %3x%4 at %5")
                              .arg(frame.width())

@@ -23,6 +23,7 @@
 class QAction;
 class QImage;
 class QMenu;
+class QScrollArea;
 class QSettings;
 class QWidget;
 
@@ -81,10 +82,12 @@ class FrameTools : public QObject {
     // to that rather than cover the main window, and never stays wider than the screen.
     void place_tool(QWidget* w, int narrowest = 0);
     // Once the main window is up: where it is too big for its screen (a large display scale),
-    // its top left is put on the screen and the user is told, once for each size and screen,
-    // what is cut off and the scale at which it fits. `available` stands in for the screen's
-    // free area.
-    void tell_if_too_big(std::optional<QRect> available = std::nullopt);
+    // its controls are shown in a scroll area, the window made to fit the screen, and the user
+    // is told, once for each size and screen, what is cut off and the scale at which it fits.
+    // Where it fits, nothing changes. `available` stands in for the screen's free area.
+    void fit_to_screen(std::optional<QRect> available = std::nullopt);
+    // Null while the main window shows its controls as they were built.
+    QScrollArea* main_scroll() const { return main_scroll_; }
     // Tells without waiting for a click: a box that waited would hold the acquisition behind
     // it. Tests replace it.
     std::function<void(const QString& title, const QString& text)> show_notice;
@@ -192,6 +195,7 @@ class FrameTools : public QObject {
     XyWindow* xy_window_ = nullptr;
     TrendWindow* trend_window_ = nullptr;
     HelpWindow* help_window_ = nullptr;
+    QScrollArea* main_scroll_ = nullptr;
     std::unique_ptr<QSettings> places_;
 };
 

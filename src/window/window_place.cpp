@@ -85,6 +85,19 @@ int width_beside(const QRect& main_frame, int width, const QRect& available, int
     return room;
 }
 
+QSize scrolled_size(QSize content, QSize margins, QSize available, int bar) {
+    const QSize room = available - margins;
+    bool across = false;
+    bool down = false;
+    // Twice: the second pass sees the bar the first one added.
+    for (int pass = 0; pass < 2; ++pass) {
+        across = content.width() + (down ? bar : 0) > room.width();
+        down = content.height() + (across ? bar : 0) > room.height();
+    }
+    return {std::min(content.width() + (down ? bar : 0), room.width()),
+            std::min(content.height() + (across ? bar : 0), room.height())};
+}
+
 std::string too_big_for_screen(QSize window, QSize available, double scale, double scale_factor) {
     const bool wide = window.width() > available.width();
     const bool high = window.height() > available.height();
@@ -100,10 +113,10 @@ std::string too_big_for_screen(QSize window, QSize available, double scale, doub
     out << "At the display scale " << scale << " the main window needs " << device(window.width())
         << " x " << device(window.height()) << " pixels and the screen has "
         << device(available.width()) << " x " << device(available.height()) << " free: its "
-        << (wide && high ? "right and bottom edges are"
-            : wide       ? "right edge is"
-                         : "bottom edge is")
-        << " off the screen. It fits whole at a scale of " << fitted
+        << (wide && high ? "right and bottom edges are reached with scroll bars"
+            : wide       ? "right edge is reached with a scroll bar"
+                         : "bottom edge is reached with a scroll bar")
+        << ". It fits whole at a scale of " << fitted
         << ": start Orvane with QT_SCALE_FACTOR=" << fitted / scale * scale_factor
         << ", or choose a smaller scale in the desktop's display settings.";
     return out.str();

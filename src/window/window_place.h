@@ -29,11 +29,17 @@ int width_beside(const QRect& main_frame, int width, const QRect& available, int
 // top-left corner first.
 QPoint clamp_to(const QRect& frame, const QRect& available);
 
+// The inside (frame not included) for a window whose contents are `content` and whose frame adds
+// `margins`, on a free area `available`: `content` where it fits; else as much as fits, with
+// room for a scroll bar `bar` pixels thick along each side the contents overrun, since a bar
+// taken across may make the other direction overrun too.
+QSize scrolled_size(QSize content, QSize margins, QSize available, int bar);
+
 // What to tell the user when the main window's frame (`window`, in logical pixels) does not fit
 // the free area of its screen (`available`, logical) at the display scale `scale`, which is
 // `scale_factor` (QT_SCALE_FACTOR, 1 when unset) times the monitor's own: which edges are cut
-// off, and the largest scale in quarters at which it fits whole, as the QT_SCALE_FACTOR to start
-// with. Empty when it fits.
+// off (and so reached with scroll bars), and the largest scale in quarters at which it fits whole,
+// as the QT_SCALE_FACTOR to start with. Empty when it fits.
 std::string too_big_for_screen(QSize window, QSize available, double scale, double scale_factor);
 
 } // namespace orvane
