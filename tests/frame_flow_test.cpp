@@ -89,7 +89,7 @@ TEST_F(FrameFlow, EachCycleIsDecodedOnceAndAnnouncedOnceWithEveryFollowerOn) {
     ASSERT_EQ(mean.averaged, 4);
     ASSERT_NE(mean.received, nullptr);
     EXPECT_EQ(mean.received->Rx_data, sine_frame(16000));
-    EXPECT_EQ(kept->history().history().newest(0).snapshot.Rx_data, sine_frame(16000));
+    EXPECT_EQ(kept->history().history().newest(0).snapshot().Rx_data, sine_frame(16000));
     EXPECT_EQ(QDir(path("rec")).entryList(QDir::Files).size(), 6);
     EXPECT_EQ(tools->measurements_window()->frame_note(), "Average of 4 frames");
     EXPECT_TRUE(window->view()->toolTip().contains("The frame shown is the average of 4 frames"))
@@ -181,7 +181,7 @@ TEST_F(FrameFlow, ExportsWriteWhatWasOnViewWhenChosenWhateverArrivesDuringTheDia
              h.choose_save = arrive_during_dialog(path("out"));
              h.save_waveform->click();
          },
-         [&] { return waveform_file_text(h.selected()->snapshot); }},
+         [&] { return waveform_file_text(h.selected()->snapshot()); }},
     };
     for (const Export& e : exports) {
         QFile::remove(path("out"));

@@ -264,7 +264,9 @@ TEST(HistoryFilterAlone, FramesOutsideALimitAreAChoiceAndTheirLimitsAreFound) {
     for (int i = 0; i < 5; ++i) {
         HistoryEntry e;
         e.arrival_ms = 1798141140123 + 1000 * i;
-        e.snapshot.Rx_data = sine_frame(2000 + 1000 * i);
+        WaveformSnapshot s;
+        s.Rx_data = sine_frame(2000 + 1000 * i);
+        e.set_snapshot(std::move(s));
         if (i % 2 == 1)
             e.outside_limits = "CH1.vpp 1..2";
         model.add(std::move(e));

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
@@ -178,7 +180,9 @@ TEST(StopCondition, IsMetOnlyByItsChannelAndOnlyByAValueThatIsThere) {
 HistoryEntry entry_with(std::size_t text_bytes, int64_t ms = 0) {
     HistoryEntry e;
     e.arrival_ms = ms;
-    e.snapshot.Rx_data.assign(text_bytes, 'A');
+    WaveformSnapshot s;
+    s.Rx_data.assign(text_bytes, 'A');
+    e.set_snapshot(std::move(s));
     return e;
 }
 
@@ -212,6 +216,147 @@ TEST(FrameHistory, LetsOldFramesGoToStayWithinItsBytes) {
     EXPECT_EQ(history.newest(0).arrival_ms, 3);
     EXPECT_EQ(history.add(entry_with(10, 4)), 1u);
     EXPECT_EQ(history.text_bytes(), 10u);
+}
+
+// A whole frame of hex digits, sample k of CH1 at `a` + 97 k and of CH2 at `b` - 13 k.
+std::string hex_frame(uint16_t a, uint16_t b, bool lower = false) {
+    std::string text;
+    for (int k = 0; k < kFramePairs; ++k) {
+        char group[9];
+        std::snprintf(group, sizeof group, lower ? "%04x%04x" : "%04X%04X",
+                      static_cast<uint16_t>(a + 97 * k), static_cast<uint16_t>(b - 13 * k));
+        text += group;
+    }
+    return text;
+}
+
+// Every kind of reply comes back as it came, whether it is kept as its counts or as its text,
+// and reads as the same counts either way.
+TEST(PackedReply, GivesBackEveryReplyByteForByte) {
+    std::string mixed = hex_frame(0x1A2B, 0xC3D4);
+    mixed[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(mixed[4])));
+    std::string line_ends = hex_frame(0x8000, 0x8000);
+    line_ends.replace(1030, 2, "\r\n");
+    std::string binary(4096, '\0');
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>(i * 131 + 7);
+    std::string digits(4096, '0');
+    for (size_t i = 0; i < digits.size(); ++i)
+        digits[i] = static_cast<char>('0' + i % 10);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"whole, upper case", hex_frame(0x1A2B, 0xC3D4), true},
+        {"whole, lower case", hex_frame(0x1A2B, 0xC3D4, true), true},
+        {"whole, digits only", digits, true},
+        {"whole, every count at its ends", hex_frame(0xFFFF, 0x0000), true},
+        {"mixed case", mixed, false},
+        {"cut short", hex_frame(0x1A2B, 0xC3D4).substr(0, 1001), false},
+        {"one character short", hex_frame(0x1A2B, 0xC3D4).substr(0, 4095), false},
+        {"a frame and the start of the next", hex_frame(1, 2) + hex_frame(3, 4).substr(0, 9),
+         false},
+        {"line ends inside", line_ends, false},
+        {"garbage", binary, false},
+    };
+    for (const Case& c : cases) {
+        const FrameCounts counts = decode_counts(c.text);
+        for (const PackedReply& r : {PackedReply(c.text), PackedReply(c.text, counts)}) {
+            EXPECT_EQ(r.text(), c.text) << c.name;
+            EXPECT_EQ(r.size(), c.text.size()) << c.name;
+            EXPECT_EQ(r.counts(), counts) << c.name;
+            EXPECT_EQ(r.packed(), c.packed) << c.name;
+            if (c.packed) {
+                EXPECT_LT(r.heap_bytes(), c.text.size() * 6 / 10) << c.name;
+            }
+        }
+    }
+}
+
+// What a kept entry gives back is the waveform file saved at its arrival, byte for byte, though
+// entries with the same settings share one copy of them.
+TEST(FrameHistory, GivesBackEachFileAsSavedAndSharesSettingsOnlyWhileTheyAreTheSame) {
+    const auto snapshot = [](const std::string& text, const char* tbase, int16_t position) {
+        WaveformSnapshot s;
+        s.panel.Tbase_cmd = "5";
+        s.panel.Tbase_str = tbase;
+        s.panel.Ch1_vdiv_str = "1 V";
+        s.panel.Ch1_scale = 0.02f;
+        s.panel.Tbase_scale = 0.0002f;
+        s.Vposch1 = position;
+        s.options[3] = true;
+        s.Info_on = true;
+        s.Rx_data = text;
+        return s;
+    };
+    const std::vector<WaveformSnapshot> saved{
+        snapshot(hex_frame(1, 2), "10mS", 200), snapshot(hex_frame(3, 4, true), "10mS", 200),
+        snapshot(hex_frame(5, 6).substr(0, 77), "10mS", 200),
+        snapshot(hex_frame(7, 8), "20mS", 200), snapshot(hex_frame(9, 10), "20mS", 201)};
+    FrameHistory history(4);
+    for (const WaveformSnapshot& s : saved) {
+        HistoryEntry e;
+        e.set_snapshot(s);
+        history.add(std::move(e));
+    }
+    // The first went with the count; its settings stay with the second, which shared them.
+    ASSERT_EQ(history.size(), 4u);
+    for (std::size_t age = 0; age < 4; ++age) {
+        const WaveformSnapshot& s = saved[saved.size() - 1 - age];
+        EXPECT_EQ(waveform_file_text(history.newest(age).snapshot()), waveform_file_text(s))
+            << "age " << age;
+        const FrameSamples f = history.newest(age).samples();
+        EXPECT_EQ(f.ch1.raw, decode_counts(s.Rx_data).ch1) << "age " << age;
+        EXPECT_EQ(f.Ch1_scale, 0.02f);
+    }
+    EXPECT_EQ(&history.newest(3).settings(), &history.newest(2).settings());
+    EXPECT_NE(&history.newest(2).settings(), &history.newest(1).settings());
+    EXPECT_NE(&history.newest(1).settings(), &history.newest(0).settings());
+}
+
+// The byte bound holds whatever comes, floods and changing settings among whole frames, and
+// what the history says it holds is what its entries hold, through every drop.
+TEST(FrameHistory, StaysWithinItsBytesAndCountsThemRight) {
+    FrameHistory history(1000, 20000);
+    std::size_t largest_alone = 0;
+    for (int i = 0; i < 200; ++i) {
+        WaveformSnapshot s;
+        s.panel.Tbase_str = i % 7 < 3 ? "10mS" : "20mS";
+        s.Rx_data = i % 13 == 0  ? std::string(static_cast<size_t>(9000 + 100 * i), 'Z')
+                    : i % 5 == 0 ? hex_frame(1, 2).substr(0, 50)
+                                 : hex_frame(static_cast<uint16_t>(i), 7, i % 2 == 0);
+        HistoryEntry e;
+        e.arrival_ms = i;
+        e.set_snapshot(std::move(s));
+        history.add(std::move(e));
+        std::size_t sum = 0;
+        for (std::size_t age = 0; age < history.size(); ++age)
+            sum += history.newest(age).bytes();
+        ASSERT_EQ(history.bytes(), sum) << "after frame " << i;
+        if (history.size() == 1)
+            largest_alone = std::max(largest_alone, history.bytes());
+        else
+            ASSERT_LE(history.bytes(), history.byte_bound()) << "after frame " << i;
+        EXPECT_EQ(history.newest(0).arrival_ms, i);
+    }
+    EXPECT_GT(largest_alone, history.byte_bound());
+    // A whole frame from the port holds not much more than its samples (2 kB).
+    HistoryEntry whole;
+    WaveformSnapshot s;
+    s.Rx_data = hex_frame(1, 2);
+    whole.set_snapshot(s);
+    EXPECT_LT(whole.bytes(), 2 * 4096u * 4 / 5);
+    FrameHistory thousand(1000);
+    for (int i = 0; i < 1000; ++i) {
+        HistoryEntry e;
+        e.set_snapshot(s);
+        thousand.add(std::move(e));
+    }
+    EXPECT_EQ(thousand.size(), 1000u);
+    EXPECT_LT(thousand.bytes(), 1000u * 2600);
 }
 
 TEST(RecordingFileName, IsTheArrivalInUtcToTheMillisecond) {

@@ -85,7 +85,7 @@ TEST_F(PtyFrameSettings, AFrameIsMeasuredKeptRecordedAndStopTestedWithTheSetting
             ASSERT_TRUE(recorded.snapshot) << recorded.why;
             const PanelSettings& p = recorded.snapshot->panel;
             EXPECT_EQ(c.group == PanelGroup::Tbase ? p.Tbase_str : p.Ch1_vdiv_str, made_with) << at;
-            EXPECT_EQ(file_bytes(rec + "/" + files.back()), waveform_file_text(e.snapshot)) << at;
+            EXPECT_EQ(file_bytes(rec + "/" + files.back()), waveform_file_text(e.snapshot())) << at;
         }
     }
     EXPECT_TRUE(messages.empty()) << messages.front();

@@ -115,8 +115,8 @@ TEST_F(PtyKeptFrames, AFrameWithLineEndsInsideReadsBackAsItCame) {
     ASSERT_EQ(history.size(), static_cast<std::size_t>(names.size()));
     int with_line_ends = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const std::string& came =
-            history.newest(static_cast<std::size_t>(names.size() - 1 - i)).snapshot.Rx_data;
+        const std::string came =
+            history.newest(static_cast<std::size_t>(names.size() - 1 - i)).snapshot().Rx_data;
         with_line_ends += came.find("\r\n") != std::string::npos;
         const QString file = rec + "/" + names[i];
         EXPECT_EQ(crlf_lines(file_bytes(file)).size(), 54u) << names[i].toStdString();

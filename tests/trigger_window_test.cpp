@@ -195,7 +195,7 @@ TEST_F(TriggerWindow, TheHistoryTellsWhetherAndWhereEachFrameTriggered) {
     EXPECT_EQ(column(triggered_row),
               trigger_outcome_text(*t->trigger)); // "triggered at" the edge's place as it came
     // The frame kept is the one that came, not the moved one.
-    EXPECT_EQ(find_trigger(decode_counts(t->snapshot.Rx_data), TriggerSettings{}, 0.02f),
+    EXPECT_EQ(find_trigger(decode_counts(t->snapshot().Rx_data), TriggerSettings{}, 0.02f),
               t->trigger->point);
     EXPECT_EQ(column(model.rowCount({}) - 1), "");
     const std::vector<HistoryChoice> choices = standard_history_choices();

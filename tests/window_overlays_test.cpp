@@ -76,10 +76,10 @@ TEST_F(WindowOverlays, AveragingShowsTheMeanOfTheLastFramesAndStartsAgainOnAChan
     const HistoryModel& history = window->frame_tools->kept_frames->history();
     bool kept_raw = false;
     for (int row = 0; const HistoryEntry* e = history.entry(row); ++row)
-        kept_raw = kept_raw || e->snapshot.Rx_data == sim_frame(6);
+        kept_raw = kept_raw || e->snapshot().Rx_data == sim_frame(6);
     EXPECT_TRUE(kept_raw);
     for (int row = 0; const HistoryEntry* e = history.entry(row); ++row)
-        EXPECT_NE(e->snapshot.Rx_data, window->Rx_data()) << "row " << row;
+        EXPECT_NE(e->snapshot().Rx_data, window->Rx_data()) << "row " << row;
     // A garbled reply is shown as it came and stays out of the mean.
     tick("12AB\r\n");
     EXPECT_EQ(window->Rx_data(), "12AB\r\n");

@@ -103,7 +103,7 @@ void HistoryModel::add(HistoryEntry entry) {
     if (history_.capacity() == 0)
         return;
     // The oldest entries are the last rows.
-    if (const std::size_t drops = history_.drops_for(entry.snapshot.Rx_data.size()); drops > 0) {
+    if (const std::size_t drops = history_.drops_for(entry); drops > 0) {
         const int last = static_cast<int>(history_.size()) - 1;
         beginRemoveRows({}, last - static_cast<int>(drops) + 1, last);
         history_.drop_oldest(drops);
@@ -524,7 +524,7 @@ void HistoryWindow::selection_changed() {
     shown_ = e->number;
     // As it was shown: aligned again with the trigger it was shown with.
     screen_->pixels() =
-        waveform_picture(e->snapshot, kStartupSelection,
+        waveform_picture(e->snapshot(), kStartupSelection,
                          e->trigger ? std::optional(e->trigger->settings) : std::nullopt);
     screen_->update();
 }
@@ -555,7 +555,7 @@ void HistoryWindow::save_waveform_triggered() {
     const HistoryEntry* e = selected();
     if (!e)
         return;
-    const std::string bytes = waveform_file_text(e->snapshot);
+    const std::string bytes = waveform_file_text(e->snapshot());
     const QString title = QStringLiteral("Save as waveform file");
     const std::optional<QString> path =
         ask({title, QStringLiteral("Waveform file (*.txt)"), QStringLiteral("txt"), {}});
@@ -567,9 +567,8 @@ void HistoryWindow::export_samples_triggered() {
     const HistoryEntry* e = selected();
     if (!e)
         return;
-    const PanelSettings p = e->snapshot.panel;
-    const FrameSamples f =
-        frame_samples(e->snapshot.Rx_data, p.Ch1_scale, p.Ch2_scale, p.Tbase_scale);
+    const PanelSettings& p = e->panel();
+    const FrameSamples f = e->samples();
     const std::string source =
         "the frame kept in the history that arrived at " + measurement_time_text(e->arrival_ms);
     const std::optional<MathOp> math = math_shown ? math_shown() : std::nullopt;

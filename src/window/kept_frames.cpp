@@ -265,7 +265,7 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     HistoryEntry entry;
     entry.arrival_ms = clock();
     // With the settings the instrument made it with, which a click since may have changed.
-    entry.snapshot = window_.waveform_snapshot(frame, true);
+    WaveformSnapshot snapshot = window_.waveform_snapshot(frame, true);
     entry.trigger = shown.trigger;
     // A reply cut short or still on the line is drawn, but its measurements describe no signal:
     // stopping on it would stop on a loose cable.
@@ -285,12 +285,12 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
 
     std::optional<FrameRecorder::Written> failed;
     if (from_port && recorder_) {
-        FrameRecorder::Written w = recorder_->record(entry.snapshot, entry.arrival_ms);
+        FrameRecorder::Written w = recorder_->record(snapshot, entry.arrival_ms);
         if (!w.why.empty())
             failed = std::move(w);
     }
     if (logged) {
-        LoggedFrame logged_frame{entry.arrival_ms, entry.snapshot, frame.raw.whole, entry.ch1(),
+        LoggedFrame logged_frame{entry.arrival_ms, snapshot, frame.raw.whole, entry.ch1(),
                                  entry.ch2()};
         // Both handed over at once: the client's own thread talks to the broker, the log's
         // waits for the disk.
@@ -302,7 +302,12 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     // The stop is told with the time the History shows for the frame that met it.
     const int64_t arrived = entry.arrival_ms;
     // Kept before anything is told, so that whatever runs meanwhile comes after it.
-    model_->add(std::move(entry));
+    if (keeping) {
+        // The counts of the reply are decoded already, unless the text is a file's.
+        const bool decoded = frame.Rx_data == snapshot.Rx_data;
+        entry.set_snapshot(std::move(snapshot), decoded ? &frame.raw : nullptr);
+        model_->add(std::move(entry));
+    }
     if (failed)
         recording_failed(*failed);
     // A failure the log's thread met since the last frame, told now if its own word has not
@@ -392,7 +397,7 @@ void KeptFrames::stop_when_triggered() {
 
 void KeptFrames::show_entry_in_main_window(const HistoryEntry& e) {
     putting_back_ = true;
-    window_.show_waveform(e.snapshot,
+    window_.show_waveform(e.snapshot(),
                           QStringLiteral("History: ") +
                               QDateTime::fromMSecsSinceEpoch(e.arrival_ms, Qt::LocalTime)
                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),

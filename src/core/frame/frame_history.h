@@ -1,15 +1,17 @@
 #pragma once
 // The frames that reached the screen, newest last, each as a waveform file saved at its arrival
-// would hold it. Bounded twice: by a number of frames, and by the bytes of their texts, since a
+// would hold it. Bounded twice: by a number of frames, and by the bytes the entries hold, since a
 // port that floods can hand over far more than a frame in one read.
 
 #include "core/analysis/measurements.h"
 #include "core/files/waveform_lines.h"
+#include "core/frame/packed_reply.h"
 #include "core/frame/trigger.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,7 +20,6 @@ namespace orvane {
 
 struct HistoryEntry {
     int64_t arrival_ms = 0; // milliseconds since 1970 (UTC)
-    WaveformSnapshot snapshot;
     // The stop condition it met, as written; empty when it met none.
     std::string stopped_by;
     // The limits it was outside, as written and joined by ", "; empty when it kept to them.
@@ -29,6 +30,18 @@ struct HistoryEntry {
     // is drawn as it was shown.
     std::optional<TriggerOutcome> trigger;
 
+    // What a waveform file saved at its arrival holds, byte for byte. Made anew from what is
+    // kept: a thousand frames are kept for each one looked at.
+    WaveformSnapshot snapshot() const;
+    // Keeps `snapshot`; `counts`, when given, are those of its text, decoded already.
+    void set_snapshot(WaveformSnapshot snapshot, const FrameCounts* counts = nullptr);
+    // The snapshot without its text, and the text as kept.
+    const WaveformSnapshot& settings() const;
+    const PanelSettings& panel() const { return settings().panel; }
+    const PackedReply& reply() const { return reply_; }
+    // The frame in volts at its own settings, from the counts kept.
+    FrameSamples samples() const;
+
     // Of the drawn samples of the frame as kept, at its own scales. Worked out the first time
     // they are asked for, not on arrival: most kept frames are never looked at, and the cycle
     // that keeps them should not pay for it.
@@ -36,16 +49,26 @@ struct HistoryEntry {
     const Measurements& ch2() const { return measured().second; }
     // For measurements known already, worked out from the same samples.
     void set_measurements(const Measurements& ch1, const Measurements& ch2) {
-        measured_.emplace(ch1, ch2);
+        measured_ = std::make_shared<const std::pair<Measurements, Measurements>>(ch1, ch2);
     }
 
+    // The bytes it holds, its measurements counted whether worked out yet or not; settings it
+    // shares with the entry before it count with that one.
+    std::size_t bytes() const;
+
   private:
+    friend class FrameHistory;
     const std::pair<Measurements, Measurements>& measured() const;
-    mutable std::optional<std::pair<Measurements, Measurements>> measured_;
+    // Frames in a row mostly have the same settings: an entry shares them with the one before.
+    std::shared_ptr<const WaveformSnapshot> settings_;
+    bool shares_settings_ = false;
+    PackedReply reply_;
+    mutable std::shared_ptr<const std::pair<Measurements, Measurements>> measured_;
 };
 
 inline constexpr std::size_t kDefaultHistoryFrames = 1000;
-// Two whole replies a frame on average: more than the line carries between two ticks.
+// The bytes a frame may hold on average: two whole replies' text, more than the line carries
+// between two ticks. A whole frame kept as counts holds about 2.2 kB of it.
 inline constexpr std::size_t kHistoryBytesPerFrame = 2 * 4096;
 
 class FrameHistory {
@@ -55,12 +78,12 @@ class FrameHistory {
     FrameHistory(std::size_t frames, std::size_t bytes);
 
     // Keeps `entry` (its number is set here) and lets the oldest go until both bounds hold; a
-    // history of 0 frames keeps nothing. The newest entry stays even when its text alone is over
-    // the byte bound. Returns how many old entries went.
+    // history of 0 frames keeps nothing. The newest entry stays even when it alone is over the
+    // byte bound. Returns how many old entries went.
     std::size_t add(HistoryEntry entry);
     // The two halves of add, for a view that has to be told before rows go: how many old
-    // entries a new one of `text_bytes` would push out, and letting the oldest `count` go.
-    std::size_t drops_for(std::size_t text_bytes) const;
+    // entries `entry` would push out, and letting the oldest `count` go.
+    std::size_t drops_for(const HistoryEntry& entry) const;
     void drop_oldest(std::size_t count);
 
     std::size_t size() const { return entries_.size(); }
@@ -71,14 +94,21 @@ class FrameHistory {
         return entries_[entries_.size() - 1 - age];
     }
     HistoryEntry& newest(std::size_t age) { return entries_[entries_.size() - 1 - age]; }
-    // The bytes of the frame texts kept.
+    // The bytes the entries hold (HistoryEntry::bytes), never more than the byte bound but for a
+    // newest entry over it alone.
+    std::size_t bytes() const { return bytes_held_; }
+    std::size_t byte_bound() const { return bytes_; }
+    // The bytes of the frame texts kept, as they came.
     std::size_t text_bytes() const { return text_bytes_; }
 
   private:
     std::size_t frames_;
     std::size_t bytes_;
     std::deque<HistoryEntry> entries_;
+    std::size_t bytes_held_ = 0;
     std::size_t text_bytes_ = 0;
+    // Whether `entry` would share the newest one's settings.
+    bool would_share(const HistoryEntry& entry) const;
     uint64_t next_number_ = 0;
 };
 
