@@ -103,7 +103,8 @@ if [ "$platform" = xvfb ]; then
     if [ -x "$build/bench/orvane_repaint_floor" ]; then
         Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/floor_display" \
             2>"$work/floor_xvfb.err" &
-        started+=("$!")
+        floor_xvfb=$!
+        started+=("$floor_xvfb")
         for _ in $(seq 100); do
             [ -s "$work/floor_display" ] && break
             sleep 0.05
@@ -210,9 +211,10 @@ fi
 # $seconds from 3 s after its start; with `gone` the simulator vanishes first, as a pulled cable
 # does, and the program goes on with its cycle on a port that is gone. Sets `share` and `xshare`
 # (the X server's share meanwhile) and prints them. With `floor_windows` set to N, Qt alone
-# repainting N windows once a second (orvane_repaint_floor) is measured over the same interval:
-# the part of the share that no program repainting that many windows avoids, on the machine as
-# it is at that moment.
+# repainting the screen's box (517 x 413) in N windows once a second (orvane_repaint_floor) is
+# measured over the same interval, with its own X server: the part of the share that no program
+# repainting that many such boxes avoids, on the machine as it is at that moment. Sets
+# `floor_ratio`: the program and its X server over the floor and its X server.
 floor=$build/bench/orvane_repaint_floor
 floor_windows=0
 share_of() { awk -v c="$1" -v t="$2" 'BEGIN { printf "%.3f", 100 * (c / 1e9) / (t / 1e6) }'; }
@@ -236,9 +238,9 @@ acquire() {
     local reference=
     if [ "$floor_windows" -gt 0 ] && [ -x "$floor" ]; then
         if [ "$platform" = xvfb ]; then
-            DISPLAY=$floor_display "$floor" --windows "$floor_windows" 2>/dev/null &
+            DISPLAY=$floor_display "$floor" --windows "$floor_windows" --box 517x413 2>/dev/null &
         else
-            "$floor" --windows "$floor_windows" 2>/dev/null &
+            "$floor" --windows "$floor_windows" --box 517x413 2>/dev/null &
         fi
         reference=$!
         started=("$reference" "${started[@]}")
@@ -246,6 +248,7 @@ acquire() {
     fi
     requests() { grep -c ' 53 S$' "$work/sim.log" || true; }
     f0=$([ -n "$reference" ] && cpu_ns "$reference" || echo 0)
+    fx0=$([ -n "$reference" ] && [ "$platform" = xvfb ] && cpu_ns "$floor_xvfb" || echo 0)
     c0=$(cpu_ns "$program")
     x0=$([ "$platform" = xvfb ] && cpu_ns "$xvfb" || echo 0)
     r0=$(requests)
@@ -255,6 +258,7 @@ acquire() {
     x1=$([ "$platform" = xvfb ] && cpu_ns "$xvfb" || echo 0)
     r1=$(requests)
     f1=$([ -n "$reference" ] && cpu_ns "$reference" || echo 0)
+    fx1=$([ -n "$reference" ] && [ "$platform" = xvfb ] && cpu_ns "$floor_xvfb" || echo 0)
     t1=$(now_us)
     hwm_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program/status")
     kill "$program" $reference
@@ -281,8 +285,15 @@ acquire() {
     if [ -n "$reference" ]; then
         local windows="$floor_windows windows"
         [ "$floor_windows" -eq 1 ] && windows="one window"
-        echo "  meanwhile Qt alone, repainting a 64 x 64 box in $windows once a second and doing" \
-            "nothing else: $(share_of $((f1 - f0)) $((t1 - t0))) % of one core"
+        local fshare fxshare
+        fshare=$(share_of $((f1 - f0)) $((t1 - t0)))
+        fxshare=$(share_of $((fx1 - fx0)) $((t1 - t0)))
+        echo "  meanwhile Qt alone, repainting the screen's box (517 x 413) in $windows once a" \
+            "second and doing nothing else: $fshare % of one core"
+        [ "$platform" = xvfb ] && echo "  (its own X server drew for it another $fxshare %)"
+        floor_ratio=$(awk -v p=$((c1 - c0 + x1 - x0)) -v f=$((f1 - f0 + fx1 - fx0)) \
+            'BEGIN { printf "%.2f", (f > 0) ? p / f : 0 }')
+        echo "  the program and its X server: ${floor_ratio}x Qt's floor and its X server"
     fi
     echo "  peak resident memory $run_mb MB"
 }
@@ -299,11 +310,12 @@ if [ "$seconds" -gt 0 ]; then
     live=$share
     check "$share" 1 "CPU share $share % of one core   budget 1 %"
     check "$share" 0.1001 "CPU share $share % of one core   budget 0.10 %"
+    check "$floor_ratio" 1.5001 "with the X server ${floor_ratio}x Qt's floor for one box   budget 1.5x"
     floor_windows=4
     acquire "The same with the measurement, spectrum and XY windows open" live \
         ORVANE_OPEN_FRAME_WINDOWS=1
     floor_windows=0
-    check "$share" 0.1501 "CPU share $share % of one core   budget 0.15 %"
+    check "$floor_ratio" 2.0001 "with the X server ${floor_ratio}x Qt's floor for four boxes   budget 2x"
     acquire "The same without the windows at scale 1.5 (QT_SCALE_FACTOR=1.5)" live \
         QT_SCALE_FACTOR=1.5
     ratio=$(awk -v a="$share" -v b="$live" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')

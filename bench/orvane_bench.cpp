@@ -279,6 +279,29 @@ void trigger_stage(benchmark::State& state) {
     }
 }
 
+// The plain cycle as a user pays for it: each reply a new frame from the simulator, whose drift
+// moves the traces, so that every cycle erases and draws what the line changed. Hot, the caches
+// hold what the last cycle left; `cold`, a working set larger than the last-level cache is
+// written between cycles, as the rest of a busy machine leaves them in the second between two
+// frames.
+void cycle_new_frames(benchmark::State& state, bool cold) {
+    Orvane& w = *scope->window;
+    const std::vector<std::string> frames = successive_frames();
+    std::vector<char> elsewhere(cold ? size_t{64} << 20 : 0);
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scope->port->reply = frames[next++ % frames.size()];
+        for (size_t i = 0; i < elsewhere.size(); i += 64)
+            ++elsewhere[i];
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        w.Timer1_Timer();
+    }
+    (void)w.screen.image();
+    benchmark::DoNotOptimize(elsewhere.data());
+}
+
 // Not part of the budget: what showing the new picture adds to each cycle.
 void cycle_and_repaint(benchmark::State& state) {
     Orvane& w = *scope->window;
@@ -445,11 +468,19 @@ void close_windows(FrameTools& tools) {
     tools.xy_window()->close();
 }
 
-// The cycle while the three windows are open.
+// The cycle while the three windows are open, each reply a new frame as the line gives them:
+// the windows measure, transform and plot every one (the same frame again would cost them
+// nothing, and flatter them). Their repaints wait for the event loop, as the screen's do.
 void cycle_with_windows(benchmark::State& state) {
     FrameTools& tools = open_windows();
-    for (auto _ : state)
+    const std::vector<std::string> frames = successive_frames();
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scope->port->reply = frames[next++ % frames.size()];
+        state.ResumeTiming();
         scope->window->Timer1_Timer();
+    }
     (void)scope->window->screen.image();
     close_windows(tools);
 }
@@ -498,9 +529,14 @@ const Budget kBudgets[] = {
     {"statistics/every_measurement/window:0", 1e-6},
     {"statistics/every_measurement/window:1000", 1e-6},
     {"statistics/every_measurement/window:100000", 1e-6},
+    // The headline: a new frame each cycle, as the line gives them.
+    {"Timer1_Timer/new_frames", kCycleBudget},
+    // Caches emptied between cycles cost at most as much again.
+    {"Timer1_Timer/new_frames/cold/iterations:300", 0, "Timer1_Timer/new_frames", 2.0,
+     "hot caches"},
     {"Timer1_Timer/frame_chars:4096", kCycleBudget},
-    // The analysis windows may add at most 100 us to the cycle.
-    {"Timer1_Timer/windows:3", kCycleBudget + 100e-6},
+    // The analysis windows, following a new frame each cycle, add at most 100 us to it.
+    {"Timer1_Timer/windows:3/new_frames", 0, "Timer1_Timer/new_frames", 1.0, "no windows", 100e-6},
     {"Timer1_Timer/frame_chars:40000", 0, "Timer1_Timer/frame_chars:4096", 1.10, "4096 chars"},
     {"Timer1_Timer/random_frames", 300e-6},
     // Reference, math, averaging of 16 and persistence of 32 add at most 100 us to the cycle.
@@ -643,6 +679,11 @@ int main(int argc, char** argv) {
     const auto us = benchmark::kMicrosecond;
     benchmark::RegisterBenchmark("decode_frame", decode)->Unit(us);
     benchmark::RegisterBenchmark("trigger_stage", trigger_stage)->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer/new_frames", cycle_new_frames, false)->Unit(us);
+    // Each cold cycle writes 64 MB first: a fixed count keeps the run short.
+    benchmark::RegisterBenchmark("Timer1_Timer/new_frames/cold", cycle_new_frames, true)
+        ->Iterations(300)
+        ->Unit(us);
     // Each drawing figure twice, the reference first, so that they stand side by side.
     for (const bool reference : {true, false}) {
         const std::string prefix = reference ? kReferencePrefix : "";
@@ -673,7 +714,6 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("Timer1_Timer/overlays/") + name).c_str(),
                                      cycle_with_overlays, which, false)
             ->Unit(us);
-    benchmark::RegisterBenchmark("Timer1_Timer/drifting", cycle_with_overlays, 0, true)->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer/drifting/overlays", cycle_with_overlays,
                                  kEveryOverlay, true)
         ->Unit(us);
@@ -715,7 +755,7 @@ int main(int argc, char** argv) {
         ->Arg(0)
         ->Arg(1)
         ->Unit(us);
-    benchmark::RegisterBenchmark("Timer1_Timer/windows:3", cycle_with_windows)->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer/windows:3/new_frames", cycle_with_windows)->Unit(us);
     benchmark::RegisterBenchmark("frame_shown/windows:3", windows_follow)->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer+repaint/windows:3/new_frames",
                                  cycle_with_windows_new_frames)

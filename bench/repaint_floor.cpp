@@ -1,17 +1,19 @@
 // orvane_repaint_floor: what Qt itself costs to repaint windows once a frame, with no other work.
-// N plain top-level windows each repaint a small box of a picture whose colour changes every
-// tick, on the same one-second cycle as the acquisition at 10 ms/div. bench/measure.sh runs it
+// N plain top-level windows each repaint a box (64 x 64 unless told; measure.sh gives the screen's
+// own 517 x 413) of a picture whose colour changes every tick, on the same one-second cycle as the
+// acquisition at 10 ms/div. bench/measure.sh runs it
 // beside the program over the same interval, so that the program's CPU share can be read against
 // the part of it no program drawing into that many windows can avoid: the paint events, Qt's X
 // round trip before each window's paint, the copy into the backing store, the put and the flush.
 //
-//   orvane_repaint_floor [--windows N] [--box PIXELS] [--interval MS]
+//   orvane_repaint_floor [--windows N] [--box PIXELS | --box WIDTHxHEIGHT] [--interval MS]
 //
 // Runs until it is killed.
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,10 +27,10 @@ namespace {
 
 class Picture : public QWidget {
   public:
-    explicit Picture(int box) : box_(box, box, QImage::Format_RGB32) {
+    explicit Picture(QSize box) : box_(box, QImage::Format_RGB32) {
         // Only the box is ever painted: what lies outside it is whatever the window system shows.
         setAttribute(Qt::WA_OpaquePaintEvent);
-        resize(320, 240);
+        resize(box.expandedTo(QSize(320, 240)));
         box_.fill(Qt::black);
     }
 
@@ -49,29 +51,47 @@ class Picture : public QWidget {
     int ticks_ = 0;
 };
 
-int number_after(int& i, int argc, char** argv) {
+const char* value_after(int& i, int argc, char** argv) {
     if (i + 1 >= argc) {
         std::fprintf(stderr, "%s needs a number\n", argv[i]);
         std::exit(2);
     }
-    return std::atoi(argv[++i]);
+    return argv[++i];
+}
+
+int number_after(int& i, int argc, char** argv) {
+    return std::atoi(value_after(i, argc, argv));
+}
+
+// "64" for a square, "517x413" for the screen's own box.
+QSize box_after(int& i, int argc, char** argv) {
+    const char* text = value_after(i, argc, argv);
+    const int width = std::atoi(text);
+    const char* x = std::strchr(text, 'x');
+    const int height = x ? std::atoi(x + 1) : width;
+    if (width <= 0 || height <= 0) {
+        std::fprintf(stderr, "--box needs PIXELS or WIDTHxHEIGHT, not %s\n", text);
+        std::exit(2);
+    }
+    return {width, height};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     int windows = 4;
-    int box = 64;
+    QSize box(64, 64);
     int interval_ms = 1000;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--windows") == 0)
             windows = number_after(i, argc, argv);
         else if (std::strcmp(argv[i], "--box") == 0)
-            box = number_after(i, argc, argv);
+            box = box_after(i, argc, argv);
         else if (std::strcmp(argv[i], "--interval") == 0)
             interval_ms = number_after(i, argc, argv);
         else if (std::strncmp(argv[i], "-", 1) == 0) {
-            std::fprintf(stderr, "usage: %s [--windows N] [--box PIXELS] [--interval MS]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--windows N] [--box PIXELS|WIDTHxHEIGHT] [--interval MS]\n",
                          argv[0]);
             return 2;
         }
