@@ -3,6 +3,7 @@
 // field; and a file's load, held to the selections the window's Load reached.
 
 #include "core/panel/panel_model.h"
+#include "core/panel/start_up.h"
 #include "support/click_table.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,18 @@ TEST(PanelModel, StartUpSendsEachGroupsCommandOnceInOrder) {
     EXPECT_EQ(sent, "GgUu5");
     EXPECT_EQ(m.selection(), kStartupSelection);
     EXPECT_EQ(m.settings().Tbase_interval, 1000);
+}
+
+// A run without a window gets there in one call: the same writes, one command each, and the same
+// model as the window's clicks leave.
+TEST(PanelModel, TheStartUpOptionsAreTheWindowsClicks) {
+    PanelModel m;
+    const PanelEffect effect = select_start_up_options(m);
+    EXPECT_EQ(effect.sent, (std::vector<std::string>{"G", "g", "U", "u", "5"}));
+    EXPECT_TRUE(effect.interval_set);
+    const PanelModel clicked = started();
+    EXPECT_EQ(m.settings(), clicked.settings());
+    EXPECT_EQ(m.options(), clicked.options());
 }
 
 // A file's commands are taken as they stand, its selections act in file order, and its labels

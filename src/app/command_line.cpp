@@ -150,6 +150,17 @@ struct Options {
         "Take SCPI-style commands (pyvisa's TCPIP0::<addr>::<port>::SOCKET) on TCP port <port> "
         "of 127.0.0.1, or of the address given. Anyone who can reach it can drive the scope.",
         "[addr:]port");
+    QCommandLineOption headless = QCommandLineOption(
+        "headless",
+        "Run the acquisition with no window and no display (a computer at a bench): the port of "
+        "--port or orvane.txt, the start-up settings, each frame kept by --record, --log and "
+        "--publish, until --frames, --stop-when, the trigger's single frame or a signal (TERM, "
+        "INT, HUP) ends it.");
+    QCommandLineOption frames = QCommandLineOption(
+        "frames",
+        "Stop acquisition (as SS does) once <n> frames have come from the port; with "
+        "--headless, end the run once <n> frames have been kept.",
+        "n");
     QCommandLineOption stream = QCommandLineOption(
         "stream",
         "Push one JSON line per frame (the keys of --measure --format json, the frame's number "
@@ -237,6 +248,7 @@ CommandLine read_command_line(int argc, char** argv) {
     parser.addOptions({options.listen, options.stream});
     parser.addOptions({options.publish, options.publish_samples, options.publish_password_file,
                        options.publish_queue});
+    parser.addOptions({options.headless, options.frames});
     // A short name keeps the help's columns apart; the usage line shows the whole syntax.
     parser.addPositionalArgument(
         QStringLiteral("files"),
@@ -339,6 +351,15 @@ CommandLine read_command_line(int argc, char** argv) {
                     .arg(text));
         line.publish_queue = static_cast<std::size_t>(n);
     }
+    if (parser.isSet(options.frames)) {
+        bool ok = false;
+        const QString text = parser.value(options.frames);
+        const qulonglong n = text.toULongLong(&ok);
+        if (!ok || n < 1 || text.startsWith(u'+'))
+            return usage_error(
+                QStringLiteral("--frames needs a number of frames from 1 up, not '%1'").arg(text));
+        line.frames = n;
+    }
     for (const QString& text : parser.values(options.stop_when)) {
         ParsedStopCondition parsed = parse_stop_condition(text.toStdString());
         if (!parsed.condition)
@@ -414,6 +435,22 @@ CommandLine read_command_line(int argc, char** argv) {
                                               "127.0.0.1, not '%1'")
                                    .arg(text));
     }
+    if (parser.isSet(options.headless)) {
+        if (rendering)
+            return usage_error(QStringLiteral("--headless runs the acquisition, --render reads "
+                                              "files: give one or the other"));
+        // Each of these is for a screen, or for a window's control of it.
+        for (const QCommandLineOption* o :
+             {&options.history, &options.limit, &options.reference, &options.math, &options.average,
+              &options.persistence, &options.listen, &options.stream})
+            if (parser.isSet(*o))
+                return usage_error(QStringLiteral("--%1 goes with the window, not with --headless")
+                                       .arg(o->names().first()));
+        if (!parser.positionalArguments().isEmpty())
+            return usage_error(QStringLiteral("--headless loads no waveform file, not '%1'")
+                                   .arg(parser.positionalArguments().first()));
+        line.action = CommandLine::Action::Headless;
+    }
     if (!rendering && !parser.positionalArguments().isEmpty())
         line.open_file = parser.positionalArguments().first();
     if (rendering) {
@@ -421,7 +458,7 @@ CommandLine read_command_line(int argc, char** argv) {
         for (const QCommandLineOption* o :
              {&options.history, &options.record, &options.log, &options.log_max, &options.publish,
               &options.stop_when, &options.average, &options.persistence, &options.listen,
-              &options.stream})
+              &options.stream, &options.frames})
             if (parser.isSet(*o))
                 return usage_error(QStringLiteral("--%1 goes with the window, not with --render")
                                        .arg(o->names().first()));

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +51,8 @@ struct ListenAddress {
 struct CommandLine {
     // Run: open the window. Exit: print `output` and `error` and end with `exit_code`. Render:
     // write what `render` asks for, without a window.
-    enum class Action { Run, Exit, Render };
+    // Headless: the acquisition alone, with no window and no display.
+    enum class Action { Run, Exit, Render, Headless };
     Action action = Action::Run;
     int exit_code = 0;
     std::string output; // for standard output
@@ -78,6 +80,9 @@ struct CommandLine {
     std::size_t publish_queue = 1000;
 
     RenderRequest render;
+
+    // --frames N: acquisition stops (headless: the run ends) once N frames have come.
+    std::optional<uint64_t> frames;
 
     // The control port, when asked for.
     std::optional<ListenAddress> listen;

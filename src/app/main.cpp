@@ -2,6 +2,7 @@
 
 #include "app/batch_progress.h"
 #include "app/command_line.h"
+#include "app/headless_run.h"
 #include "app/render_command.h"
 #include "app/render_inputs.h"
 #include "core/files/file_name_text.h"
@@ -153,6 +154,87 @@ class StandardOutput {
     std::string why_;
 };
 
+// The log, the broker and the recording the command line asks for, in the window or without:
+// false, with the reason on stderr, when one of them cannot begin.
+template <typename Keeper>
+bool start_keeping(Keeper& kept, const orvane::CommandLine& command_line) {
+    kept.set_log_bound(command_line.log_max_bytes);
+    if (!command_line.log.isEmpty()) {
+        if (const std::string why = kept.start_logging(command_line.log); !why.empty()) {
+            std::fprintf(stderr, "orvane: Could not log to %s: %s\n",
+                         QFileInfo(command_line.log).absoluteFilePath().toLocal8Bit().constData(),
+                         why.c_str());
+            return false;
+        }
+    }
+    if (!command_line.publish.isEmpty()) {
+        std::string why;
+        std::optional<orvane::MqttTarget> target =
+            orvane::mqtt_target_from_url(command_line.publish.toStdString(), why);
+        const std::optional<std::string> password =
+            orvane::broker_password(command_line.publish_password_file, why);
+        if (!password) {
+            std::fprintf(stderr, "orvane: Could not read the broker's password: %s\n", why.c_str());
+            return false;
+        }
+        target->password = *password;
+        why = kept.start_publishing(*target, command_line.publish_samples,
+                                    command_line.publish_queue);
+        if (!why.empty()) {
+            std::fprintf(stderr, "orvane: Could not publish to %s: %s\n",
+                         qPrintable(command_line.publish), why.c_str());
+            return false;
+        }
+    }
+    if (!command_line.record.isEmpty()) {
+        if (const std::string why = kept.start_recording(command_line.record); !why.empty()) {
+            const QString folder = orvane::absolute_name(command_line.record);
+            const std::string shown =
+                orvane::line_safe_name(orvane::file_system_name(folder).toStdString());
+            std::fprintf(stderr, "orvane: Could not record to %s: %s\n", shown.c_str(),
+                         why.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the broker took of what was published.
+void tell_published(const orvane::MqttPublisher* publisher) {
+    if (!publisher)
+        return;
+    std::fprintf(stderr,
+                 "orvane: %llu messages acknowledged by the broker, %llu dropped while it was "
+                 "away\n",
+                 static_cast<unsigned long long>(publisher->acknowledged()),
+                 static_cast<unsigned long long>(publisher->dropped()));
+}
+
+// The acquisition alone: no window, no display, no widget; a signal ends it as --frames does,
+// with everything it kept closed whole.
+int run_headless(int argc, char** argv, const orvane::CommandLine& command_line) {
+    QCoreApplication app(argc, argv);
+    orvane::HeadlessRun run(orvane::make_serial_port());
+    run.tell = [](const std::string& line) { std::fprintf(stderr, "orvane: %s\n", line.c_str()); };
+    run.ended = [](int status) { QCoreApplication::exit(status); };
+    run.set_stop_conditions(command_line.stop_when);
+    run.set_trigger(command_line.display.trigger);
+    run.set_frame_limit(command_line.frames);
+    if (!start_keeping(run, command_line))
+        return 1;
+    const orvane::QuitSignals quit_signals([&run] { run.quit(); });
+    if (const std::string why = run.start(command_line.port, QStringLiteral("orvane.txt"));
+        !why.empty()) {
+        std::fprintf(stderr, "orvane: Could not open the port: %s\n", why.c_str());
+        if (!command_line.port)
+            std::fputs("orvane: Choose one with --port, or in the window's port dialog.\n", stderr);
+        return 1;
+    }
+    const int status = app.exec();
+    tell_published(run.publisher());
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +246,8 @@ int main(int argc, char** argv) {
         std::fputs(command_line.error.c_str(), stderr);
         return standard_output.closed(command_line.exit_code);
     }
+    if (command_line.action == orvane::CommandLine::Action::Headless)
+        return standard_output.closed(run_headless(argc, argv, command_line));
     if (command_line.action == orvane::CommandLine::Action::Render) {
         // No window: the offscreen platform draws the same pixels on any machine, display or
         // not.
@@ -209,44 +293,19 @@ int main(int argc, char** argv) {
     kept.set_history_frames(command_line.history);
     kept.set_stop_conditions(command_line.stop_when);
     window.frame_tools->set_limits(command_line.limits, false);
-    kept.set_log_bound(command_line.log_max_bytes);
-    if (!command_line.log.isEmpty()) {
-        if (const std::string why = kept.start_logging(command_line.log); !why.empty()) {
-            std::fprintf(stderr, "orvane: Could not log to %s: %s\n",
-                         QFileInfo(command_line.log).absoluteFilePath().toLocal8Bit().constData(),
-                         why.c_str());
-            return 1;
-        }
-    }
-    if (!command_line.publish.isEmpty()) {
-        std::string why;
-        std::optional<orvane::MqttTarget> target =
-            orvane::mqtt_target_from_url(command_line.publish.toStdString(), why);
-        const std::optional<std::string> password =
-            orvane::broker_password(command_line.publish_password_file, why);
-        if (!password) {
-            std::fprintf(stderr, "orvane: Could not read the broker's password: %s\n", why.c_str());
-            return 1;
-        }
-        target->password = *password;
-        why = kept.start_publishing(*target, command_line.publish_samples,
-                                    command_line.publish_queue);
-        if (!why.empty()) {
-            std::fprintf(stderr, "orvane: Could not publish to %s: %s\n",
-                         qPrintable(command_line.publish), why.c_str());
-            return 1;
-        }
-    }
-    if (!command_line.record.isEmpty()) {
-        if (const std::string why = kept.start_recording(command_line.record); !why.empty()) {
-            const QString folder = orvane::absolute_name(command_line.record);
-            const std::string shown =
-                orvane::line_safe_name(orvane::file_system_name(folder).toStdString());
-            std::fprintf(stderr, "orvane: Could not record to %s: %s\n", shown.c_str(),
-                         why.c_str());
-            return 1;
-        }
-    }
+    if (!start_keeping(kept, command_line))
+        return 1;
+    // --frames N: acquisition stops, as SS, once N frames have come from the port. Queued, so
+    // that the Nth is drawn and kept first, whatever else follows the acquisition.
+    uint64_t frames_come = 0;
+    if (command_line.frames)
+        QObject::connect(
+            &window.acquisition(), &orvane::Acquisition::frame_arrived, &window,
+            [&window, &frames_come, n = *command_line.frames](const orvane::FramePtr& frame) {
+                if (frame->reply() == orvane::Frame::Reply::Empty || ++frames_come != n)
+                    return;
+                QTimer::singleShot(0, &window, [&window] { window.acquisition().request_stop(); });
+            });
     if (const std::string why = window.overlays().choose(command_line.display); !why.empty()) {
         const std::string shown = orvane::line_safe_name(
             orvane::file_system_name(orvane::absolute_name(command_line.display.reference))
@@ -341,11 +400,6 @@ int main(int argc, char** argv) {
             window.load_waveform_file(file);
         });
     const int status = standard_output.closed(app.exec());
-    if (const orvane::MqttPublisher* p = kept.publisher())
-        std::fprintf(stderr,
-                     "orvane: %llu messages acknowledged by the broker, %llu dropped while it "
-                     "was away\n",
-                     static_cast<unsigned long long>(p->acknowledged()),
-                     static_cast<unsigned long long>(p->dropped()));
+    tell_published(kept.publisher());
     return status;
 }

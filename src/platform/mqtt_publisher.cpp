@@ -109,12 +109,16 @@ MqttPublisher::MqttPublisher(MqttTarget target, std::size_t queue_limit,
     : target_(std::move(target)), queue_limit_(queue_limit), in_flight_limit_(in_flight_limit) {}
 
 MqttPublisher::~MqttPublisher() {
+    finish();
+    if (client_)
+        mosquitto_destroy(client_);
+}
+
+void MqttPublisher::finish() {
     stopping_ = true;
     wake_.notify_all();
     if (thread_.joinable())
         thread_.join();
-    if (client_)
-        mosquitto_destroy(client_);
 }
 
 std::string MqttPublisher::start() {
@@ -144,6 +148,8 @@ std::string MqttPublisher::start() {
 }
 
 void MqttPublisher::publish(std::string payload) {
+    if (stopping_)
+        return;
     {
         const std::lock_guard lock(mutex_);
         queue_.push_back(std::move(payload));

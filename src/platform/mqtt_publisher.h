@@ -43,7 +43,10 @@ class MqttPublisher {
     // yet acknowledged (at most `in_flight_limit`).
     explicit MqttPublisher(MqttTarget target, std::size_t queue_limit = 1000,
                            std::size_t in_flight_limit = 64);
-    ~MqttPublisher(); // says goodbye to the broker and ends the thread, within a second or so
+    ~MqttPublisher(); // finish()es
+    // Sends what waits if the broker takes it within a second or so, says goodbye to it and ends
+    // the thread; the counts are final from then on, and publish() does nothing.
+    void finish();
     MqttPublisher(const MqttPublisher&) = delete;
     MqttPublisher& operator=(const MqttPublisher&) = delete;
 

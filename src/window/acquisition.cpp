@@ -1,5 +1,6 @@
 #include "window/acquisition.h"
 
+#include "core/files/settings_file.h"
 #include "core/panel/front_panel.h"
 
 #include <QDateTime>
@@ -112,6 +113,28 @@ void Acquisition::look_for_lost_port() {
     for (const std::string* cmd :
          {&p.Ch1_vdiv_cmd, &p.Ch2_vdiv_cmd, &p.Ch1_inmode_cmd, &p.Ch2_inmode_cmd, &p.Tbase_cmd})
         port_->Output(*cmd);
+}
+
+std::string choose_start_port(MSComm& port, std::optional<int> this_run,
+                              const QString& settings_path, std::optional<QString>& caption) {
+    if (this_run) {
+        // Given on the command line: used as "EXIT" in the dialog would, the file left alone.
+        caption = QString::number(*this_run);
+        if (const PortStatus set = port.setCommPort(*this_run); !set)
+            return "--port: " + set.reason;
+        return {};
+    }
+    const SettingsRead settings = read_settings_file(settings_path);
+    if (!settings.opened)
+        return "No port chosen yet (" + settings_path.toStdString() + ": " + settings.error + ")";
+    caption =
+        QString::fromLatin1(settings.line.data(), static_cast<qsizetype>(settings.line.size()));
+    const std::optional<int> n = port_number_from_line(settings.line);
+    if (!n)
+        return settings_path.toStdString() + ": the port number is out of range";
+    if (const PortStatus set = port.setCommPort(*n); !set)
+        return settings_path.toStdString() + ": " + set.reason;
+    return {};
 }
 
 } // namespace orvane

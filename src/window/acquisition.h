@@ -9,6 +9,7 @@
 #include "platform/timer.h"
 
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -96,6 +97,12 @@ class Acquisition : public QObject {
     std::string lost_reason_;
     bool changing_port_ = false;
 };
+
+// The port a start opens: `this_run` (--port) when given, else the number in the settings file.
+// Empty when the port took the number, else why not, in the words the port dialog shows.
+// `caption` gets what the port button shows: the number, or the file's line as it stands.
+std::string choose_start_port(MSComm& port, std::optional<int> this_run,
+                              const QString& settings_path, std::optional<QString>& caption);
 
 // A stage between the acquisition and the screen: it takes each frame and hands on, by
 // frame_ready, what follows from it: the same frame, another one, or none yet.

@@ -1,6 +1,5 @@
 // Start-up of the main window and the port change from the Comport button.
 
-#include "core/files/settings_file.h"
 #include "core/texts/spoken_texts.h"
 #include "window/com_sel_form.h"
 #include "window/orvane_form.h"
@@ -41,25 +40,10 @@ bool Orvane::Form_Load() {
     MSComm& port = a.port();
     a.set_changing_port(true);
     const auto changed = qScopeGuard([&a] { a.set_changing_port(false); });
-    std::string failure;
-    if (port_this_run) {
-        // Given on the command line: used as "EXIT" in the dialog would, the file left alone.
-        Comport->setText(QString::number(*port_this_run));
-        if (const PortStatus set = port.setCommPort(*port_this_run); !set)
-            failure = "--port: " + set.reason;
-    } else if (const SettingsRead settings = read_settings_file(settings_path); !settings.opened) {
-        failure =
-            "No port chosen yet (" + settings_path.toStdString() + ": " + settings.error + ")";
-    } else {
-        Comport->setText(QString::fromLatin1(settings.line.data(),
-                                             static_cast<qsizetype>(settings.line.size())));
-        const std::optional<int> n = port_number_from_line(settings.line);
-        if (!n) {
-            failure = settings_path.toStdString() + ": the port number is out of range";
-        } else if (const PortStatus set = port.setCommPort(*n); !set) {
-            failure = settings_path.toStdString() + ": " + set.reason;
-        }
-    }
+    std::optional<QString> caption;
+    std::string failure = choose_start_port(port, port_this_run, settings_path, caption);
+    if (caption)
+        Comport->setText(*caption);
     for (;;) {
         if (failure.empty()) {
             const PortStatus opened = port.setPortOpen(true);

@@ -1,0 +1,287 @@
+// The acquisition without a window, as a computer at a bench runs it: the real program with no
+// display and no Qt platform chosen, on the simulator's pseudo-terminal. It tells the
+// instrument what the window tells it, keeps each frame as the window records it, ends by
+// itself when asked to (a number of frames, a stop condition, the trigger's single frame) or by
+// a signal with its log and recording whole, and waits out an instrument that goes away.
+
+#include "support/files.h"
+#include "support/pty_window_fixture.h"
+#include "support/row_name.h"
+#include "support/run_program.h"
+#include "window/frame_tools.h"
+#include "window/kept_frames.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace orvane::testing {
+namespace {
+
+long requests(const std::string& received) {
+    return static_cast<long>(std::count(received.begin(), received.end(), 'S'));
+}
+
+// Qt Serial Port's lock for a device: its path below /dev with '/' as '_'.
+QString lock_file_for(const QString& device) {
+    QString name = device;
+    name.remove(0, QStringLiteral("/dev/").size());
+    name.replace('/', '_');
+    return QStringLiteral("/run/lock/LCK..") + name;
+}
+
+class PtyHeadless : public PtyWindowFixture {
+  protected:
+    // orvane --headless in the test's folder, whose orvane.txt names port 1.
+    void start(const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path());
+        end_with_this_process(program);
+        program.start(QStringLiteral(ORVANE_PROGRAM_PATH), QStringList{"--headless"} + arguments);
+        ASSERT_TRUE(program.waitForStarted(5000));
+    }
+    // Its exit status once it has ended by itself (-1 when it had not within `ms`, or crashed).
+    int finish(int ms = 20000) {
+        const bool ended = run_events(ms, [&] { return program.state() == QProcess::NotRunning; });
+        err += program.readAllStandardError().toStdString();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(2000);
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+    // Standard error so far, waiting up to `ms` for `text` in it.
+    bool said(const std::string& text, int ms = 10000) {
+        return run_events(ms, [&] {
+            err += program.readAllStandardError().toStdString();
+            return err.find(text) != std::string::npos;
+        });
+    }
+    // The sqlite3 command's answer over the log, as a user asks it.
+    std::string ask_log(const QString& sql) {
+        const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
+        if (sqlite3.isEmpty())
+            return "sqlite3 is not installed (scripts/install-deps.sh installs it)";
+        const Finished r = run_program(sqlite3, dir.path(), {"log.sqlite", sql},
+                                       QProcessEnvironment::systemEnvironment());
+        return r.out + r.err;
+    }
+    // What a run that has ended left: a log closed whole, with `frames` frames.
+    void expect_log_closed_with(long frames) {
+        EXPECT_EQ(ask_log("SELECT count(*) FROM frames; PRAGMA integrity_check;"),
+                  std::to_string(frames) + "\nok\n");
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("log.sqlite-wal")))
+            << "the log was left open: its journal is still there";
+    }
+    // The simulator's log may trail what the program sent by a moment.
+    std::string received(const SimProcess& sim, std::size_t at_least) {
+        run_events(2000, [&] { return sim.received_text().size() >= at_least; });
+        return sim.received_text();
+    }
+
+    QProcess program;
+    std::string err;
+};
+
+// The same instrument bytes as the window's start-up, at its pace, and the same files as its
+// recording: a bench run and a run at the desk keep a frame alike.
+TEST_F(PtyHeadless, KeepsTheFramesAsTheWindowRecordsThem) {
+    auto sim = start_sim(1);
+    start({"--frames", "3", "--record", "rec", "--log", "log.sqlite"});
+    ASSERT_EQ(finish(), 0) << err;
+    EXPECT_NE(
+        err.find("orvane: acquiring from COM1 (" + sim->pty().toStdString() + ") every 1000 ms\n"),
+        std::string::npos)
+        << err;
+    EXPECT_TRUE(err.ends_with("orvane: 3 frames kept\n")) << err;
+    // The third reply is read in the cycle that asks for a fourth; none is asked for after it.
+    const std::string sent = received(*sim, 9);
+    EXPECT_EQ(sent, "GgUu5SSSS");
+    const std::vector<SimProcess::Byte> bytes = sim->received();
+    ASSERT_EQ(bytes.size(), 9u);
+    for (std::size_t i = 5; i < bytes.size(); ++i) {
+        const double gap = bytes[i].seconds - bytes[i - 1].seconds;
+        EXPECT_GT(gap, 0.9) << "request " << i - 4;
+        EXPECT_LT(gap, 2.0) << "request " << i - 4;
+    }
+    expect_log_closed_with(3);
+    EXPECT_EQ(ask_log("SELECT sum(whole), count(DISTINCT settings) FROM frames;"), "3|1\n");
+    const QStringList headless = entries(dir.filePath("rec"));
+    ASSERT_EQ(headless.size(), 3);
+
+    // The window on a fresh instrument: its first three recorded frames, byte for byte.
+    sim.reset();
+    sim = start_sim(1);
+    make_window();
+    ASSERT_EQ(window->frame_tools->kept_frames->start_recording(dir.filePath("rec-window")), "");
+    ASSERT_TRUE(window->Form_Load());
+    ASSERT_TRUE(run_events(8000, [&] { return entries(dir.filePath("rec-window")).size() >= 3; }));
+    window->control<QRadioButton>("One_shoot")->click();
+    EXPECT_EQ(sim->received_text().substr(0, 8), sent.substr(0, 8));
+    const QStringList windowed = entries(dir.filePath("rec-window"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(file_bytes(dir.filePath("rec/" + headless[i])),
+                  file_bytes(dir.filePath("rec-window/" + windowed[i])))
+            << i;
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeadlessSignal : public PtyHeadless, public ::testing::WithParamInterface<SignalCase> {};
+
+// Ended from outside (kill, Ctrl+C, the end of a session): the run ends with status 0, every
+// frame it kept is in the log and in the folder, the log is closed and the port's lock is gone.
+TEST_P(HeadlessSignal, EndsWithTheLogAndRecordingWhole) {
+    auto sim = start_sim(1);
+    start({"--record", "rec", "--log", "log.sqlite"});
+    ASSERT_TRUE(run_events(10000, [&] { return entries(dir.filePath("rec")).size() >= 2; }));
+    const QString lock = lock_file_for(sim->pty());
+    const bool locked = QFileInfo::exists(lock);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam().signal), 0);
+    ASSERT_EQ(finish(10000), 0) << err;
+    const QStringList files = entries(dir.filePath("rec"));
+    EXPECT_TRUE(err.ends_with("orvane: ended by a signal; " + std::to_string(files.size()) +
+                              " frames kept\n"))
+        << err;
+    for (const QString& name : files) {
+        EXPECT_TRUE(name.endsWith(".txt")) << "left unfinished: " << name.toStdString();
+        EXPECT_EQ(crlf_lines(file_bytes(dir.filePath("rec/" + name))).size(), 54u)
+            << name.toStdString();
+    }
+    expect_log_closed_with(files.size());
+    if (locked) {
+        EXPECT_FALSE(QFileInfo::exists(lock)) << "the port was left locked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessSignal,
+                         ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT},
+                                           SignalCase{"Hup", SIGHUP}),
+                         RowName());
+
+struct EndCase {
+    const char* name;
+    QStringList arguments;
+    long kept;        // frames in the log at the end
+    std::string said; // the last line on stderr starts with this
+    int signal_after; // ms; 0: the run ends by itself
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeadlessEnd : public PtyHeadless, public ::testing::WithParamInterface<EndCase> {};
+
+// What ends a run, and what it keeps on the way there; the trigger chooses the frames kept.
+TEST_P(HeadlessEnd, KeepsWhatItIsAskedToAndEndsWhereItShould) {
+    const EndCase& c = GetParam();
+    auto sim = start_sim(1);
+    start(QStringList{"--log", "log.sqlite"} + c.arguments);
+    if (c.signal_after > 0) {
+        ASSERT_FALSE(
+            run_events(c.signal_after, [&] { return program.state() == QProcess::NotRunning; }))
+            << "ended by itself: " << program.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    }
+    ASSERT_EQ(finish(), 0) << err;
+    const std::string last = err.substr(err.rfind("orvane: ", err.size() - 2));
+    EXPECT_EQ(last.substr(0, c.said.size()), c.said) << err;
+    EXPECT_TRUE(
+        last.ends_with(std::to_string(c.kept) + (c.kept == 1 ? " frame kept\n" : " frames kept\n")))
+        << err;
+    expect_log_closed_with(c.kept);
+    // A reply is read in the cycle after its request: at least one request a frame kept.
+    EXPECT_GT(requests(received(*sim, static_cast<std::size_t>(5 + c.kept + 1))), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HeadlessEnd,
+    ::testing::Values(
+        // The first condition never holds, the second at once.
+        EndCase{"StopCondition",
+                {"--stop-when", "CH2.freq<0.001", "--stop-when", "CH1.vpp>0.1"},
+                1,
+                "orvane: Stopped by CH1.vpp>0.1 at 20",
+                0},
+        EndCase{"TriggerSingle",
+                {"--trigger", "ch1,rising,0.5,single"},
+                1,
+                "orvane: the trigger's single frame came at 20",
+                0},
+        EndCase{"TriggerNormalAndFrames",
+                {"--trigger", "ch1,rising,0.5,normal", "--frames", "2"},
+                2,
+                "orvane: 2 frames kept",
+                0},
+        // CH1's sine reaches 2 V: no edge at 3.5 V, and nothing kept while the frames come.
+        EndCase{"TriggerNormalWithoutAnEdge",
+                {"--trigger", "ch1,rising,3.5,normal"},
+                0,
+                "orvane: ended by a signal",
+                3500}),
+    RowName());
+
+// The instrument goes away in the middle of a frame and comes back: the run says so, looks for
+// it every second, tells it the settings again, and goes on to the frames it was asked for.
+TEST_F(PtyHeadless, WaitsOutAnInstrumentThatGoesAwayAndComesBack) {
+    auto sim = start_sim(1);
+    start({"--frames", "4", "--record", "rec", "--log", "log.sqlite"});
+    ASSERT_TRUE(run_events(10000, [&] { return entries(dir.filePath("rec")).size() >= 2; }));
+    // A frame takes 356 ms on the line: 150 ms after a request it is less than half sent.
+    const long asked = requests(sim->received_text());
+    ASSERT_TRUE(run_events(3000, [&] { return requests(sim->received_text()) > asked; }));
+    run_events(150);
+    ASSERT_EQ(::kill(static_cast<pid_t>(sim->pid()), SIGUSR1), 0);
+    EXPECT_TRUE(said(": the device went away; looking for it again every second\n")) << err;
+    EXPECT_EQ(program.state(), QProcess::Running);
+    sim = start_sim(1);
+    EXPECT_TRUE(said("): back; acquisition goes on\n")) << err;
+    ASSERT_EQ(finish(), 0) << err;
+    EXPECT_TRUE(err.ends_with("orvane: 4 frames kept\n")) << err;
+    expect_log_closed_with(4);
+    EXPECT_EQ(entries(dir.filePath("rec")).size(), 4);
+    EXPECT_EQ(received(*sim, 6).substr(0, 6), "GgUu5S");
+}
+
+// With the window, --frames stops the acquisition as SS does and leaves the window up.
+TEST_F(PtyHeadless, FramesInTheWindowStopsTheAcquisitionThere) {
+    auto sim = start_sim(1);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    end_with_this_process(program);
+    program.start(QStringLiteral(ORVANE_PROGRAM_PATH), {"--frames", "2", "--record", "rec"});
+    ASSERT_TRUE(run_events(10000, [&] { return entries(dir.filePath("rec")).size() >= 2; }));
+    // Three intervals later: no other frame, no other request, and the window still there.
+    run_events(3000);
+    EXPECT_EQ(entries(dir.filePath("rec")).size(), 2);
+    EXPECT_EQ(requests(sim->received_text()), 3) << sim->received_text();
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    EXPECT_EQ(finish(10000), 0) << err;
+}
+
+} // namespace
+} // namespace orvane::testing
