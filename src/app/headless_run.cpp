@@ -7,6 +7,7 @@
 #include "platform/file_names.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
 
 #include <utility>
 
@@ -42,6 +43,8 @@ HeadlessRun::HeadlessRun(std::unique_ptr<MSComm> port) : acquisition_(std::move(
 
 HeadlessRun::~HeadlessRun() {
     acquisition_.quit();
+    // The log's thread first: it may be about to tell this object of a failure.
+    log_.reset();
 }
 
 std::string HeadlessRun::start_recording(const QString& folder) {
@@ -54,8 +57,29 @@ std::string HeadlessRun::start_recording(const QString& folder) {
 
 std::string HeadlessRun::start_logging(const QString& file) {
     std::string why;
-    log_ = FrameLog::open(QFileInfo(file).absoluteFilePath(), log_max_bytes_, why);
-    return log_ ? std::string() : why;
+    log_ = FrameLogWriter::open(QFileInfo(file).absoluteFilePath(), log_max_bytes_, why);
+    if (!log_)
+        return why;
+    // Told on the log's thread, looked at on this one.
+    log_->on_failure = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { check_log(); }, Qt::QueuedConnection);
+    };
+    return {};
+}
+
+void HeadlessRun::check_log() {
+    if (!log_ || ended_)
+        return;
+    const std::string why = log_->failure();
+    if (why.empty())
+        return;
+    if (tell)
+        tell("Logging to " + shown_name(log_->path()) + " stopped: " + why + ".");
+    log_.reset();
+    failed_ = true;
+    if (!keeping_anything())
+        end(1, "nothing is left to keep the frames in; " + kept_text());
 }
 
 std::string HeadlessRun::start_publishing(const MqttTarget& target, bool samples,
@@ -136,18 +160,17 @@ void HeadlessRun::keep(const FramePtr& shown) {
         }
     }
     if (log_ || publisher_) {
-        const LoggedFrame logged{frame.arrival_ms, snapshot, frame.raw.whole, ch1, ch2};
-        if (log_) {
-            if (const std::string why = log_->add(logged); !why.empty()) {
-                if (tell)
-                    tell("Logging to " + shown_name(log_->path()) + " stopped: " + why + ".");
-                log_.reset();
-                failed_ = true;
-            }
-        }
+        LoggedFrame logged{frame.arrival_ms, snapshot, frame.raw.whole, ch1, ch2};
+        // Both handed over at once: the broker's client and the log each have a thread.
         if (publisher_)
             publisher_->publish(frame_message(logged, publish_samples_));
+        if (log_)
+            log_->add(std::move(logged));
     }
+    // A failure the log met since the last frame, if its own word has not come yet.
+    check_log();
+    if (ended_)
+        return;
     if (failed_ && !keeping_anything())
         return end(1, "nothing is left to keep the frames in; " + kept_text());
     if (const StopCondition* met = may_stop ? first_condition_met(conditions_, ch1, ch2) : nullptr)
@@ -176,7 +199,16 @@ void HeadlessRun::end(int status, const std::string& why) {
         return;
     ended_ = true;
     acquisition_.quit();
-    // Closed now, whole: the program's end may be a while off behind the broker's goodbye.
+    // Closed now, whole: the program's end may be a while off behind the broker's goodbye. A
+    // frame the log could not take is told, and the run is no success.
+    if (log_) {
+        log_->wait_written();
+        if (const std::string failed = log_->failure(); !failed.empty()) {
+            if (tell)
+                tell("Logging to " + shown_name(log_->path()) + " stopped: " + failed + ".");
+            failed_ = true;
+        }
+    }
     log_.reset();
     recorder_.reset();
     // What waits goes to the broker first, so that the counts told at the end are final.

@@ -7,6 +7,7 @@
 
 #include "core/analysis/stop_condition.h"
 #include "core/files/frame_log.h"
+#include "core/files/frame_log_writer.h"
 #include "core/files/frame_recording.h"
 #include "core/frame/trigger.h"
 #include "core/panel/panel_model.h"
@@ -65,6 +66,9 @@ class HeadlessRun : public QObject {
   private:
     void keep(const FramePtr& shown);
     void port_state_changed();
+    // Tells a failure the log's thread met, and stops the log; with nothing left to keep the
+    // frames in, the run ends.
+    void check_log();
     bool keeping_anything() const { return recorder_ || log_ || publisher_; }
     void end(int status, const std::string& why);
     std::string kept_text() const;
@@ -73,7 +77,7 @@ class HeadlessRun : public QObject {
     TriggerStage trigger_;
     PanelModel model_;
     std::optional<FrameRecorder> recorder_;
-    std::unique_ptr<FrameLog> log_;
+    std::unique_ptr<FrameLogWriter> log_;
     int64_t log_max_bytes_ = 0;
     std::unique_ptr<MqttPublisher> publisher_;
     bool publish_samples_ = false;
