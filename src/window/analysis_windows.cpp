@@ -160,6 +160,8 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setShowGrid(false);
     table_->setFocusPolicy(Qt::StrongFocus);
+    // Tab leaves the table for the window's other controls; the arrows go from value to value.
+    table_->setTabKeyNavigation(false);
     table_->setItemDelegate(new ValueCellDelegate(table_));
     for (std::size_t r = 0; r < kMeasurementRows.size(); ++r) {
         auto* head = new QTableWidgetItem(QString::fromLatin1(
@@ -368,6 +370,7 @@ void MeasurementsWindow::show_statistics(bool on) {
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         t->setShowGrid(false);
         t->setFocusPolicy(Qt::StrongFocus);
+        t->setTabKeyNavigation(false);
         t->setItemDelegate(new ValueCellDelegate(t));
         for (std::size_t r = 0; r < kMeasurementRows.size(); ++r)
             t->setVerticalHeaderItem(
@@ -377,6 +380,8 @@ void MeasurementsWindow::show_statistics(bool on) {
         t->horizontalHeader()->setDefaultSectionSize(95);
         t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(table_) + 1, t);
+        // Tab goes down the window as it reads: from the values to these, then to the bar.
+        setTabOrder(table_, t);
         // The wider table below does not stretch the values' one.
         layout()->setAlignment(table_, Qt::AlignLeft);
         set_statistics_columns(2);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@ TrendWindow::TrendWindow(QWidget* parent) : AnalysisWindow(parent) {
     auto* box = new QVBoxLayout(this);
     choice = new QComboBox(this);
     choice->setAccessibleName(QStringLiteral("Measurement"));
+    choice->installEventFilter(this);
     for (std::size_t t = 0; t < kStatisticsTraces; ++t)
         for (std::size_t f = 0; f < kMeasurementFields.size(); ++f)
             choice->addItem(qs(trend_title({static_cast<StatisticsTrace>(t), f})));
@@ -136,6 +138,12 @@ QString TrendWindow::readout() const {
 }
 
 bool TrendWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A combo box keeps the menu asked for over it (by the Menu key while it has the focus) and
+    // has none of its own to show: the window's is meant.
+    if (watched == choice && event->type() == QEvent::ContextMenu) {
+        contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
     if (watched != picture_ || points_.empty())
         return AnalysisWindow::eventFilter(watched, event);
     std::optional<std::size_t> to = marked_;

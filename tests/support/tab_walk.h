@@ -3,9 +3,12 @@
 // whether it comes back, and which of the window's controls it never reached.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -42,21 +45,27 @@ inline TabWalk walk_tabs(QWidget* start, Qt::Key key = Qt::Key_Tab, int limit = 
     return walk;
 }
 
-// The object names of the window's shown and enabled buttons, check boxes, combo boxes and line
-// edits that the walk never reached.
+// The object names of the window's shown and enabled buttons, check boxes, combo boxes, spin
+// boxes, line edits and text fields that the walk never reached.
 inline std::vector<std::string> unreached_controls(QWidget* window, QWidget* start,
                                                    const TabWalk& walk) {
     std::vector<std::string> missed;
     std::vector<QWidget*> controls;
     for (QWidget* w : window->findChildren<QWidget*>())
         if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-            (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())))
+            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+            // A combo box's or a spin box's own line edit is reached through it.
+            (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+             !qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
             controls.push_back(w);
     for (QWidget* w : controls) {
         if (!w->isVisibleTo(window) || !w->isEnabled() || w == start)
             continue;
-        // A line edit's clear button and the like belong to their control.
-        if (qobject_cast<QAbstractButton*>(w) && qobject_cast<QLineEdit*>(w->parentWidget()))
+        // A line edit's clear button, a table's corner button and the like belong to their
+        // control.
+        if (qobject_cast<QAbstractButton*>(w) &&
+            (qobject_cast<QLineEdit*>(w->parentWidget()) ||
+             qobject_cast<QAbstractItemView*>(w->parentWidget())))
             continue;
         if (std::find(walk.stops.begin(), walk.stops.end(), w) == walk.stops.end())
             missed.push_back(w->objectName().isEmpty() ? w->metaObject()->className()
