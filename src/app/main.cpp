@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
     }
     QuitAfterFirstPaint quit_after_first_paint;
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)
-        window.control<orvane::ScreenView>("screen")->installEventFilter(&quit_after_first_paint);
+        window.view()->installEventFilter(&quit_after_first_paint);
     // Without --trigger, the trigger as it was when the program last ended.
     if (!command_line.display.trigger)
         window.frame_tools->restore_trigger();
