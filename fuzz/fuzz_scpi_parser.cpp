@@ -1,7 +1,9 @@
 // The control port's parser on any bytes as one line: every command becomes a request or a
-// known error, the requests stay within what the front panel offers, and case never matters.
+// known error, the requests stay within what the front panel and the trigger offer, and case
+// never matters.
 
 #include "core/analysis/measurements.h"
+#include "core/frame/trigger.h"
 #include "core/remote/scpi_parser.h"
 #include "fuzz_support.h"
 
@@ -47,6 +49,24 @@ void check_request(const orvane::ScpiRequest& r) {
     case ScpiId::FrameWait:
         FUZZ_CHECK(r.number >= 0 && r.number <= 3600);
         break;
+    case ScpiId::Stream:
+    case ScpiId::Record:
+    case ScpiId::Log:
+    case ScpiId::TriggerSlope:
+        FUZZ_CHECK(r.choice == 0 || r.choice == 1);
+        break;
+    case ScpiId::TriggerMode:
+        FUZZ_CHECK(r.choice >= 0 && r.choice < 4);
+        break;
+    case ScpiId::TriggerSource:
+        FUZZ_CHECK(r.channel >= 1);
+        break;
+    case ScpiId::TriggerPosition:
+        FUZZ_CHECK(r.number >= 0 && r.number <= 100);
+        break;
+    case ScpiId::TriggerHysteresis:
+        FUZZ_CHECK(r.number >= 0 && r.number <= orvane::kMostHysteresisDivisions);
+        break;
     default:
         break;
     }
@@ -86,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(shouted[i].request->channel == items[i].request->channel);
             FUZZ_CHECK(shouted[i].request->choice == items[i].request->choice);
             FUZZ_CHECK(shouted[i].request->number == items[i].request->number);
+            // A string is the line's own bytes, so in capitals it is the same string shouted.
+            FUZZ_CHECK(shouted[i].request->text == upper_case(items[i].request->text));
+            FUZZ_CHECK(items[i].request->text.size() <= line.size());
         }
     }
     return 0;

@@ -5,16 +5,28 @@
 #include "core/analysis/measurements.h"
 #include "core/frame/frame_samples.h"
 #include "core/remote/scpi_parser.h"
+#include "core/remote/stream_line.h"
 #include "support/orvane_fixture.h"
 #include "support/sim_process.h"
 #include "support/synthetic_frame.h"
 #include "window/control_port.h"
+#include "window/frame_stream.h"
+#include "window/frame_tools.h"
+#include "window/kept_frames.h"
+#include "window/screen_overlays.h"
+#include "window/trigger_dialog.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QDir>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTcpSocket>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -317,6 +329,237 @@ TEST_F(ControlPortTest, HostileClientsCostOnlyTheirOwnConnection) {
     EXPECT_EQ(control->clients(), 1u);
     EXPECT_EQ(good->ask("*IDN?"), "Orvane,Orvane,-," ORVANE_VERSION);
     EXPECT_EQ(good->ask("SYST:ERR?"), "0,\"No error\"");
+}
+
+// The lines one streaming connection receives, the JSON lines apart from the answers.
+struct Received {
+    std::vector<std::string> json;
+    std::vector<std::string> answers;
+};
+
+Received received(Script& s, std::size_t answers, int ms = 5000) {
+    Received r;
+    while (r.answers.size() < answers) {
+        const std::string line = s.line(ms);
+        if (line.empty())
+            break;
+        (line.front() == '{' ? r.json : r.answers).push_back(line);
+    }
+    return r;
+}
+
+TEST_F(ControlPortTest, AStreamingConnectionGetsTheStreamsLinesBetweenWholeAnswers) {
+    port->answer = frame_text([](int k) { return sine(k, 50, 3000); },
+                              [](int k) { return sine(k, 20, 9000); });
+    // A reader of --stream beside it: the same lines, byte for byte.
+    FrameStream stream(*window);
+    ASSERT_EQ(stream.listen(QHostAddress::LocalHost, 0), "");
+    QTcpSocket reader;
+    reader.connectToHost(QHostAddress::LocalHost, stream.port());
+    ASSERT_TRUE(run_events(5000, [&] { return stream.clients() == 1; }));
+
+    auto s = script();
+    auto quiet = script();
+    EXPECT_EQ(s->ask(":STOP;:STREam?;:STRE ON;:STRE?"), "0;1");
+    // Each frame's line comes before the answers of the line that made it, and never inside
+    // one: a block answer among them still reads whole.
+    Received got;
+    for (int i = 1; i <= 4; ++i) {
+        s->send(":SING;:FRAM:COUN?;:WAV:SOUR CH2;:WAV:VOLT?\n");
+        const Received r = received(*s, 1);
+        ASSERT_EQ(r.json.size(), 1u) << i;
+        ASSERT_EQ(r.answers.size(), 1u);
+        EXPECT_TRUE(r.answers[0].starts_with(std::to_string(i) + ";")) << r.answers[0];
+        EXPECT_EQ(std::count(r.answers[0].begin(), r.answers[0].end(), ','), kDrawnSampleCount - 1);
+        EXPECT_EQ(r.json[0], stream_line(window->shown_frame(), static_cast<uint64_t>(i))
+                                 .substr(0, r.json[0].size()));
+        got.json.push_back(r.json[0] + "\n");
+    }
+    // Off: the frames go on, the lines stop; the other connection never had any.
+    EXPECT_EQ(s->ask(":STRE OFF;:SING;:FRAM:COUN?;:STRE?"), "5;0");
+    EXPECT_EQ(quiet->ask(":FRAM:COUN?"), "5");
+    EXPECT_EQ(quiet->ask(":SYST:ERR?"), "0,\"No error\"");
+
+    std::string streamed;
+    ASSERT_TRUE(run_events(5000, [&] {
+        streamed += reader.readAll().toStdString();
+        return std::count(streamed.begin(), streamed.end(), '\n') == 5;
+    }));
+    std::string expected;
+    for (const std::string& line : got.json)
+        expected += line;
+    EXPECT_EQ(streamed.substr(0, expected.size()), expected);
+}
+
+TEST_F(ControlPortTest, AStreamingConnectionThatNeverReadsIsClosedAndTheOthersMissNothing) {
+    port->answer = frame_text([](int k) { return sine(k, 50, 3000); },
+                              [](int k) { return sine(k, 20, 9000); });
+    constexpr qint64 kBound = 256 * 1024;
+    ControlPort bounded(*window, kBound);
+    ASSERT_EQ(bounded.listen(QHostAddress::LocalHost, 0), "");
+    std::vector<std::unique_ptr<Script>> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.push_back(std::make_unique<Script>(bounded.port()));
+        ASSERT_EQ(readers.back()->ask(":STRE ON;*OPC?"), "1");
+    }
+    // Small buffers on its side and Qt's, so that the bytes pile up here.
+    QTcpSocket stuck;
+    stuck.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    stuck.setReadBufferSize(4096);
+    stuck.connectToHost(QHostAddress::LocalHost, bounded.port());
+    ASSERT_TRUE(run_events(5000, [&] { return bounded.clients() == 3; }));
+    stuck.write(":STRE ON\n");
+    stuck.flush();
+    auto asker = std::make_unique<Script>(bounded.port());
+
+    // The two readers read as they go, as a script does.
+    std::vector<std::vector<qint64>> numbers(readers.size());
+    const auto take_lines = [&] {
+        for (std::size_t i = 0; i < readers.size(); ++i) {
+            Script& r = *readers[i];
+            r.input += r.socket.readAll();
+            for (qsizetype end; (end = r.input.indexOf('\n')) >= 0; r.input.remove(0, end + 1))
+                numbers[i].push_back(
+                    QJsonDocument::fromJson(r.input.left(end)).object()["frame"].toInteger(-1));
+        }
+    };
+    int frames = 0, after_drop = 0;
+    while (frames < 3000 && after_drop < 20) {
+        window->control<QAbstractButton>("Single_swp")->click();
+        ++frames;
+        if (bounded.streams_dropped() > 0)
+            ++after_drop;
+        run_events(1, [] { return false; });
+        take_lines();
+    }
+    EXPECT_EQ(bounded.streams_dropped(), 1u);
+    EXPECT_TRUE(run_events(5000, [&] { return bounded.clients() == 3; }));
+    ASSERT_TRUE(run_events(10000, [&] {
+        take_lines();
+        return numbers[0].size() >= static_cast<std::size_t>(frames) &&
+               numbers[1].size() >= static_cast<std::size_t>(frames);
+    }));
+    std::vector<qint64> expected(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        expected[static_cast<std::size_t>(i)] = i + 1;
+    for (const std::vector<qint64>& n : numbers)
+        EXPECT_EQ(n, expected);
+    EXPECT_EQ(asker->ask(":FRAM:COUN?"), std::to_string(frames));
+}
+
+// What the dialog shows when opened now: the window's trigger, as the dialog would set it.
+std::optional<TriggerSettings> dialog_shows(Orvane& window) {
+    std::optional<TriggerSettings> shown;
+    window.frame_tools->exec_trigger = [&](TriggerDialog& d) {
+        shown = d.settings();
+        return false;
+    };
+    window.frame_tools->trigger->trigger();
+    return shown;
+}
+
+TEST_F(ControlPortTest, TriggerCommandsSetWhatTheDialogSets) {
+    // A sine around mid-scale at 1 V/div: rising through 0 V in every frame, never near 9 V.
+    port->answer = frame_text([](int k) { return sine(k, 50, 3000); },
+                              [](int k) { return sine(k, 20, 9000); });
+    auto s = script();
+    EXPECT_EQ(s->ask(":STOP;:TRIG:MODE?;STAT?"), "OFF;NONE");
+    EXPECT_EQ(s->ask(":SING;:TRIG:STAT?"), "OFF");
+
+    // Settings made while it is off wait for a mode.
+    s->send(":TRIG:SOUR CH2;LEV -250mV;SLOP FALL;POS 25;HYST 0.5\n");
+    EXPECT_EQ(s->ask(":TRIG:MODE?;SOUR?;LEV?;SLOP?;POS?;HYST?"), "OFF;CH2;-0.25;FALL;25;0.5");
+    EXPECT_EQ(dialog_shows(*window), std::nullopt);
+    s->send(":TRIG:MODE NORM\n");
+    TriggerSettings want{TriggerSource::Ch2, TriggerSlope::Falling, -0.25, 0.5, 0.25,
+                         TriggerMode::Normal};
+    EXPECT_EQ(s->ask(":TRIG:MODE?"), "NORM");
+    EXPECT_EQ(window->overlays().trigger_stage().settings(), want);
+    EXPECT_EQ(dialog_shows(*window), want);
+
+    struct TriggerStep {
+        std::string scpi;
+        std::optional<TriggerSettings> after;
+        std::string error = "0,\"No error\"";
+    };
+    TriggerSettings rising = want;
+    rising.slope = TriggerSlope::Rising;
+    rising.source = TriggerSource::Ch1;
+    TriggerSettings level = rising;
+    level.level = 9.5;
+    TriggerSettings single = level;
+    single.mode = TriggerMode::Single;
+    const std::vector<TriggerStep> steps = {
+        {":TRIG:SLOP RIS;SOUR CH1", rising},
+        // Ten divisions of 1 V either way, and no further.
+        {":TRIG:LEV 10.5", rising, "-222,\"Data out of range\""},
+        {":TRIG:LEV 9.5", level},
+        {":TRIG:MODE OFF", std::nullopt},
+        {":TRIG:MODE SINGLE", single},
+        {":TRIG:MODE BOTH", single, "-224,\"Illegal parameter value\""},
+    };
+    for (const TriggerStep& step : steps) {
+        SCOPED_TRACE(step.scpi);
+        s->send(step.scpi + "\n");
+        EXPECT_EQ(s->ask(":SYST:ERR?"), step.error);
+        EXPECT_EQ(window->overlays().trigger_stage().settings(), step.after);
+        EXPECT_EQ(dialog_shows(*window), step.after);
+    }
+
+    // Whether the last frame triggered, whether it was shown or not.
+    EXPECT_EQ(s->ask(":TRIG:MODE NORM;:SING;:TRIG:STAT?"), "UNTRIGGERED");
+    EXPECT_EQ(s->ask(":TRIG:MODE AUTO;:SING;:TRIG:STAT?"), "UNTRIGGERED");
+    // The frame Normal kept back was not shown, and is not counted.
+    EXPECT_EQ(s->ask(":TRIG:LEV 0;:SING;:TRIG:STAT?;:FRAM:COUN?"), "TRIGGERED;3");
+    EXPECT_TRUE(window->shown_frame().triggered());
+    EXPECT_EQ(s->ask(":TRIG:MODE OFF;:SING;:TRIG:STAT?"), "OFF");
+}
+
+TEST_F(ControlPortTest, StopConditionsRecordingAndLogAsTheMenuSetsThem) {
+    port->answer = frame_text([](int k) { return sine(k, 50, 3000); },
+                              [](int k) { return sine(k, 20, 9000); });
+    KeptFrames& kept = *window->frame_tools->kept_frames;
+    auto s = script();
+
+    // The same condition twice is one.
+    ASSERT_EQ(
+        s->ask(":STOPW \"CH1.vpp>2.5\";:STOPW 'ch2.freq < 45 Hz';:STOPW \"CH1.vpp>2.5\";*OPC?"),
+        "1");
+    ASSERT_EQ(kept.stop_conditions().size(), 2u);
+    EXPECT_EQ(s->ask(":STOPW?"), "\"" + kept.stop_conditions()[0].text + "\",\"" +
+                                     kept.stop_conditions()[1].text + "\"");
+    EXPECT_FALSE(kept.stop_status().isEmpty());
+    s->send(":STOPW \"CH3.vpp>1\";:STOPW CH1>2\n");
+    EXPECT_EQ(s->ask(":SYST:ERR?;:SYST:ERR?;:SYST:ERR?"),
+              "-224,\"Illegal parameter value\";-151,\"Invalid string data\";0,\"No error\"");
+    EXPECT_EQ(s->ask(":STOPW:CLE;:STOPW?"), "\"\"");
+    EXPECT_TRUE(kept.stop_conditions().empty());
+    // A condition met ends the run, as the dialog's would.
+    EXPECT_EQ(s->ask(":STOPW \"CH1>0.1\";:RUN;:ACQ:STAT?"), "RUN");
+    window->Timer1_Timer();
+    EXPECT_EQ(s->ask(":ACQ:STAT?"), "STOP");
+    s->send(":STOPW:CLE\n");
+
+    // Without a folder or file from the command line there is nothing to record into.
+    EXPECT_EQ(s->ask(":REC ON;:LOG ON;:REC?;:LOG?;:SYST:ERR?;:SYST:ERR?"),
+              "0;0;-221,\"Settings conflict\";-221,\"Settings conflict\"");
+    control->record_folder = path("rec");
+    control->log_file = path("frames.db");
+    EXPECT_EQ(s->ask(":REC ON;:LOG:STAT ON;:REC:STAT?;:LOG?"), "1;1");
+    EXPECT_TRUE(kept.record_action->isChecked());
+    EXPECT_TRUE(kept.log_action->isChecked());
+    EXPECT_EQ(s->ask(":SING;:REC OFF;:LOG OFF;:REC?;:LOG:STAT?;:SYST:ERR?"), "0;0;0,\"No error\"");
+    EXPECT_FALSE(kept.record_action->isChecked());
+    EXPECT_FALSE(kept.log_action->isChecked());
+    EXPECT_EQ(QDir(path("rec")).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(QFileInfo(path("frames.db")).size() > 0);
+    // On again, into the same folder.
+    EXPECT_EQ(s->ask(":REC ON;:SING;:REC?"), "1");
+    EXPECT_EQ(QDir(path("rec")).entryList(QDir::Files).size(), 2);
+    // A folder that cannot be made.
+    write_file("file", "x");
+    control->record_folder = path("file");
+    EXPECT_EQ(s->ask(":REC OFF;:REC ON;:REC?;:SYST:ERR?"), "0;-200,\"Execution error\"");
 }
 
 } // namespace

@@ -45,6 +45,7 @@ std::set<std::string> manual_commands() {
         if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
             line = line.substr(1, line.size() - 2);
         line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+        line = std::regex_replace(line, std::regex(R"(\\\(dq)"), "\"");
         commands.insert(line);
     }
     return commands;
@@ -88,20 +89,35 @@ std::string instance(std::string_view syntax, bool short_form) {
                           : std::string(syntax.substr(syntax.find(' ') + 1));
     header = std::regex_replace(header, std::regex("<n>"), "2");
     header = std::regex_replace(header, std::regex("<name>"), "FREQ");
-    if (short_form)
-        header.erase(std::remove_if(header.begin(), header.end(),
-                                    [](char c) { return c >= 'a' && c <= 'z'; }),
-                     header.end());
+    // A word that may be left out is written in the long form and left out in the short one.
+    header = std::regex_replace(header, std::regex(R"(\[(:[A-Za-z]+)\])"), short_form ? "" : "$1");
+    const auto shortened = [short_form](std::string text) {
+        if (short_form)
+            text.erase(std::remove_if(text.begin(), text.end(),
+                                      [](char c) { return c >= 'a' && c <= 'z'; }),
+                       text.end());
+        return text;
+    };
+    header = shortened(header);
     if (arg == "<volts>")
         arg = "500mV";
     else if (arg == "<seconds>")
         arg = "5 ms";
     else if (arg == "<position>")
         arg = "300";
+    else if (arg == "<level>")
+        arg = "-250 mV";
+    else if (arg == "<percent>")
+        arg = "12.5";
+    else if (arg == "<divisions>")
+        arg = "0.5";
+    else if (arg == "\"<condition>\"")
+        arg = "\"CH1.vpp>2.5\"";
     else if (arg == "CH<n>")
         arg = "ch2";
     else if (!arg.empty())
-        arg = arg.substr(arg.find('|') + 1, arg.find('|', arg.find('|') + 1) - arg.find('|') - 1);
+        arg = shortened(
+            arg.substr(arg.find('|') + 1, arg.find('|', arg.find('|') + 1) - arg.find('|') - 1));
     return arg.empty() ? header : header + " " + arg;
 }
 
@@ -191,6 +207,41 @@ TEST(ScpiParser, LinesBecomeRequestsOrErrorsInTheirPlace) {
           {0, ScpiId::TimebaseScale}}},
         {"*IDN?;BOGUS;*OPC?", {{0, ScpiId::Idn}, {-113}, {0, ScpiId::OpcQuery}}},
         {":RUN;STOP", {{0, ScpiId::Run}, {0, ScpiId::Stop}}},
+        // Choices in their long or short form, nothing between.
+        {":TRIG:MODE norm;MODE SINGLE;MODE off",
+         {{0, ScpiId::TriggerMode, 0, 1},
+          {0, ScpiId::TriggerMode, 0, 2},
+          {0, ScpiId::TriggerMode, 0, 3}}},
+        {":TRIG:MODE NORMA", {{-224}}},
+        {":TRIG:SLOP FALL;SOUR CH2",
+         {{0, ScpiId::TriggerSlope, 0, 1}, {0, ScpiId::TriggerSource, 2}}},
+        // A level is any figure in volts; the port holds it to the source's volts/div.
+        {":TRIG:LEV -250mV", {{0, ScpiId::TriggerLevel, 0, 0, -0.25}}},
+        {":TRIG:LEV 1.9", {{0, ScpiId::TriggerLevel, 0, 0, 1.9}}},
+        {":TRIG:LEV 2 s", {{-131}}},
+        {":TRIG:POS 100;POS 0",
+         {{0, ScpiId::TriggerPosition, 0, 0, 100}, {0, ScpiId::TriggerPosition}}},
+        {":TRIG:POS 100.5", {{-222}}},
+        {":TRIG:HYST 9", {{-222}}},
+        {":TRIG:POS -1", {{-222}}},
+        {":STRE ON;STRE 0;:STRE maybe", {{0, ScpiId::Stream, 0, 1}, {0, ScpiId::Stream}, {-224}}},
+        // The word in brackets may be left out.
+        {":REC 1;:REC:STAT OFF;:RECORD:STATE?;:REC?",
+         {{0, ScpiId::Record, 0, 1},
+          {0, ScpiId::Record},
+          {0, ScpiId::Record},
+          {0, ScpiId::Record}}},
+        {":LOG:STAT ON;:LOG?", {{0, ScpiId::Log, 0, 1}, {0, ScpiId::Log}}},
+        // No command takes a place to write.
+        {":REC \"/tmp/x\"", {{-224}}},
+        {":LOG:FILE \"/tmp/x\"", {{-113}}},
+        // Strings: a ';' inside is the string's; quotes are needed and must close.
+        {":STOPW \"CH1>2;x\";*OPC?", {{0, ScpiId::StopWhen}, {0, ScpiId::OpcQuery}}},
+        {":STOPW CH1>2", {{-151}}},
+        {":STOPW \"CH1>2", {{-151}}},
+        {":STOPW \"a\"b\"", {{-151}}},
+        {":STOPW", {{-109}}},
+        {":STOPW:CLE;:STOPWHEN?", {{0, ScpiId::StopWhenClear}, {0, ScpiId::StopWhen}}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -207,6 +258,23 @@ TEST(ScpiParser, LinesBecomeRequestsOrErrorsInTheirPlace) {
             EXPECT_EQ(items[i].request->choice, e.choice);
             EXPECT_DOUBLE_EQ(items[i].request->number, e.number);
         }
+    }
+}
+
+TEST(ScpiParser, StringsLoseTheirQuotesAndKeepTheirInside) {
+    const std::pair<std::string, std::string> cases[] = {
+        {":STOPW \"CH1.vpp > 2.5\"", "CH1.vpp > 2.5"},
+        {":STOPW 'it''s; \"here\"'", "it's; \"here\""},
+        {":STOPW \"say \"\"hi\"\"\"", "say \"hi\""},
+        {":STOPW \"\"", ""},
+        {":STOPW \"a,b\"", "a,b"},
+    };
+    for (const auto& [line, text] : cases) {
+        SCOPED_TRACE(line);
+        const std::vector<ScpiItem> items = parse_scpi_line(line);
+        ASSERT_EQ(items.size(), 1u);
+        ASSERT_EQ(items[0].error, 0);
+        EXPECT_EQ(items[0].request->text, text);
     }
 }
 

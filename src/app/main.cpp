@@ -339,6 +339,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<orvane::ControlPort> control_port;
     if (command_line.listen) {
         control_port = std::make_unique<orvane::ControlPort>(window);
+        control_port->record_folder = command_line.record;
+        control_port->log_file = command_line.log;
         const QString asked = command_line.listen->address.toString();
         if (const std::string why =
                 control_port->listen(command_line.listen->address, command_line.listen->port);

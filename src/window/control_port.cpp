@@ -1,10 +1,15 @@
 #include "window/control_port.h"
 
 #include "core/analysis/measurements.h"
+#include "core/analysis/stop_condition.h"
 #include "core/frame/frame_samples.h"
 #include "core/panel/front_panel.h"
+#include "core/remote/stream_line.h"
 #include "core/texts/help_text.h"
+#include "window/frame_tools.h"
+#include "window/kept_frames.h"
 #include "window/orvane_form.h"
+#include "window/screen_overlays.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <span>
 
@@ -30,11 +36,24 @@ struct ControlPort::Client {
     int source = 1;
     bool waiting = false;
     bool closing = false;
+    bool streaming = false;
 };
 
 namespace {
 
 constexpr std::string_view kChoiceWords[][3] = {{"DC", "GND", "AC"}, {"CH1", "ALT", "CH2"}};
+constexpr std::string_view kTriggerModes[] = {"AUTO", "NORM", "SING", "OFF"};
+constexpr std::string_view kTriggerSlopes[] = {"RIS", "FALL"};
+// More conditions than anyone watches; a client adding them without end would cost every frame.
+constexpr std::size_t kMostStopConditions = 32;
+
+// A string answer: in double quotes, a quote inside doubled.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
 
 // The front panel's start-up settings, which *RST goes back to.
 constexpr int kStartPosition[] = {200, 400};
@@ -61,10 +80,21 @@ std::span<const uint16_t> drawn_counts(const ChannelSamples& c) {
 
 } // namespace
 
-ControlPort::ControlPort(Orvane& window, QObject* parent) : QObject(parent), window_(window) {
+ControlPort::ControlPort(Orvane& window, qint64 stream_bound, QObject* parent)
+    : QObject(parent), window_(window), stream_bound_(stream_bound) {
     connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
     connect(&window_, &Orvane::frame_shown, this,
             [this](const FramePtr& frame) { frame_shown(frame); });
+    // Every frame from the port passes the trigger, shown or withheld.
+    TriggerStage& trigger = window_.overlays().trigger_stage();
+    connect(&trigger, &FrameStage::frame_ready, this, [this, &trigger](const FramePtr& f) {
+        if (f && f->reply() != Frame::Reply::Empty)
+            last_trigger_ = !trigger.settings() ? Triggered::Off
+                            : f->triggered()    ? Triggered::Yes
+                                                : Triggered::No;
+    });
+    connect(&trigger, &TriggerStage::frame_withheld, this,
+            [this](const FramePtr&) { last_trigger_ = Triggered::No; });
 }
 
 ControlPort::~ControlPort() {
@@ -274,6 +304,27 @@ void ControlPort::run(Client& c, const ScpiRequest& r) {
         c.waiting = true;
         c.wait_timer->start(static_cast<int>(std::ceil(r.number * 1000)));
         return;
+    case ScpiId::Stream:
+        if (r.query)
+            answer(c, c.streaming ? "1" : "0");
+        else
+            c.streaming = r.choice == 1;
+        return;
+    case ScpiId::TriggerMode:
+    case ScpiId::TriggerSource:
+    case ScpiId::TriggerLevel:
+    case ScpiId::TriggerSlope:
+    case ScpiId::TriggerPosition:
+    case ScpiId::TriggerHysteresis:
+    case ScpiId::TriggerStatus:
+        run_trigger(c, r);
+        return;
+    case ScpiId::StopWhen:
+    case ScpiId::StopWhenClear:
+    case ScpiId::Record:
+    case ScpiId::Log:
+        run_kept(c, r);
+        return;
     case ScpiId::Measure:
     case ScpiId::WaveformData:
     case ScpiId::WaveformPreamble:
@@ -335,6 +386,142 @@ void ControlPort::run(Client& c, const ScpiRequest& r) {
     }
 }
 
+// Through the same choice as the Trigger... dialog's OK, so the screen, the stage and what the
+// next start restores all follow. While the trigger is off its settings are kept here, and a
+// mode turns it on with them.
+void ControlPort::run_trigger(Client& c, const ScpiRequest& r) {
+    const std::optional<TriggerSettings> current = window_.overlays().choices().trigger;
+    TriggerSettings s = current.value_or(trigger_draft_);
+    if (r.query) {
+        switch (r.id) {
+        case ScpiId::TriggerMode:
+            answer(c, std::string(kTriggerModes[current ? static_cast<int>(s.mode) : 3]));
+            return;
+        case ScpiId::TriggerSource:
+            answer(c, s.source == TriggerSource::Ch1 ? "CH1" : "CH2");
+            return;
+        case ScpiId::TriggerLevel:
+            answer(c, scpi_number(s.level));
+            return;
+        case ScpiId::TriggerSlope:
+            answer(c, std::string(kTriggerSlopes[s.slope == TriggerSlope::Rising ? 0 : 1]));
+            return;
+        case ScpiId::TriggerPosition:
+            answer(c, scpi_number(s.position * 100));
+            return;
+        case ScpiId::TriggerHysteresis:
+            answer(c, scpi_number(s.hysteresis));
+            return;
+        case ScpiId::TriggerStatus: {
+            constexpr std::string_view kWords[] = {"NONE", "OFF", "TRIGGERED", "UNTRIGGERED"};
+            answer(c, std::string(kWords[static_cast<int>(last_trigger_)]));
+            return;
+        }
+        default:
+            return;
+        }
+    }
+    bool on = current.has_value();
+    switch (r.id) {
+    case ScpiId::TriggerMode:
+        on = r.choice < 3;
+        if (on)
+            s.mode = static_cast<TriggerMode>(r.choice);
+        break;
+    case ScpiId::TriggerSource:
+        s.source = r.channel == 2 ? TriggerSource::Ch2 : TriggerSource::Ch1;
+        break;
+    case ScpiId::TriggerLevel: {
+        // As far as the dialog goes at the source's volts/div now.
+        const PanelSettings panel = window_.panel();
+        const double unit =
+            static_cast<double>(s.source == TriggerSource::Ch1 ? panel.Ch1_scale : panel.Ch2_scale);
+        if (!(std::fabs(r.number) <= kLevelRangeDivisions * 50 * unit)) {
+            c.errors.push(-222);
+            return;
+        }
+        s.level = r.number;
+        break;
+    }
+    case ScpiId::TriggerSlope:
+        s.slope = r.choice == 0 ? TriggerSlope::Rising : TriggerSlope::Falling;
+        break;
+    case ScpiId::TriggerPosition:
+        s.position = r.number / 100;
+        break;
+    case ScpiId::TriggerHysteresis:
+        s.hysteresis = r.number;
+        break;
+    default:
+        return;
+    }
+    trigger_draft_ = s;
+    const std::optional<TriggerSettings> chosen = on ? std::optional(s) : std::nullopt;
+    if (chosen != current)
+        window_.frame_tools->choose_trigger(chosen);
+}
+
+// Through the window's own recording, log and stop conditions, so that the menu's check marks
+// and the screen's notes follow; only into the places the command line named.
+void ControlPort::run_kept(Client& c, const ScpiRequest& r) {
+    KeptFrames& kept = *window_.frame_tools->kept_frames;
+    switch (r.id) {
+    case ScpiId::StopWhen: {
+        std::vector<StopCondition> conditions = kept.stop_conditions();
+        if (r.query) {
+            std::string text;
+            for (const StopCondition& condition : conditions)
+                text += (text.empty() ? "" : ",") + quoted(condition.text);
+            answer(c, text.empty() ? quoted({}) : text);
+            return;
+        }
+        ParsedStopCondition parsed = parse_stop_condition(r.text);
+        if (!parsed.condition) {
+            c.errors.push(-224);
+            return;
+        }
+        if (std::find(conditions.begin(), conditions.end(), *parsed.condition) != conditions.end())
+            return;
+        if (conditions.size() >= kMostStopConditions) {
+            c.errors.push(-223);
+            return;
+        }
+        conditions.push_back(std::move(*parsed.condition));
+        kept.set_stop_conditions(std::move(conditions));
+        return;
+    }
+    case ScpiId::StopWhenClear:
+        kept.set_stop_conditions({});
+        return;
+    case ScpiId::Record:
+        if (r.query) {
+            answer(c, kept.recording() ? "1" : "0");
+        } else if (r.choice == 0) {
+            kept.stop_recording();
+        } else if (!kept.recording()) {
+            if (record_folder.isEmpty())
+                c.errors.push(-221);
+            else if (!kept.start_recording(record_folder).empty())
+                c.errors.push(-200);
+        }
+        return;
+    case ScpiId::Log:
+        if (r.query) {
+            answer(c, kept.logging() ? "1" : "0");
+        } else if (r.choice == 0) {
+            kept.stop_logging();
+        } else if (!kept.logging()) {
+            if (log_file.isEmpty())
+                c.errors.push(-221);
+            else if (!kept.start_logging(log_file).empty())
+                c.errors.push(-200);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
 const Frame* ControlPort::frame(Client& c) {
     if (!frame_)
         c.errors.push(-230);
@@ -346,9 +533,34 @@ void ControlPort::frame_shown(const FramePtr& frame) {
         return;
     frame_ = frame;
     ++frames_;
+    stream(frame);
     for (const std::unique_ptr<Client>& c : clients_)
         if (c->waiting && !c->closing)
             end_wait(*c, frames_);
+}
+
+// Each line goes out whole, between answers (which go out whole at their line's end), so an
+// answer is never cut by a frame; a connection that falls behind is dropped, never waited for.
+void ControlPort::stream(const FramePtr& frame) {
+    std::string line;
+    for (const std::unique_ptr<Client>& c : clients_) {
+        if (!c->streaming || c->closing)
+            continue;
+        if (line.empty())
+            line = stream_line(*frame, frames_);
+        QTcpSocket* s = c->socket;
+        if (s->bytesToWrite() + static_cast<qint64>(line.size()) > stream_bound_) {
+            ++streams_dropped_;
+            std::fprintf(stderr,
+                         "orvane: control connection %s port %u streaming dropped, %lld bytes "
+                         "behind\n",
+                         qPrintable(s->peerAddress().toString()), unsigned{s->peerPort()},
+                         static_cast<long long>(s->bytesToWrite()));
+            close(*c);
+            continue;
+        }
+        s->write(line.data(), static_cast<qint64>(line.size()));
+    }
 }
 
 void ControlPort::end_wait(Client& c, uint64_t count) {

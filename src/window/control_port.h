@@ -7,11 +7,13 @@
 // nor the other clients ever stand still for it.
 
 #include "core/frame/frame.h"
+#include "core/frame/trigger.h"
 #include "core/remote/scpi_parser.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QString>
 #include <QTcpServer>
 
 #include <cstdint>
@@ -36,8 +38,17 @@ class ControlPort : public QObject {
     // A client that stops reading its answers is not read until they have gone out.
     static constexpr qint64 kMaxUnsent = 1024 * 1024;
 
-    explicit ControlPort(Orvane& window, QObject* parent = nullptr);
+    // A connection that streams frames (:STREam ON) is dropped once its unsent bytes would pass
+    // `stream_bound`, as a reader of --stream is.
+    explicit ControlPort(Orvane& window, qint64 stream_bound = kStreamBound,
+                         QObject* parent = nullptr);
     ~ControlPort() override;
+    static constexpr qint64 kStreamBound = 2 * 1024 * 1024;
+
+    // What the command line chose to record into and log to: :RECord ON and :LOG ON use these
+    // and nothing else, so that no client can name a place to write; empty, they are refused.
+    QString record_folder;
+    QString log_file;
 
     // Listens on `address`; port 0 takes a free one. Empty on success, else why not.
     std::string listen(const QHostAddress& address, quint16 port);
@@ -47,6 +58,8 @@ class ControlPort : public QObject {
     std::size_t clients() const { return clients_.size(); }
     // Frames shown since the port was made (empty reads are none).
     uint64_t frames() const { return frames_; }
+    // Streaming connections dropped for falling behind.
+    uint64_t streams_dropped() const { return streams_dropped_; }
 
   signals:
     // A client gone or sent away; for tests.
@@ -65,14 +78,25 @@ class ControlPort : public QObject {
     void end_wait(Client& c, uint64_t count);
     void close(Client& c);
     void frame_shown(const FramePtr& frame);
+    void stream(const FramePtr& frame);
     // The frame the queries read, or none yet (then -230).
     const Frame* frame(Client& c);
+    void run_trigger(Client& c, const ScpiRequest& r);
+    void run_kept(Client& c, const ScpiRequest& r);
+
+    // What the last frame through the trigger was.
+    enum class Triggered { None, Off, Yes, No };
 
     Orvane& window_;
     QTcpServer server_;
     std::vector<std::unique_ptr<Client>> clients_;
     FramePtr frame_;
     uint64_t frames_ = 0;
+    qint64 stream_bound_;
+    uint64_t streams_dropped_ = 0;
+    // The trigger's settings while it is off, which :TRIGger:MODE turns it on with.
+    TriggerSettings trigger_draft_;
+    Triggered last_trigger_ = Triggered::None;
 };
 
 } // namespace orvane

@@ -150,13 +150,8 @@ FrameTools::FrameTools(Orvane& window)
     exec_trigger = [](TriggerDialog& d) { return d.exec() == QDialog::Accepted; };
     connect(trigger, &QAction::triggered, this, [this] {
         TriggerDialog dialog(window_.overlays().choices().trigger, window_.panel(), &window_);
-        if (!exec_trigger(dialog))
-            return;
-        window_.set_trigger(dialog.settings());
-        places().setValue(QStringLiteral("trigger/choice"),
-                          QString::fromStdString(dialog.settings()
-                                                     ? trigger_name(*dialog.settings())
-                                                     : std::string()));
+        if (exec_trigger(dialog))
+            choose_trigger(dialog.settings());
     });
     // What Normal and Single do not show is kept all the same, marked untriggered.
     connect(&window.overlays().trigger_stage(), &TriggerStage::frame_withheld, this,
@@ -323,6 +318,12 @@ QRect FrameTools::available() const {
 void FrameTools::keep_on_screen(QWidget* w) const {
     if (const QRect a = available(); a.isValid())
         w->move(clamp_to(w->frameGeometry(), a));
+}
+
+void FrameTools::choose_trigger(const std::optional<TriggerSettings>& settings) {
+    window_.set_trigger(settings);
+    places().setValue(QStringLiteral("trigger/choice"),
+                      QString::fromStdString(settings ? trigger_name(*settings) : std::string()));
 }
 
 void FrameTools::restore_trigger() {

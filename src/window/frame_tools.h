@@ -5,6 +5,7 @@
 
 #include "core/analysis/frame_watch.h"
 #include "core/frame/frame.h"
+#include "core/frame/trigger.h"
 #include "core/overlays/math_trace.h"
 #include "core/panel/panel_settings.h"
 #include "core/panel/screen_traces.h"
@@ -75,6 +76,8 @@ class FrameTools : public QObject {
     std::function<bool(TriggerDialog&)> exec_trigger;
     // At start, without --trigger: the trigger as it was when the program last ended.
     void restore_trigger();
+    // As the dialog's OK does: the trigger from now on (none: off), kept for the next start.
+    void choose_trigger(const std::optional<TriggerSettings>& settings);
 
     void show_menu(QPoint global);
     // Beside the main window on its screen, clear of it and of the other windows beside it where

@@ -23,9 +23,6 @@ template <typename W> W* named(W* w, const char* object, const QString& spoken) 
     return w;
 }
 
-// A level of ten divisions either way covers every count a frame can hold around mid-scale.
-constexpr double kLevelDivisions = 10;
-
 } // namespace
 
 TriggerDialog::TriggerDialog(const std::optional<TriggerSettings>& current,
@@ -105,7 +102,7 @@ void TriggerDialog::fit_level() {
     const double unit = scale > 0 ? static_cast<double>(scale) : 0.02;
     const double volts = level->value();
     level->setDecimals(std::clamp(static_cast<int>(std::ceil(-std::log10(unit) - 1e-6)), 0, 6));
-    level->setRange(-kLevelDivisions * 50 * unit, kLevelDivisions * 50 * unit);
+    level->setRange(-kLevelRangeDivisions * 50 * unit, kLevelRangeDivisions * 50 * unit);
     level->setSingleStep(unit);
     level->setValue(volts);
 }

@@ -32,6 +32,8 @@ enum class TriggerMode { Auto, Normal, Single };
 // enough for a small signal.
 inline constexpr double kDefaultHysteresisDivisions = 0.2;
 inline constexpr double kMostHysteresisDivisions = 8;
+// A level of ten divisions either way covers every count a frame can hold around mid-scale.
+inline constexpr double kLevelRangeDivisions = 10;
 // The graticule's left and right edges: the trigger column is set between them.
 inline constexpr int kTriggerLeftColumn = 7;
 inline constexpr int kTriggerRightColumn = 507;

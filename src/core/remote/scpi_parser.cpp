@@ -1,6 +1,7 @@
 #include "core/remote/scpi_parser.h"
 
 #include "core/analysis/measurements.h"
+#include "core/frame/trigger.h"
 #include "core/panel/front_panel.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace orvane {
 
-const std::array<ScpiCommandRow, 28> kScpiCommands{{
+const std::array<ScpiCommandRow, 50> kScpiCommands{{
     {"*IDN?", ScpiId::Idn, ScpiArg::None},
     {"*RST", ScpiId::Rst, ScpiArg::None},
     {"*CLS", ScpiId::Cls, ScpiArg::None},
@@ -39,6 +40,29 @@ const std::array<ScpiCommandRow, 28> kScpiCommands{{
     {":WAVeform:VOLTs?", ScpiId::WaveformVolts, ScpiArg::None},
     {":FRAMe:COUNt?", ScpiId::FrameCount, ScpiArg::None},
     {":FRAMe:WAIT? <seconds>", ScpiId::FrameWait, ScpiArg::Seconds},
+    {":STREam ON|OFF", ScpiId::Stream, ScpiArg::Boolean},
+    {":STREam?", ScpiId::Stream, ScpiArg::None},
+    {":TRIGger:MODE AUTO|NORMal|SINGle|OFF", ScpiId::TriggerMode, ScpiArg::Choice,
+     "AUTO|NORMal|SINGle|OFF"},
+    {":TRIGger:MODE?", ScpiId::TriggerMode, ScpiArg::None},
+    {":TRIGger:SOURce CH<n>", ScpiId::TriggerSource, ScpiArg::Channel},
+    {":TRIGger:SOURce?", ScpiId::TriggerSource, ScpiArg::None},
+    {":TRIGger:LEVel <level>", ScpiId::TriggerLevel, ScpiArg::Level},
+    {":TRIGger:LEVel?", ScpiId::TriggerLevel, ScpiArg::None},
+    {":TRIGger:SLOPe RISing|FALLing", ScpiId::TriggerSlope, ScpiArg::Choice, "RISing|FALLing"},
+    {":TRIGger:SLOPe?", ScpiId::TriggerSlope, ScpiArg::None},
+    {":TRIGger:POSition <percent>", ScpiId::TriggerPosition, ScpiArg::Number},
+    {":TRIGger:POSition?", ScpiId::TriggerPosition, ScpiArg::None},
+    {":TRIGger:HYSTeresis <divisions>", ScpiId::TriggerHysteresis, ScpiArg::Number},
+    {":TRIGger:HYSTeresis?", ScpiId::TriggerHysteresis, ScpiArg::None},
+    {":TRIGger:STATus?", ScpiId::TriggerStatus, ScpiArg::None},
+    {":STOPWhen \"<condition>\"", ScpiId::StopWhen, ScpiArg::String},
+    {":STOPWhen:CLEar", ScpiId::StopWhenClear, ScpiArg::None},
+    {":STOPWhen?", ScpiId::StopWhen, ScpiArg::None},
+    {":RECord[:STATe] ON|OFF", ScpiId::Record, ScpiArg::Boolean},
+    {":RECord[:STATe]?", ScpiId::Record, ScpiArg::None},
+    {":LOG[:STATe] ON|OFF", ScpiId::Log, ScpiArg::Boolean},
+    {":LOG[:STATe]?", ScpiId::Log, ScpiArg::None},
 }};
 
 namespace {
@@ -85,6 +109,27 @@ std::vector<std::string_view> split(std::string_view s, char by) {
             return parts;
         s.remove_prefix(at + 1);
     }
+}
+
+// The commands of a line: a ';' inside a quoted string is the string's.
+std::vector<std::string_view> split_commands(std::string_view s) {
+    std::vector<std::string_view> parts;
+    char quote = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(s.substr(start));
+    return parts;
 }
 
 // The capitals (and '*') of a mnemonic: its short form.
@@ -140,6 +185,7 @@ struct RowHeader {
     std::vector<std::string_view> words;
     bool query = false;
     bool common = false;
+    bool last_optional = false; // ":RECord[:STATe]"
 };
 
 RowHeader row_header(const ScpiCommandRow& row) {
@@ -152,7 +198,15 @@ RowHeader row_header(const ScpiCommandRow& row) {
         h.query = true;
         header.remove_suffix(1);
     }
+    std::string_view optional;
+    if (const std::size_t open = header.find("[:"); open != std::string_view::npos) {
+        optional = header.substr(open + 2, header.size() - open - 3);
+        header = header.substr(0, open);
+        h.last_optional = true;
+    }
     h.words = split(header, ':');
+    if (h.last_optional)
+        h.words.push_back(optional);
     return h;
 }
 
@@ -185,6 +239,23 @@ int read_number(std::string_view text, std::span<const Unit> units, double& valu
     return -131;
 }
 
+// A quoted string: the whole argument, in double or single quotes, its quote doubled inside.
+int read_string(std::string_view params, std::string& text) {
+    const char quote = params.front();
+    if ((quote != '"' && quote != '\'') || params.size() < 2 || params.back() != quote)
+        return -151;
+    text.clear();
+    for (std::size_t i = 1; i + 1 < params.size(); ++i) {
+        if (params[i] == quote) {
+            if (i + 2 >= params.size() || params[i + 1] != quote)
+                return -151;
+            ++i;
+        }
+        text += params[i];
+    }
+    return 0;
+}
+
 std::optional<int> exact_row(std::span<const double> figures, double value) {
     for (std::size_t i = 0; i < figures.size(); ++i)
         if (std::fabs(value - figures[i]) <= 1e-9 * figures[i])
@@ -198,11 +269,34 @@ int read_argument(const ScpiCommandRow& row, std::string_view params, ScpiReques
         return params.empty() ? 0 : -108;
     if (params.empty())
         return -109;
+    if (row.arg == ScpiArg::String)
+        return read_string(params, r.text);
     if (params.find(',') != std::string_view::npos)
         return -108;
     switch (row.arg) {
     case ScpiArg::None:
+    case ScpiArg::String:
         return 0;
+    case ScpiArg::Boolean:
+        for (std::string_view on : {"ON", "1"})
+            if (same_letters(params, on)) {
+                r.choice = 1;
+                return 0;
+            }
+        for (std::string_view off : {"OFF", "0"})
+            if (same_letters(params, off)) {
+                r.choice = 0;
+                return 0;
+            }
+        return -224;
+    case ScpiArg::Level:
+        return read_number(params, kVoltUnits, r.number);
+    case ScpiArg::Number: {
+        if (const int e = read_number(params, std::span<const Unit>(kVoltUnits, 1), r.number))
+            return e;
+        const double most = r.id == ScpiId::TriggerPosition ? 100 : kMostHysteresisDivisions;
+        return r.number >= 0 && r.number <= most ? 0 : -222;
+    }
     case ScpiArg::Volts:
     case ScpiArg::Seconds: {
         const bool volts = row.arg == ScpiArg::Volts;
@@ -226,7 +320,7 @@ int read_argument(const ScpiCommandRow& row, std::string_view params, ScpiReques
     case ScpiArg::Choice: {
         const std::vector<std::string_view> choices = split(row.choices, '|');
         for (std::size_t i = 0; i < choices.size(); ++i)
-            if (same_letters(params, choices[i])) {
+            if (same_letters(params, choices[i]) || same_letters(params, short_form(choices[i]))) {
                 r.choice = static_cast<int>(i);
                 return 0;
             }
@@ -285,7 +379,8 @@ ScpiItem parse_command(std::string_view command, std::vector<std::string_view>& 
     for (const std::vector<std::string_view>& attempt : tries)
         for (const ScpiCommandRow& row : kScpiCommands) {
             const RowHeader h = row_header(row);
-            if (h.common != common || h.words.size() != attempt.size())
+            const bool short_by_one = h.last_optional && h.words.size() == attempt.size() + 1;
+            if (h.common != common || (h.words.size() != attempt.size() && !short_by_one))
                 continue;
             Matched m;
             Fit fit = Fit::Yes;
@@ -295,7 +390,7 @@ ScpiItem parse_command(std::string_view command, std::vector<std::string_view>& 
                 error = -114;
             if (fit != Fit::Yes || h.query != query)
                 continue;
-            ScpiRequest r{row.id, query, m.channel, m.measure, 0};
+            ScpiRequest r{row.id, query, m.channel, m.measure, 0, {}};
             if (!common)
                 path.assign(attempt.begin(), attempt.end() - 1);
             if (const int e = read_argument(row, params, r))
@@ -311,7 +406,7 @@ std::vector<ScpiItem> parse_scpi_line(std::string_view line) {
     std::vector<ScpiItem> items;
     std::vector<std::string_view> path;
     bool first = true;
-    for (std::string_view command : split(line, ';')) {
+    for (std::string_view command : split_commands(line)) {
         command = trimmed(command);
         if (command.empty())
             continue;
@@ -341,12 +436,16 @@ std::string_view scpi_error_text(int code) {
         return "Header suffix out of range";
     case -131:
         return "Invalid suffix";
+    case -151:
+        return "Invalid string data";
     case -200:
         return "Execution error";
     case -221:
         return "Settings conflict";
     case -222:
         return "Data out of range";
+    case -223:
+        return "Too much data";
     case -224:
         return "Illegal parameter value";
     case -230:

@@ -41,6 +41,18 @@ enum class ScpiId : uint8_t {
     WaveformVolts,
     FrameCount,
     FrameWait,
+    Stream,
+    TriggerMode,
+    TriggerSource,
+    TriggerLevel,
+    TriggerSlope,
+    TriggerPosition,
+    TriggerHysteresis,
+    TriggerStatus,
+    StopWhen,
+    StopWhenClear,
+    Record,
+    Log,
 };
 
 // What a command takes after its header.
@@ -49,13 +61,18 @@ enum class ScpiArg : uint8_t {
     Volts,   // a number, optionally with V, mV or uV
     Seconds, // a number, optionally with s, ms, us or ns
     Integer,
-    Choice,  // one of the row's choices
+    Choice,  // one of the row's choices, each in its long or short form
     Channel, // CH1 or CH2
+    Boolean, // ON, OFF, 1 or 0: choice 1 for on
+    Level,   // volts as for Volts, any finite figure (the port knows the range)
+    Number,  // a plain number, within the row's range
+    String,  // in double or single quotes, the quote doubled inside; into `text`
 };
 
 struct ScpiCommandRow {
     // As the manual writes it: ":CHANnel<n>:SCALe <volts>". `<n>` is a channel suffix (1 or 2,
-    // 1 when left out) and `<name>` a measurement's name.
+    // 1 when left out), `<name>` a measurement's name, and a last word in brackets
+    // (":RECord[:STATe]") may be left out.
     std::string_view syntax;
     ScpiId id;
     ScpiArg arg;
@@ -63,7 +80,7 @@ struct ScpiCommandRow {
 };
 
 // Every command the port knows, in the manual's order.
-extern const std::array<ScpiCommandRow, 28> kScpiCommands;
+extern const std::array<ScpiCommandRow, 50> kScpiCommands;
 
 struct ScpiRequest {
     ScpiId id;
@@ -71,6 +88,7 @@ struct ScpiRequest {
     int channel = 0; // from the header's suffix or a CH<n> argument; 0 where none is named
     int choice = 0;  // the index of the choice, or of the measurement in kMeasurementFields
     double number = 0;
+    std::string text; // a String argument, unquoted
 };
 
 // One command of a line: a request, or the error code that stands in its place.
