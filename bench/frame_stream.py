@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """What the frame stream costs its readers, against the real program and the simulator.
 
-    bench/frame_stream.py ORVANE ORVANE_SIM [SECONDS]
+    bench/frame_stream.py ORVANE ORVANE_SIM [SECONDS [KEEP_DIR]]
 
 Three readers take every line of --stream for SECONDS (default 600) while a fourth connects with
 a small receive buffer and never reads. Prints, for each reader, the frames it got and any gap in
 their numbers, and its delay (from the frame's arrival time in the line to the line's receipt)
 before and after the fourth was dropped; when that happened, as the program's standard error
 told it; and the acquisition's cycle from the times at which the simulator received each "S".
+The program's and the simulator's standard error (each line of the program's stamped with the
+time it was read) and the simulator's log of bytes are kept in KEEP_DIR (default: the current
+directory) as frame_stream.orvane.err, frame_stream.sim.err and frame_stream.sim.log, so a
+stall can be told apart afterwards from a lost port or a dialog.
 """
 
 import datetime
@@ -24,6 +28,7 @@ import time
 
 ORVANE, SIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 600.0
+KEEP = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else os.getcwd()
 
 
 def reader(port, got, stop):
@@ -43,21 +48,28 @@ def main():
         os.chmod(home, 0o700)
         env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_RUNTIME_DIR=home,
                    QT_QPA_PLATFORM="offscreen")
-        log = home + "/sim.log"
+        log = os.path.join(KEEP, "frame_stream.sim.log")
+        sim_err = open(os.path.join(KEEP, "frame_stream.sim.err"), "w")
+        orvane_err = open(os.path.join(KEEP, "frame_stream.orvane.err"), "w", buffering=1)
         sim = subprocess.Popen([SIM, "--link", home + "/config/orvane/ports/com1", "--log", log,
                                 "--exit-on-stdin-eof"], stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE, env=env)
+                               stdout=subprocess.PIPE, stderr=sim_err, env=env)
         sim.stdout.readline()
         orvane = subprocess.Popen([ORVANE, "--port", "1", "--stream", "0"], cwd=home, env=env,
                                   stderr=subprocess.PIPE, text=True)
         port = None
         while port is None:
-            m = re.search(r"streaming on .* port (\d+)", orvane.stderr.readline())
+            line = orvane.stderr.readline()
+            if not line:
+                sys.exit("the program ended before it streamed")
+            orvane_err.write("%.3f %s" % (time.time(), line))
+            m = re.search(r"streaming on .* port (\d+)", line)
             port = int(m.group(1)) if m else None
         dropped_at = []
 
         def watch_stderr():
             for line in orvane.stderr:
+                orvane_err.write("%.3f %s" % (time.time(), line))
                 if "dropped" in line:
                     dropped_at.append((time.time(), line.strip()))
 
@@ -70,7 +82,14 @@ def main():
         stuck = socket.socket()
         stuck.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         stuck.connect(("127.0.0.1", port))
-        time.sleep(SECONDS)
+        # A process that ends early stops the requests as surely as a stall would: say which.
+        began = time.time()
+        ended = {}
+        while time.time() - began < SECONDS:
+            time.sleep(min(1.0, max(0.0, SECONDS - (time.time() - began))))
+            for name, p in (("the program", orvane), ("the simulator", sim)):
+                if name not in ended and p.poll() is not None:
+                    ended[name] = (time.time() - began, p.returncode)
         stop.set()
         orvane.terminate()
         orvane.wait(10)
@@ -83,6 +102,8 @@ def main():
                 if len(fields) >= 2 and int(fields[1], 16) == ord("S"):
                     s_times.append(float(fields[0]))
     gaps = [b - a for a, b in zip(s_times, s_times[1:])]
+    for name, (at, status) in ended.items():
+        print("%s ended before the run did, %.0f s in, status %s" % (name, at, status))
     drop = dropped_at[0][0] if dropped_at else None
     print("ran %.0f s; the reader that never reads: %s" % (
         SECONDS, dropped_at[0][1] if dropped_at else "never dropped"))
@@ -103,6 +124,10 @@ def main():
         print("cycle: %d, mean %.1f ms, max %.1f ms, stdev %.2f ms" % (
             len(gaps), 1000 * statistics.mean(gaps), 1000 * max(gaps),
             1000 * statistics.stdev(gaps)))
+        longest = max(range(len(gaps)), key=lambda i: gaps[i])
+        print("longest pause between requests: %.1f s, after request %d at %.0f s; the requests "
+              "spanned %.0f s of the %.0f s run" % (gaps[longest], longest + 1, s_times[longest],
+                                                    s_times[-1] - s_times[0], SECONDS))
 
 
 if __name__ == "__main__":
