@@ -240,9 +240,24 @@ QImage painted_picture(ScreenView& view, QSize picture, qreal r) {
     return buffer->copy(QRect(QPoint(qRound(at.x() * r), qRound(at.y() * r)), picture));
 }
 
+// The box of the device pixels that differ between two pictures of the same size.
+QRect box_of_change(const QImage& a, const QImage& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (p[x] != q[x])
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
 // The cycle runs every tick, but the screen is repainted only when its pixels changed, only
 // inside its border, and then shows exactly the picture drawn: also where only the part that
-// changed was repainted, as for the instrument's traces moving on.
+// changed was repainted, as for the instrument's traces moving on. A reply the same as the last
+// leaves the picture as it was; a changed one repaints the box of the pixels it changed and no
+// more (widened to whole logical pixels, and one more each side where the ratio has a fraction).
 TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
     start();
     window->show();
@@ -251,33 +266,45 @@ TEST_F(WindowAtItsRatio, RepaintsTheScreenExactlyWhenItChanged) {
     PaintLog log(&view);
     const QRect inside = view.contentsRect();
     const sim::InstrumentState instrument;
+    // Repainted: not at all, the box of what changed, or the whole picture (a layer drawn anew,
+    // as the first cycle after the start draws it).
+    enum Repaint { kNothing, kBox, kWhole };
     const struct {
         const char* name;
         std::string frame;
-        bool changes;
+        Repaint repaint;
     } ticks[] = {
-        {"a frame", saved_pictures_frame(), true},
-        {"the same frame", saved_pictures_frame(), false},
-        {"another frame", flat_frame(0x4000), true},
-        {"it again", flat_frame(0x4000), false},
-        {"nothing on the line", "", true},
-        {"nothing again (a port that is gone)", "", false},
-        {"nothing again", "", false},
-        {"the instrument's frame", sim::make_frame(instrument, 0), true},
-        {"its next frame", sim::make_frame(instrument, 1), true},
-        {"the one after", sim::make_frame(instrument, 2), true},
+        {"a frame", saved_pictures_frame(), kWhole},
+        {"the same frame", saved_pictures_frame(), kNothing},
+        {"another frame", flat_frame(0x4000), kBox},
+        {"it again", flat_frame(0x4000), kNothing},
+        {"nothing on the line", "", kBox},
+        {"nothing again (a port that is gone)", "", kNothing},
+        {"nothing again", "", kNothing},
+        {"the instrument's frame", sim::make_frame(instrument, 0), kBox},
+        {"its next frame", sim::make_frame(instrument, 1), kBox},
+        {"the one after", sim::make_frame(instrument, 2), kBox},
     };
     for (const auto& t : ticks) {
         SCOPED_TRACE(t.name);
         log.regions.clear();
+        const QImage before = window->screen.image().copy();
         port->received = t.frame;
         window->Timer1_Timer();
         settle();
-        ASSERT_EQ(log.regions.size(), t.changes ? 1u : 0u);
-        if (t.changes) {
+        const bool changes = t.repaint != kNothing;
+        ASSERT_EQ(log.regions.size(), changes ? 1u : 0u);
+        const QRect changed = box_of_change(before, window->screen.image());
+        EXPECT_EQ(changed.isEmpty(), !changes);
+        if (changes) {
             EXPECT_TRUE(QRegion(inside).contains(log.regions[0].boundingRect()))
                 << "the border was repainted with the traces";
             const qreal r = window->devicePixelRatioF();
+            if (t.repaint == kBox)
+                EXPECT_EQ(log.regions[0],
+                          QRegion(ScreenView::logical_rect(changed, r, inside.topLeft()) & inside));
+            else
+                EXPECT_EQ(log.regions[0], QRegion(inside));
             const QImage shown = window->control<ScreenView>("screen")->grab().toImage();
             const QRect device_inside(qRound(inside.x() * r), qRound(inside.y() * r),
                                       window->screen.image().width(),

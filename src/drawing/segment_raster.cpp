@@ -252,14 +252,24 @@ const std::array<StepShape, 2 * kLongestShape + 1>& shapes_at_one() {
 }
 
 // The segment from (x, y1) to (x + 1, y2) at ratio 1, mostly from the table of shapes.
+// Wholly above or below the picture, further than the cap's half pixel and the painter's rounding
+// reach: the segment sets nothing. Every segment of an empty or all-zero reply lies there, and the
+// way of the cut segments would step each one only to find that out.
+bool wholly_outside(const Pixels& to, int y1, int y2, qreal ratio) {
+    return std::min(y1, y2) * ratio > to.height + 2 || std::max(y1, y2) * ratio < -2;
+}
+
 template <typename Spans>
 PixelBox step_at_one(const Pixels& to, int x, int y1, int y2, QRgb colour, Spans& spans) {
     const int d = y2 - y1;
     // Ends inside the painter's margin are never cut, and both columns inside the image need
     // no check per pixel.
     const bool uncut = y1 >= -1 && y1 <= to.height + 1 && y2 >= -1 && y2 <= to.height + 1;
-    if (!uncut || x < 0 || x + 1 >= to.width || d < -kLongestShape || d > kLongestShape)
+    if (!uncut || x < 0 || x + 1 >= to.width || d < -kLongestShape || d > kLongestShape) {
+        if (wholly_outside(to, y1, y2, 1.0))
+            return {};
         return raster_line(to, x, y1, x + 1, y2, colour, spans);
+    }
     if (d >= -1 && d <= 1) {
         // At most 45 degrees: the two end points.
         put(to, x, y1, colour, spans);
@@ -366,6 +376,8 @@ PixelBox SegmentRaster::step_with(const Pixels& to, qreal ratio, int x, int y1, 
     PixelBox box;
     if (from_table(to, x, y1, y2, colour, spans, box))
         return box;
+    if (wholly_outside(to, y1, y2, ratio))
+        return {};
     // The painter maps the ends by its scale alone: the same products, so the same steps.
     return raster_line(to, x * ratio, y1 * ratio, (x + 1) * ratio, y2 * ratio, colour, spans);
 }

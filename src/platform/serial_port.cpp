@@ -30,6 +30,8 @@ namespace {
 // for the next read, so a flooding peer cannot grow our memory.
 constexpr qint64 kReceiveQueueBytes = 64 * 1024;
 #ifndef Q_OS_WIN
+// The reply's room before its first read: a frame and its line end, twice over.
+constexpr size_t kFirstReadBytes = 8 * 1024;
 // Qt's reading takes at most this much from the kernel: once it is there Qt stops reading, so
 // the event loop no longer wakes for the characters on the line (about 70 bursts a frame). Each
 // read takes the rest straight from the kernel, which holds it in order meanwhile: a
@@ -254,19 +256,27 @@ class SerialMSComm final : public MSComm {
         if (!port_.isOpen())
             return {};
 #ifndef Q_OS_WIN
-        const qint64 limit =
-            input_len_ > 0 ? std::min<qint64>(input_len_, kReceiveQueueBytes) : kReceiveQueueBytes;
-        char* const out = bite_.data();
-        qint64 got = 0;
+        const auto limit = static_cast<size_t>(
+            input_len_ > 0 ? std::min<qint64>(input_len_, kReceiveQueueBytes) : kReceiveQueueBytes);
+        // The kernel's bytes go straight into the reply, which becomes the frame's text: no
+        // buffer in between to copy out of. Room for a whole frame and more at first, grown
+        // only for a flood.
+        std::string reply;
+        size_t got = 0;
         // What Qt took before it stopped reading came first. Taking exactly what it holds serves
         // the read from its buffer alone, so Qt does not go to the line again.
-        if (const qint64 held = std::min(port_.bytesAvailable(), limit); held > 0)
-            got = std::max<qint64>(port_.read(out, held), 0);
+        if (const qint64 held = std::min(port_.bytesAvailable(), static_cast<qint64>(limit));
+            held > 0) {
+            reply.resize(static_cast<size_t>(held));
+            got = static_cast<size_t>(std::max<qint64>(port_.read(reply.data(), held), 0));
+        }
         const int fd = static_cast<int>(port_.handle());
         while (got < limit) {
-            const ssize_t n = ::read(fd, out + got, static_cast<size_t>(limit - got));
+            if (got == reply.size())
+                reply.resize(std::min(limit, std::max(2 * got, kFirstReadBytes)));
+            const ssize_t n = ::read(fd, reply.data() + got, reply.size() - got);
             if (n > 0) {
-                got += n;
+                got += static_cast<size_t>(n);
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -278,7 +288,8 @@ class SerialMSComm final : public MSComm {
             lose("the device went away");
             return {};
         }
-        return std::string(out, static_cast<size_t>(got));
+        reply.resize(got);
+        return reply;
 #else
         // readAll() sees only what the event loop has already moved out of the kernel, and one
         // zero-timeout wait moves at most what one read of the tty gives (4095 bytes on a pty).
@@ -365,10 +376,6 @@ class SerialMSComm final : public MSComm {
     QTimer hang_up_check_;
 #endif
     QuietSerialPort port_;
-#ifndef Q_OS_WIN
-    // One read's bite, kept so that each cycle does not allocate and clear it anew.
-    std::vector<char> bite_ = std::vector<char>(static_cast<size_t>(kReceiveQueueBytes));
-#endif
     int comm_port_ = kFirstPortNumber;
     int input_len_ = 0;
     bool is_linked() const {
