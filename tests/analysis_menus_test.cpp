@@ -120,7 +120,7 @@ TEST_F(AnalysisMenusTest, EachWindowHasItsMenuOnARightClickAnywhereInIt) {
     ASSERT_TRUE(m && s && x);
     EXPECT_EQ(entries(m->menu()),
               (std::vector<QString>{"Copy", "Copy picture", "Save picture...", "-", "Statistics",
-                                    "Limits...", "Trend..."}));
+                                    "Limits...", "Mask...", "Trend..."}));
     EXPECT_EQ(entries(s->menu()),
               (std::vector<QString>{"Copy", "Copy picture", "Save picture...", "Export spectrum...",
                                     "-", "Logarithmic frequency axis"}));

@@ -77,8 +77,9 @@ struct Options {
         "expr");
     QCommandLineOption mask = QCommandLineOption(
         "mask",
-        "With --render: hold each file's traces to a band around those of waveform file <file>, "
-        "sample by sample (aligned by --trigger when given).",
+        "Hold each frame's traces to a band around those of waveform file <file> (the channels "
+        "its display mode shows), sample by sample: with --render each file (aligned by "
+        "--trigger when given), in the window each frame the trigger aligns.",
         "file");
     QCommandLineOption tolerance =
         QCommandLineOption("tolerance",
@@ -265,8 +266,7 @@ CommandLine read_command_line(int argc, char** argv) {
     if (!rendering && !parser.isSet(options.help) && !parser.isSet(options.version)) {
         for (const QCommandLineOption* o :
              {&options.files_from, &options.null, &options.from, &options.to, &options.png,
-              &options.csv, &options.sr, &options.measure, &options.format, &options.stats,
-              &options.mask, &options.tolerance})
+              &options.csv, &options.sr, &options.measure, &options.format, &options.stats})
             if (parser.isSet(*o))
                 return usage_error(
                     QStringLiteral("--%1 goes only with --render").arg(o->names().first()));
@@ -374,6 +374,20 @@ CommandLine read_command_line(int argc, char** argv) {
                 QStringLiteral("--limit '%1': %2").arg(text, QString::fromStdString(parsed.why)));
         line.limits.push_back(std::move(*parsed.limit));
     }
+    line.mask = parser.value(options.mask);
+    if (parser.isSet(options.mask) && line.mask.isEmpty())
+        return usage_error(QStringLiteral("--mask needs a waveform file"));
+    if (parser.isSet(options.tolerance)) {
+        if (line.mask.isEmpty())
+            return usage_error(QStringLiteral("--tolerance goes only with --mask"));
+        bool ok = false;
+        const QString text = parser.value(options.tolerance);
+        line.tolerance = text.toDouble(&ok);
+        if (!ok || !(line.tolerance >= 0 && line.tolerance <= kMostMaskTolerance))
+            return usage_error(QStringLiteral("--tolerance needs divisions from 0 to %1, not '%2'")
+                                   .arg(kMostMaskTolerance)
+                                   .arg(text));
+    }
     if (parser.isSet(options.reference)) {
         line.display.reference = parser.value(options.reference);
         if (line.display.reference.isEmpty())
@@ -471,21 +485,8 @@ CommandLine read_command_line(int argc, char** argv) {
         line.render.measure = parser.isSet(options.measure);
         line.render.stats = parser.isSet(options.stats);
         line.render.limits = line.limits;
-        line.render.mask = parser.value(options.mask);
-        if (parser.isSet(options.mask) && line.render.mask.isEmpty())
-            return usage_error(QStringLiteral("--mask needs a waveform file"));
-        if (parser.isSet(options.tolerance)) {
-            if (line.render.mask.isEmpty())
-                return usage_error(QStringLiteral("--tolerance goes only with --mask"));
-            bool ok = false;
-            const QString text = parser.value(options.tolerance);
-            line.render.tolerance = text.toDouble(&ok);
-            if (!ok || !(line.render.tolerance >= 0 && line.render.tolerance <= kMostMaskTolerance))
-                return usage_error(
-                    QStringLiteral("--tolerance needs divisions from 0 to %1, not '%2'")
-                        .arg(kMostMaskTolerance)
-                        .arg(text));
-        }
+        line.render.mask = line.mask;
+        line.render.tolerance = line.tolerance;
         line.render.files_from = parser.value(options.files_from);
         line.render.nul_separated = parser.isSet(options.null);
         if (parser.isSet(options.files_from) && line.render.files_from.isEmpty())

@@ -70,6 +70,9 @@ struct CommandLine {
     std::vector<StopCondition> stop_when;
     // --limit EXPR as often as given: what each frame's measurements must keep to.
     std::vector<MeasurementLimit> limits;
+    // --mask FILE --tolerance DIV: the band each frame is held to (the window's and --render's).
+    QString mask;
+    double tolerance = 0.2;
     // --log FILE, --log-max SIZE (0: no bound).
     QString log;
     int64_t log_max_bytes = 0;

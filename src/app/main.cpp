@@ -16,6 +16,7 @@
 #include "window/frame_tools.h"
 #include "window/kept_frames.h"
 #include "window/live_frame_check.h"
+#include "window/mask_dialog.h"
 #include "window/orvane_form.h"
 #include "window/screen_view.h"
 
@@ -281,6 +282,19 @@ int main(int argc, char** argv) {
         // The shell's status for a run ended by a signal.
         return standard_output.closed(quit.signal() != 0 ? 128 + quit.signal() : status);
     }
+    // A mask that cannot be read ends the run before any window is looked for.
+    std::optional<orvane::MaskSource> mask;
+    if (!command_line.mask.isEmpty()) {
+        std::string why;
+        mask = orvane::mask_source_from_file(command_line.mask, why);
+        if (!mask) {
+            const std::string shown = orvane::line_safe_name(
+                orvane::file_system_name(orvane::absolute_name(command_line.mask)).toStdString());
+            std::fprintf(stderr, "orvane: Could not load the mask %s: %s.\n", shown.c_str(),
+                         why.c_str());
+            return 1;
+        }
+    }
     // Qt would abort (status 134) when it finds no display.
     if (const std::string why = orvane::why_no_display(); !why.empty()) {
         std::fprintf(stderr, "orvane: %s\n", why.c_str());
@@ -314,6 +328,10 @@ int main(int argc, char** argv) {
                      why.c_str());
         return 1;
     }
+    if (mask)
+        window.frame_tools->set_mask(orvane::MaskChoice{mask->counts, mask->panel, mask->name,
+                                                        command_line.tolerance, mask->ch1,
+                                                        mask->ch2, false});
     window.describe_screen();
     window.frame_tools->display->show_choices();
     // SIGTERM, SIGINT and SIGHUP end the program as closing the window does: the port's lock

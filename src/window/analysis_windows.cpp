@@ -205,10 +205,13 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
         over->setProperty("last", over->value());
     });
     verdicts_ = new QLabel(bar_);
+    mask_verdicts_ = new QLabel(bar_);
+    mask_verdicts_->setObjectName(QStringLiteral("mask_verdicts"));
     bar->addWidget(reset);
     bar->addWidget(frames_);
     bar->addStretch(1);
     bar->addWidget(verdicts_);
+    bar->addWidget(mask_verdicts_);
     bar->addWidget(over_label);
     bar->addWidget(over);
     bar_->hide();
@@ -220,6 +223,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget* parent) : AnalysisWindow(parent)
     statistics = menu().addAction(QStringLiteral("Statistics"));
     statistics->setCheckable(true);
     limits = menu().addAction(QStringLiteral("Limits..."));
+    mask = menu().addAction(QStringLiteral("Mask..."));
     trend = menu().addAction(QStringLiteral("Trend..."));
     connect(statistics, &QAction::toggled, this, [this](bool on) { show_statistics(on); });
     ensurePolished();
@@ -392,7 +396,25 @@ void MeasurementsWindow::show_statistics(bool on) {
     }
     if (statistics_table_)
         statistics_table_->setVisible(on);
-    bar_->setVisible(on || !verdicts_->text().isEmpty());
+    bar_->setVisible(wants_bar());
+}
+
+bool MeasurementsWindow::wants_bar() const {
+    return shows_statistics() || !verdicts_->text().isEmpty() || !mask_verdicts_->text().isEmpty();
+}
+
+void MeasurementsWindow::show_mask(const QString& text, bool failed, const QString& tip) {
+    if (text == mask_verdicts_->text() && tip == mask_verdicts_->toolTip())
+        return;
+    mask_verdicts_->setText(text);
+    mask_verdicts_->setToolTip(tip);
+    mask_verdicts_->setAccessibleDescription(tip);
+    mask_verdicts_->setStyleSheet(failed ? QStringLiteral("color: #c00000") : QString());
+    bar_->setVisible(wants_bar());
+}
+
+QString MeasurementsWindow::mask_text() const {
+    return mask_verdicts_->text();
 }
 
 void MeasurementsWindow::set_statistics_columns(int traces) {
@@ -436,7 +458,7 @@ void MeasurementsWindow::show_watch(const FrameWatch& watch,
     if (verdicts != verdicts_->text()) {
         verdicts_->setText(verdicts);
         verdicts_->setStyleSheet(watch.failed() > 0 ? QStringLiteral("color: #c00000") : QString());
-        bar_->setVisible(shows_statistics() || !verdicts.isEmpty());
+        bar_->setVisible(wants_bar());
     }
     if (shows_statistics() && statistics_table_) {
         const int traces = math ? 3 : 2;

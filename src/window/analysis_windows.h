@@ -109,6 +109,12 @@ class MeasurementsWindow : public AnalysisWindow {
     void show_watch(const FrameWatch& watch, const std::vector<const MeasurementLimit*>& broken,
                     bool math);
     bool shows_statistics() const;
+    // Beside the limits' counts: the mask's (mask_counts_text), red once a frame failed, with
+    // where the last one left the band as its tooltip; empty hides it.
+    void show_mask(const QString& text, bool failed, const QString& tip);
+    QString mask_text() const;
+    // The Mask dialog, beside Limits....
+    QAction* mask = nullptr;
     QTableWidget* statistics_table() const { return statistics_table_; }
     // For the tests: the statistic `which` (0 mean, 1 deviation, 2 minimum, 3 maximum) of row
     // `row` of channel 1 or 2 (3 the math trace), the bar's texts, and whether a value is marked.
@@ -138,6 +144,8 @@ class MeasurementsWindow : public AnalysisWindow {
     QWidget* bar_ = nullptr;
     QLabel* frames_ = nullptr;
     QLabel* verdicts_ = nullptr;
+    QLabel* mask_verdicts_ = nullptr;
+    bool wants_bar() const;
     QTableWidget* table_ = nullptr;
     QLabel* clipped_ = nullptr; // shown only when a column is clipped
     QLabel* frame_note_ = nullptr;

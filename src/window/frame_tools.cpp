@@ -11,6 +11,7 @@
 #include "window/history_window.h"
 #include "window/kept_frames.h"
 #include "window/limits_dialog.h"
+#include "window/mask_dialog.h"
 #include "window/orvane_form.h"
 #include "window/panel_scroll.h"
 #include "window/tool_window_keys.h"
@@ -125,6 +126,7 @@ FrameTools::FrameTools(Orvane& window)
     kept_frames->add_actions(*menu_);
     display = new DisplayMenu(window, *menu_);
     trigger = menu_->addAction(QStringLiteral("Tr&igger..."));
+    mask = menu_->addAction(QStringLiteral("Mas&k..."));
     menu_->addSeparator();
     help = menu_->addAction(QStringLiteral("He&lp"));
     about = menu_->addAction(QStringLiteral("&About Orvane"));
@@ -138,6 +140,8 @@ FrameTools::FrameTools(Orvane& window)
 
     exec_menu = [](QMenu& m, QPoint at) { m.exec(at); };
     exec_limits = [](LimitsDialog& dialog) { dialog.exec(); };
+    exec_mask = [](MaskDialog& dialog) { dialog.exec(); };
+    connect(mask, &QAction::triggered, this, [this] { mask_triggered(&window_); });
     show_notice = [this](const QString& title, const QString& text) {
         auto* box =
             new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, &window_);
@@ -322,6 +326,7 @@ void FrameTools::keep_on_screen(QWidget* w) const {
 
 void FrameTools::choose_trigger(const std::optional<TriggerSettings>& settings) {
     window_.set_trigger(settings);
+    show_mask();
     places().setValue(QStringLiteral("trigger/choice"),
                       QString::fromStdString(settings ? trigger_name(*settings) : std::string()));
 }
@@ -351,9 +356,13 @@ void FrameTools::show_menu(QPoint global) {
 
 void FrameTools::frame_shown(const Frame& frame) {
     const std::string outside = watch_frame(frame);
-    kept_frames->frame_shown(frame, outside);
+    MaskWatch& m = window_.overlays().mask();
+    const std::optional<MaskVerdict> masked =
+        m.on() ? m.take(frame, window_.overlays().choices().trigger) : std::nullopt;
+    kept_frames->frame_shown(frame, outside, masked);
     follow_frame(frame);
-    if (!outside.empty() && stop_at_failure_)
+    if ((!outside.empty() && stop_at_failure_) ||
+        (masked && masked->failed() && m.choice()->stop_at_failure))
         window_.acquisition().request_stop();
 }
 
@@ -406,6 +415,8 @@ std::string FrameTools::watch_frame(const Frame& frame) {
 void FrameTools::show_watch(bool changed) {
     if (measurements_window_ && measurements_window_->isVisible() && (changed || watching()))
         measurements_window_->show_watch(watch_, broken_, window_.math_shown().has_value());
+    if (changed || window_.overlays().mask().on())
+        show_mask();
 }
 
 void FrameTools::set_limits(std::vector<MeasurementLimit> limits, bool stop_at_failure) {
@@ -413,6 +424,68 @@ void FrameTools::set_limits(std::vector<MeasurementLimit> limits, bool stop_at_f
     watch_.set_limits(std::move(limits));
     stop_at_failure_ = stop_at_failure;
     show_watch(true);
+}
+
+void FrameTools::set_mask(std::optional<MaskChoice> choice) {
+    window_.overlays().mask().set(std::move(choice));
+    window_.redraw_screen();
+    show_mask();
+}
+
+void FrameTools::mask_triggered(QWidget* over) {
+    ScreenOverlays& o = window_.overlays();
+    std::optional<MaskSource> reference;
+    if (const std::optional<WaveformSnapshot>& r = o.reference_snapshot()) {
+        const ScreenTraces traces = o.reference()->traces;
+        reference =
+            MaskSource{decode_counts(r->Rx_data), r->panel, o.reference_name().toStdString(),
+                       traces.shows_ch1(), traces.shows_ch2()};
+    }
+    // As it is shown: a mean is aligned already, and the trigger finds its edge where it stands.
+    std::optional<MaskSource> shown;
+    QString shown_why;
+    const Frame& f = window_.shown_frame();
+    if (f.reply() == Frame::Reply::Whole) {
+        const QString at =
+            f.arrival_ms > 0
+                ? QDateTime::fromMSecsSinceEpoch(f.arrival_ms).toString(QStringLiteral("HH:mm:ss"))
+                : QString();
+        const std::string name = f.source.isEmpty() ? "the frame of " + at.toStdString()
+                                                    : QFileInfo(f.source).fileName().toStdString();
+        shown = MaskSource{f.raw, f.panel, name, f.traces.shows_ch1(), f.traces.shows_ch2()};
+    } else {
+        shown_why = QStringLiteral("The screen shows no whole frame");
+    }
+    MaskDialog dialog(o.mask().choice(), reference, shown, shown_why, o.choices().trigger, over);
+    dialog.choose_file = [this](QWidget*) -> std::optional<QString> {
+        CommonDialog& d = window_.CommonDialog1;
+        d.ShowOpen();
+        if (d.FileName.isEmpty())
+            return std::nullopt;
+        return d.FileName;
+    };
+    exec_mask(dialog);
+    if (dialog.result() == QDialog::Accepted)
+        set_mask(dialog.choice());
+}
+
+void FrameTools::show_mask() {
+    if (!measurements_window_ || !measurements_window_->isVisible())
+        return;
+    const MaskWatch& m = window_.overlays().mask();
+    if (!m.on()) {
+        measurements_window_->show_mask({}, false, {});
+        return;
+    }
+    const MaskCounts& c = m.counts();
+    QString tip = QStringLiteral("Mask from %1, %2 div either side")
+                      .arg(qs(m.choice()->name))
+                      .arg(m.choice()->tolerance);
+    if (!c.last_outside.empty())
+        tip += QStringLiteral("; the last frame outside it: ") + qs(c.last_outside);
+    measurements_window_->show_mask(
+        qs(mask_counts_text(c, window_.overlays().choices().trigger.has_value())), c.failed > 0,
+        tip);
 }
 
 void FrameTools::limits_triggered() {
@@ -516,6 +589,7 @@ void FrameTools::wire_menu(MeasurementsWindow* w) {
     connect(w->copy, &QAction::triggered, this,
             [w] { QGuiApplication::clipboard()->setText(w->copied_text()); });
     connect(w->limits, &QAction::triggered, this, [this] { limits_triggered(); });
+    connect(w->mask, &QAction::triggered, this, [this, w] { mask_triggered(w); });
     // On the value the table's current cell holds, the first one without a current cell.
     connect(w->trend, &QAction::triggered, this, [this, w] {
         open_trend(true);
@@ -532,6 +606,7 @@ void FrameTools::wire_menu(MeasurementsWindow* w) {
     });
     connect(w->reset, &QPushButton::clicked, this, [this] {
         watch_.reset();
+        window_.overlays().mask().reset();
         broken_.clear();
         show_watch(true);
     });

@@ -3,6 +3,7 @@
 // picture and the samples saved or copied, and the measurement, spectrum and XY windows that
 // follow every new frame.
 
+#include "core/analysis/frame_mask.h"
 #include "core/analysis/frame_watch.h"
 #include "core/frame/frame.h"
 #include "core/frame/trigger.h"
@@ -35,6 +36,7 @@ class DisplayMenu;
 class HelpWindow;
 class KeptFrames;
 class LimitsDialog;
+class MaskDialog;
 class MeasurementsWindow;
 class Orvane;
 class SpectrumWindow;
@@ -78,6 +80,13 @@ class FrameTools : public QObject {
     void restore_trigger();
     // As the dialog's OK does: the trigger from now on (none: off), kept for the next start.
     void choose_trigger(const std::optional<TriggerSettings>& settings);
+    // The Mask dialog, after Trigger... (also beside Limits... in the Measurements window).
+    QAction* mask = nullptr;
+    // Tests replace this: no dialog comes up.
+    std::function<void(MaskDialog&)> exec_mask;
+    // Each frame the trigger aligns is held to it from now on, and the screen shows its band;
+    // nothing takes it away. Its counts start again.
+    void set_mask(std::optional<MaskChoice> choice);
 
     void show_menu(QPoint global);
     // Beside the main window on its screen, clear of it and of the other windows beside it where
@@ -134,6 +143,9 @@ class FrameTools : public QObject {
     // when the choices `changed`.
     void show_watch(bool changed = false);
     void limits_triggered();
+    void mask_triggered(QWidget* over);
+    // The mask's counts on the Measurements window, while it is open.
+    void show_mask();
     // The open windows show the frame.
     void follow_frame(const Frame& frame);
     void follow_frame();

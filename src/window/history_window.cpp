@@ -4,6 +4,7 @@
 #include "core/files/frame_recording.h"
 #include "core/files/sample_export.h"
 #include "core/frame/frame_samples.h"
+#include "drawing/mask_drawing.h"
 #include "drawing/waveform_screen.h"
 #include "platform/screen.h"
 #include "platform/text_file.h"
@@ -36,6 +37,17 @@ namespace {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// What holding the frame to the mask found, for its tooltip and the search; empty without a mask.
+QString mask_note(const HistoryEntry& e) {
+    if (!e.mask)
+        return {};
+    if (!e.mask->tested())
+        return QStringLiteral("Not held to the mask: ") + qs(e.mask->untested);
+    if (!e.mask->failed())
+        return QStringLiteral("Within the mask");
+    return QStringLiteral("Outside the mask: ") + qs(mask_outside_text(e.mask->test));
 }
 
 QDateTime local_time(int64_t utc_ms) {
@@ -141,10 +153,14 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     const HistoryEntry* e = entry(index.row());
     if (!e)
         return {};
-    if (role == Qt::ToolTipRole)
-        return e->outside_limits.empty() ? arrival_date_text(e->arrival_ms)
-                                         : arrival_date_text(e->arrival_ms) +
-                                               QStringLiteral("\nOutside ") + qs(e->outside_limits);
+    if (role == Qt::ToolTipRole) {
+        QString tip = arrival_date_text(e->arrival_ms);
+        if (!e->outside_limits.empty())
+            tip += QStringLiteral("\nOutside ") + qs(e->outside_limits);
+        if (const QString m = mask_note(*e); !m.isEmpty())
+            tip += u'\n' + m;
+        return tip;
+    }
     // As qulonglong: the proxy sorts other integer types as their texts.
     if (role == kNumberRole)
         return static_cast<qulonglong>(e->number);
@@ -213,6 +229,10 @@ std::vector<HistoryChoice> standard_history_choices() {
              [](const HistoryEntry& e) { return !e.outside_limits.empty(); }},
             {QStringLiteral("Within the limits"),
              [](const HistoryEntry& e) { return e.outside_limits.empty(); }},
+            {QStringLiteral("Outside the mask"),
+             [](const HistoryEntry& e) { return e.mask && e.mask->failed(); }},
+            {QStringLiteral("Within the mask"),
+             [](const HistoryEntry& e) { return e.mask && e.mask->tested() && !e.mask->failed(); }},
             {QStringLiteral("Triggered"),
              [](const HistoryEntry& e) { return e.trigger && e.trigger->point; }},
             {QStringLiteral("Untriggered"),
@@ -253,7 +273,8 @@ bool HistoryFilter::filterAcceptsRow(int source_row, const QModelIndex&) const {
     if (text_.isEmpty())
         return true;
     // The limits a frame was outside have no column; their row's tooltip names them.
-    if (qs(e->outside_limits).contains(text_, Qt::CaseInsensitive))
+    if (qs(e->outside_limits).contains(text_, Qt::CaseInsensitive) ||
+        mask_note(*e).contains(text_, Qt::CaseInsensitive))
         return true;
     for (int c = 0; c < HistoryModel::kColumns; ++c)
         if (model_.data(model_.index(source_row, c), Qt::DisplayRole)
@@ -523,9 +544,14 @@ void HistoryWindow::selection_changed() {
         return;
     shown_ = e->number;
     // As it was shown: aligned again with the trigger it was shown with.
+    const WaveformSnapshot snapshot = e->snapshot();
     screen_->pixels() =
-        waveform_picture(e->snapshot(), kStartupSelection,
+        waveform_picture(snapshot, kStartupSelection,
                          e->trigger ? std::optional(e->trigger->settings) : std::nullopt);
+    // With the band it was held to and where it left it, as the screen showed them.
+    if (e->mask && e->mask->tested())
+        draw_mask(screen_->pixels(), e->mask->mask->mask, waveform_screen(snapshot).traces,
+                  e->reply().counts(), e->mask->shift, e->mask->test);
     screen_->update();
 }
 

@@ -249,7 +249,8 @@ void KeptFrames::show_stop_status() {
     window_.show_screen_notes();
 }
 
-void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limits) {
+void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limits,
+                             const std::optional<MaskVerdict>& mask) {
     if (putting_back_)
         return;
     // Averaging shows a mean; what is kept and recorded is the frame as the instrument sent it.
@@ -282,6 +283,8 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     if (met)
         entry.stopped_by = met->text;
     entry.outside_limits = outside_limits;
+    if (mask)
+        entry.mask = std::make_shared<const MaskVerdict>(*mask);
 
     std::optional<FrameRecorder::Written> failed;
     if (from_port && recorder_) {

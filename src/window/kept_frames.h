@@ -90,8 +90,10 @@ class KeptFrames : public QObject {
     ScreenNote stop_note() const;
 
     // After every frame drawn: a cycle, a single sweep, a load.
-    // `outside_limits`: the limits the frame broke, as written, for the History to tell.
-    void frame_shown(const Frame& frame, const std::string& outside_limits = {});
+    // `outside_limits`: the limits the frame broke, as written, for the History to tell; `mask`:
+    // what holding it to the mask found.
+    void frame_shown(const Frame& frame, const std::string& outside_limits = {},
+                     const std::optional<MaskVerdict>& mask = std::nullopt);
 
     // Tests replace these.
     std::function<int64_t()> clock;

@@ -56,6 +56,9 @@ void Orvane::draw_shown_frame(bool new_frame) {
     if (overlaid)
         overlays_.draw_under(renderer_, screen, traces,
                              {acquisition_key(), traces.Vposch1, traces.Vposch2});
+    const bool masked = overlays_.mask().on();
+    if (masked)
+        overlays_.draw_mask_under(renderer_, screen, traces);
     renderer_.draw_traces(screen, frame.rows, traces, frame.columns);
     if (overlaid) {
         overlays_.draw_over(renderer_, screen, frame, new_frame);
@@ -64,6 +67,8 @@ void Orvane::draw_shown_frame(bool new_frame) {
     } else if (said_averaged_) {
         describe_screen();
     }
+    if (masked)
+        overlays_.draw_mask_over(screen, frame);
     if (overlays_.choices().trigger || frame.trigger)
         describe_screen(); // triggered or not, frame by frame
     show_screen_notes();

@@ -1,6 +1,7 @@
 #include "window/screen_overlays.h"
 
 #include "core/files/waveform_file.h"
+#include "drawing/mask_drawing.h"
 
 #include <QFileInfo>
 
@@ -211,6 +212,21 @@ void ScreenOverlays::draw_over(ScreenRenderer& renderer, Screen& screen, const F
                   shift);
     if (persistence_ && new_frame)
         persistence_->add(frame.rows, frame.traces, frame.columns);
+}
+
+void ScreenOverlays::draw_mask_under(ScreenRenderer& renderer, Screen& screen,
+                                     const ScreenTraces& traces) {
+    if (const std::shared_ptr<const FrameMask> m = current_mask())
+        draw_mask_band(renderer, screen, m->mask, traces);
+}
+
+void ScreenOverlays::draw_mask_over(Screen& screen, const Frame& frame) {
+    const std::shared_ptr<const FrameMask> m = current_mask();
+    if (!m || frame.averaged > 0)
+        return;
+    const MaskVerdict v = hold_to_mask(m, frame);
+    if (v.failed())
+        draw_mask_rings(screen, frame.traces, frame.raw, v.shift, v.test);
 }
 
 std::string ScreenOverlays::text() const {

@@ -3,6 +3,7 @@
 // screen's menu: the reference frame, the math trace, averaging and persistence. The window
 // hands each cycle's frame through here; with nothing chosen, nothing here draws or changes.
 
+#include "core/analysis/frame_mask.h"
 #include "core/files/waveform_lines.h"
 #include "core/frame/frame.h"
 #include "core/frame/frame_average.h"
@@ -81,6 +82,10 @@ class ScreenOverlays {
     void set_reference(const WaveformSnapshot& snapshot, const QString& name);
     void clear_reference();
     const std::optional<ReferenceTraces>& reference() const { return reference_; }
+    // The reference's frame as it was read, before any alignment.
+    const std::optional<WaveformSnapshot>& reference_snapshot() const {
+        return reference_snapshot_;
+    }
     // As the menu and the tooltip name it: the file's name, or the time of the frame taken.
     const QString& reference_name() const { return reference_name_; }
 
@@ -115,6 +120,17 @@ class ScreenOverlays {
     // For the tooltip and the menu: what is on, one line each.
     std::string text() const;
 
+    // The mask the frames are held to, which the screen shows while one is set; apart from the
+    // choices above, so that with none set nothing here changes.
+    MaskWatch& mask() { return mask_; }
+    const MaskWatch& mask() const { return mask_; }
+    // The band for the trigger in force now.
+    std::shared_ptr<const FrameMask> current_mask() { return mask_.mask(choices_.trigger); }
+    // Under the live traces: the band's edges, dim. Over them: where the frame, as it came,
+    // left the band (not for a mean, whose samples are not those of the frame held to it).
+    void draw_mask_under(ScreenRenderer& renderer, Screen& screen, const ScreenTraces& traces);
+    void draw_mask_over(Screen& screen, const Frame& frame);
+
   private:
     DisplayChoices choices_;
     QString reference_name_;
@@ -128,6 +144,7 @@ class ScreenOverlays {
     std::optional<PersistenceTraces> persistence_;
     // The reference's frame as read, to be aligned again when the trigger changes.
     std::optional<WaveformSnapshot> reference_snapshot_;
+    MaskWatch mask_;
 };
 
 } // namespace orvane

@@ -26,10 +26,19 @@ const WaveformSnapshot& no_settings() {
     return none;
 }
 
+// Its verdict's own: the band it was held to is shared by every frame held to it.
+std::size_t mask_bytes(const HistoryEntry& e) {
+    if (!e.mask)
+        return 0;
+    return sizeof(MaskVerdict) + 16 +
+           (e.mask->test.outside[0].capacity() + e.mask->test.outside[1].capacity()) * sizeof(int) +
+           string_heap(e.mask->untested);
+}
+
 std::size_t entry_bytes(const HistoryEntry& e, bool shares_settings) {
     return sizeof(HistoryEntry) + e.reply().heap_bytes() + string_heap(e.stopped_by) +
            string_heap(e.outside_limits) + sizeof(std::pair<Measurements, Measurements>) + 16 +
-           (shares_settings ? 0 : settings_bytes(e.settings()));
+           (shares_settings ? 0 : settings_bytes(e.settings())) + mask_bytes(e);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // would hold it. Bounded twice: by a number of frames, and by the bytes the entries hold, since a
 // port that floods can hand over far more than a frame in one read.
 
+#include "core/analysis/frame_mask.h"
 #include "core/analysis/measurements.h"
 #include "core/files/waveform_lines.h"
 #include "core/frame/packed_reply.h"
@@ -29,6 +30,10 @@ struct HistoryEntry {
     // While the trigger was on: whether and where the frame triggered, and with what, so that it
     // is drawn as it was shown.
     std::optional<TriggerOutcome> trigger;
+    // While a mask was set, for a frame from the port: what holding it to the mask found, with
+    // the band it was held to, so that its picture shows where it left it. Held apart: most
+    // entries have none, and an entry's own size counts a thousand times over.
+    std::shared_ptr<const MaskVerdict> mask;
 
     // What a waveform file saved at its arrival holds, byte for byte. Made anew from what is
     // kept: a thousand frames are kept for each one looked at.

@@ -23,7 +23,7 @@ constexpr std::array<Section, 4> kSections{{
     {"Menus and windows",
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
       "Spectrum, XY, Trend, History, Record to folder..., Log to file..., Stop when..., Display, "
-      "Trigger..., Help, About Orvane.",
+      "Trigger..., Mask..., Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
       "cycle of each channel. Its menu: Copy (the table to paste into a spreadsheet: numbers, "
       "each row's unit in its name), Copy picture, Save picture..., Statistics (each value's "
@@ -31,8 +31,9 @@ constexpr std::array<Section, 4> kSections{{
       "last so many; a change of volts/div, coupling, time base or display mode starts them "
       "again) and Limits... (what each frame must keep to, as CH1.vpp=3.9..4.1 or "
       "CH2.freq>=45: the frames that passed and failed are counted, a value outside is marked, "
-      "and acquisition may stop at the first frame outside), and Trend... (the Trend window on "
-      "the value of the table's current cell).",
+      "and acquisition may stop at the first frame outside), Mask... (as in the screen's menu; "
+      "the frames that passed and failed it are counted beside the limits' counts) and Trend... "
+      "(the Trend window on the value of the table's current cell).",
       "Spectrum: the level of each shown channel against frequency, its highest peak named. Its "
       "menu: Copy (the spectrum as CSV text), Copy picture, Save picture..., Export spectrum... "
       "(a CSV file: the frequency and level of each shown channel), and Logarithmic frequency "
@@ -56,7 +57,13 @@ constexpr std::array<Section, 4> kSections{{
       "as CH1.vpp>2.5. Trigger...: each frame moved so that an edge of CH1 or CH2 through a "
       "level stands on a column (the level marked at the screen's right edge, the column at its "
       "top); Auto shows a frame without the edge as it came, Normal only frames with it, Single "
-      "stops (as SS) at the first; the History's Trigger column tells where each triggered.",
+      "stops (as SS) at the first; the History's Trigger column tells where each triggered. "
+      "Mask...: a band around the reference trace, the shown frame or a waveform file, "
+      "widened by a tolerance in divisions and drawn dim on the screen; while the trigger is "
+      "on, each frame it aligns is tested sample by sample, a sample outside is ringed in red "
+      "on the screen and in the History (whose Show offers the frames outside the mask), and "
+      "acquisition may stop (as SS) at the first frame outside. Nothing is tested while the "
+      "trigger is off. Clear mask takes it away.",
       ""}},
     {"Files",
      {"orvane.txt in the working folder: the port number, written by Save in the port dialog.",
