@@ -35,7 +35,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -300,6 +302,57 @@ void cycle_new_frames(benchmark::State& state, bool cold) {
     }
     (void)w.screen.image();
     benchmark::DoNotOptimize(elsewhere.data());
+}
+
+// What no cycle that erases the last traces and draws the new ones can avoid with cold caches:
+// the pixels the last frame's traces lit and those the new frame's light, each read and written
+// once, column by column as the cycle goes, after the same 64 MB written elsewhere. The floor of
+// the cold cycle, beside it.
+void cold_pixels_floor(benchmark::State& state) {
+    Orvane& w = *scope->window;
+    const ScreenLayer layer = w.screen_layer();
+    const ScreenTraces traces = w.screen_traces();
+    ScreenTraces none = traces;
+    none.mode = DisplayMode::None;
+    ScreenRenderer renderer;
+    const QImage bare = renderer.render(layer, std::string_view(), none).copy();
+    const std::vector<std::string> frames = successive_frames();
+    // Each frame's lit pixels, as offsets in the picture ordered column by column.
+    std::vector<std::vector<qsizetype>> lit;
+    const qsizetype stride = bare.bytesPerLine() / 4;
+    for (const std::string& text : frames) {
+        const QImage picture = renderer.render(layer, text, traces);
+        std::vector<qsizetype>& offsets = lit.emplace_back();
+        for (int x = 0; x < bare.width(); ++x)
+            for (int y = 0; y < bare.height(); ++y)
+                if (picture.pixel(x, y) != bare.pixel(x, y))
+                    offsets.push_back(y * stride + x);
+    }
+    std::vector<std::vector<qsizetype>> touched(frames.size());
+    for (size_t n = 0; n < frames.size(); ++n) {
+        const auto& last = lit[(n + frames.size() - 1) % frames.size()];
+        const auto column_first = [stride](qsizetype a, qsizetype b) {
+            return std::pair(a % stride, a / stride) < std::pair(b % stride, b / stride);
+        };
+        std::set_union(last.begin(), last.end(), lit[n].begin(), lit[n].end(),
+                       std::back_inserter(touched[n]), column_first);
+    }
+    QImage picture = bare.copy();
+    QRgb* const bits = reinterpret_cast<QRgb*>(picture.bits());
+    std::vector<char> elsewhere(size_t{64} << 20);
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < elsewhere.size(); i += 64)
+            ++elsewhere[i];
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        for (const qsizetype offset : touched[next++ % touched.size()])
+            bits[offset] ^= 1;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(elsewhere.data());
+    benchmark::DoNotOptimize(bits);
 }
 
 // Not part of the budget: what showing the new picture adds to each cycle.
@@ -682,6 +735,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Timer1_Timer/new_frames", cycle_new_frames, false)->Unit(us);
     // Each cold cycle writes 64 MB first: a fixed count keeps the run short.
     benchmark::RegisterBenchmark("Timer1_Timer/new_frames/cold", cycle_new_frames, true)
+        ->Iterations(300)
+        ->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer/new_frames/cold/floor", cold_pixels_floor)
         ->Iterations(300)
         ->Unit(us);
     // Each drawing figure twice, the reference first, so that they stand side by side.
