@@ -11,6 +11,9 @@
 #include "window/kept_frames.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -206,6 +209,22 @@ TEST_F(PtyHeadless, WaitsOutAnInstrumentThatGoesAwayAndComesBack) {
     expect_log_closed_with(4);
     EXPECT_EQ(entries(dir.filePath("rec")).size(), 4);
     EXPECT_EQ(received(*sim, 6).substr(0, 6), "GgUu5S");
+}
+
+// --stream - as a program on the other end of a pipe reads it: one JSON line a frame kept.
+TEST_F(PtyHeadless, StreamsEachFrameKeptAsALine) {
+    auto sim = start_sim(1);
+    start({"--frames", "3", "--stream", "-"});
+    ASSERT_EQ(finish(), 0) << err;
+    const QList<QByteArray> lines = program.readAllStandardOutput().split('\n');
+    ASSERT_EQ(lines.size(), 4) << "three lines, each ended";
+    EXPECT_TRUE(lines.back().isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i]).object();
+        EXPECT_EQ(o.value("frame").toInt(), i + 1) << lines[i].toStdString();
+        EXPECT_EQ(o.value("ch1").toArray().size(), 509);
+        EXPECT_GT(o.value("ch1_vpp").toDouble(), 3.5) << "the simulator's sine, 4 V peak to peak";
+    }
 }
 
 // With the window, --frames stops the acquisition as SS does and leaves the window up.

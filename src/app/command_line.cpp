@@ -154,8 +154,9 @@ struct Options {
     QCommandLineOption headless = QCommandLineOption(
         "headless",
         "Run the acquisition with no window and no display (a computer at a bench): the port of "
-        "--port or orvane.txt, the start-up settings, each frame kept by --record, --log and "
-        "--publish, until --frames, --stop-when, the trigger's single frame or a signal (TERM, "
+        "--port or orvane.txt, the start-up settings, each frame kept by --record, --log, "
+        "--publish and --stream, until --frames, --stop-when, the trigger's single frame or a "
+        "signal (TERM, "
         "INT, HUP) ends it.");
     QCommandLineOption frames = QCommandLineOption(
         "frames",
@@ -456,7 +457,7 @@ CommandLine read_command_line(int argc, char** argv) {
         // Each of these is for a screen, or for a window's control of it.
         for (const QCommandLineOption* o :
              {&options.history, &options.limit, &options.reference, &options.math, &options.average,
-              &options.persistence, &options.listen, &options.stream})
+              &options.persistence, &options.listen})
             if (parser.isSet(*o))
                 return usage_error(QStringLiteral("--%1 goes with the window, not with --headless")
                                        .arg(o->names().first()));

@@ -167,6 +167,8 @@ void HeadlessRun::keep(const FramePtr& shown) {
         if (log_)
             log_->add(std::move(logged));
     }
+    if (on_kept)
+        on_kept(shown);
     // A failure the log met since the last frame, if its own word has not come yet.
     check_log();
     if (ended_)

@@ -54,6 +54,9 @@ class HeadlessRun : public QObject {
     // Ends the run now, as a signal asks: what was kept stays whole.
     void quit();
 
+    // Each frame kept, as the trigger handed it on, for whoever else follows the frames (the
+    // frame stream).
+    std::function<void(const FramePtr& frame)> on_kept;
     // Each line the run has to tell (the program writes them to stderr).
     std::function<void(const std::string& line)> tell;
     // Called once, when the run is over, with the program's exit status: 0 when it ended as
@@ -69,7 +72,7 @@ class HeadlessRun : public QObject {
     // Tells a failure the log's thread met, and stops the log; with nothing left to keep the
     // frames in, the run ends.
     void check_log();
-    bool keeping_anything() const { return recorder_ || log_ || publisher_; }
+    bool keeping_anything() const { return recorder_ || log_ || publisher_ || on_kept; }
     void end(int status, const std::string& why);
     std::string kept_text() const;
 

@@ -200,6 +200,28 @@ bool start_keeping(Keeper& kept, const orvane::CommandLine& command_line) {
     return true;
 }
 
+// --stream: standard output, a TCP port, or both; false, with the reason on stderr, when the port
+// cannot be had.
+bool start_streaming(orvane::FrameStream& frame_stream, const orvane::CommandLine& command_line) {
+    if (command_line.stream_to_stdout)
+        frame_stream.to_standard_output();
+    if (!command_line.stream)
+        return true;
+    const QString asked = command_line.stream->address.toString();
+    if (const std::string why =
+            frame_stream.listen(command_line.stream->address, command_line.stream->port);
+        !why.empty()) {
+        std::fprintf(stderr, "orvane: Could not stream on %s port %u: %s\n", qPrintable(asked),
+                     unsigned{command_line.stream->port}, why.c_str());
+        return false;
+    }
+    // The port taken, for a script that asked for any (0).
+    std::fprintf(stderr, "orvane: streaming on %s port %u\n", qPrintable(asked),
+                 unsigned{frame_stream.port()});
+    std::fflush(stderr);
+    return true;
+}
+
 // What the broker took of what was published.
 void tell_published(const orvane::MqttPublisher* publisher) {
     if (!publisher)
@@ -223,6 +245,15 @@ int run_headless(int argc, char** argv, const orvane::CommandLine& command_line)
     run.set_frame_limit(command_line.frames);
     if (!start_keeping(run, command_line))
         return 1;
+    std::unique_ptr<orvane::FrameStream> frame_stream;
+    if (command_line.stream || command_line.stream_to_stdout) {
+        frame_stream = std::make_unique<orvane::FrameStream>();
+        if (!start_streaming(*frame_stream, command_line))
+            return 1;
+        run.on_kept = [&frame_stream](const orvane::FramePtr& frame) {
+            frame_stream->frame_shown(frame);
+        };
+    }
     const orvane::QuitSignals quit_signals([&run] { run.quit(); });
     if (const std::string why = run.start(command_line.port, QStringLiteral("orvane.txt"));
         !why.empty()) {
@@ -375,21 +406,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<orvane::FrameStream> frame_stream;
     if (command_line.stream || command_line.stream_to_stdout) {
         frame_stream = std::make_unique<orvane::FrameStream>(window);
-        if (command_line.stream_to_stdout)
-            frame_stream->to_standard_output();
-        if (command_line.stream) {
-            const QString asked = command_line.stream->address.toString();
-            if (const std::string why =
-                    frame_stream->listen(command_line.stream->address, command_line.stream->port);
-                !why.empty()) {
-                std::fprintf(stderr, "orvane: Could not stream on %s port %u: %s\n",
-                             qPrintable(asked), unsigned{command_line.stream->port}, why.c_str());
-                return 1;
-            }
-            std::fprintf(stderr, "orvane: streaming on %s port %u\n", qPrintable(asked),
-                         unsigned{frame_stream->port()});
-            std::fflush(stderr);
-        }
+        if (!start_streaming(*frame_stream, command_line))
+            return 1;
     }
     QuitAfterFirstPaint quit_after_first_paint;
     if (qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_FIRST_FRAME") == 1)

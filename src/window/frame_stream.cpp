@@ -17,10 +17,13 @@
 namespace orvane {
 
 FrameStream::FrameStream(Orvane& window, qint64 bound, QObject* parent)
-    : QObject(parent), window_(window), bound_(bound) {
-    connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
-    connect(&window_, &Orvane::frame_shown, this,
+    : FrameStream(bound, parent) {
+    connect(&window, &Orvane::frame_shown, this,
             [this](const FramePtr& frame) { frame_shown(frame); });
+}
+
+FrameStream::FrameStream(qint64 bound, QObject* parent) : QObject(parent), bound_(bound) {
+    connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
 }
 
 FrameStream::~FrameStream() {

@@ -29,8 +29,14 @@ class FrameStream : public QObject {
     // About a hundred frames: seconds of frames at the fastest time base.
     static constexpr qint64 kDefaultBound = 2 * 1024 * 1024;
 
+    // Each frame the window shows.
     explicit FrameStream(Orvane& window, qint64 bound = kDefaultBound, QObject* parent = nullptr);
+    // Each frame handed to frame_shown(): a run without a window.
+    explicit FrameStream(qint64 bound = kDefaultBound, QObject* parent = nullptr);
     ~FrameStream() override;
+
+    // One line for the frame to every reader; an empty read is no frame.
+    void frame_shown(const FramePtr& frame);
 
     // Empty on success, else why not.
     std::string listen(const QHostAddress& address, quint16 port);
@@ -49,10 +55,8 @@ class FrameStream : public QObject {
 
   private:
     void accept();
-    void frame_shown(const FramePtr& frame);
     void flush_output();
 
-    Orvane& window_;
     qint64 bound_;
     QTcpServer server_;
     std::vector<QTcpSocket*> clients_;
