@@ -5,7 +5,9 @@
 
 #include "support/orvane_fixture.h"
 #include "support/tab_walk.h"
+#include "window/analysis_windows.h"
 #include "window/frame_tools.h"
+#include "window/trend_window.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -147,6 +149,25 @@ TEST_F(MainWindowOnItsScreen, ScrollsOnlyWhereTheScreenCannotHoldItAndIsUntouche
     tools->fit_to_screen();
     EXPECT_NE(tools->main_scroll(), nullptr);
     EXPECT_EQ(told.size(), 1u);
+}
+
+// Where a window manager centres the main window on a 1280 x 1024 screen at scale 1, no side
+// has room for a window beside it: each goes to a corner, and one opened later takes a corner
+// the earlier ones left free.
+TEST_F(MainWindowOnItsScreen, AWindowBesideItTakesACornerTheOthersLeftFree) {
+    const QRect screen = free_area();
+    if (screen.width() != 1280 || scale() != 1)
+        GTEST_SKIP() << "for the 1280 x 1024 screen at scale 1";
+    window->move(screen.center() - window->rect().center());
+    tools->trend->trigger();
+    tools->spectrum->trigger();
+    QApplication::processEvents();
+    const QWidget* trend = tools->trend_window();
+    const QWidget* spectrum = tools->spectrum_window();
+    ASSERT_TRUE(trend && spectrum);
+    for (const QWidget* w : {trend, spectrum})
+        EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->objectName().toStdString();
+    EXPECT_FALSE(spectrum->frameGeometry().intersects(trend->frameGeometry()));
 }
 
 } // namespace

@@ -77,6 +77,13 @@ TEST(ToolWindowPlace, ClearOfTheMainWindowAndTheOthersWhereThereIsRoomAndAlwaysO
          {},
          {0, 0},
          false},
+        {"centred with no room on any side: the corner the other window left free",
+         {0, 0, 1280, 1024},
+         {303, 271, 678, 485},
+         {576, 382},
+         {{0, 0, 539, 390}},
+         {704, 0},
+         false},
         // Scale 1.5: no side has room; the corner that leaves most of the main window in view.
         {"1.5: in the corner under its right edge",
          {0, 0, 853, 682},

@@ -307,7 +307,7 @@ void FrameTools::place_tool(QWidget* w, int narrowest) {
     }
     std::vector<QRect> taken;
     for (QWidget* other : std::initializer_list<QWidget*>{
-             measurements_window_, spectrum_window_, xy_window_, help_window_,
+             measurements_window_, spectrum_window_, xy_window_, trend_window_, help_window_,
              kept_frames ? kept_frames->history_window() : nullptr})
         if (other && other != w && other->isVisible())
             taken.push_back(other->frameGeometry());

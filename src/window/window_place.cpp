@@ -6,6 +6,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <tuple>
 
 namespace orvane {
 
@@ -44,7 +45,8 @@ QPoint place_tool_window(const QRect& main_frame, QSize size, const QRect& avail
         for (const int x : {right, left})
             tries.emplace_back(x, y);
     QPoint best;
-    int64_t best_main = std::numeric_limits<int64_t>::max();
+    // Worse than any place: the sums below cannot overflow.
+    int64_t best_main = std::numeric_limits<int64_t>::max() / 4;
     int64_t best_taken = best_main;
     for (const QPoint& at : tries) {
         // Pushed onto the screen, a place may come to lie over what it was beside.
@@ -53,7 +55,13 @@ QPoint place_tool_window(const QRect& main_frame, QSize size, const QRect& avail
         int64_t on_taken = 0;
         for (const QRect& t : taken)
             on_taken += covered(frame, t);
-        if (on_main < best_main || (on_main == best_main && on_taken < best_taken)) {
+        // Clear of the main window wherever a place is; else the least hidden of all the
+        // windows, the main one's least among equals: a few rows less of the main window are
+        // not worth hiding another window wholly.
+        const auto key = [](int64_t main, int64_t others) {
+            return std::tuple(main > 0, main + others, main);
+        };
+        if (key(on_main, on_taken) < key(best_main, best_taken)) {
             best = frame.topLeft();
             best_main = on_main;
             best_taken = on_taken;

@@ -16,7 +16,8 @@ namespace orvane {
 // another tool window where the screen has room for that. The places tried, in this order:
 // right of the main window, left of it, below it, above it, each level with the main window's
 // top (or left) and then just past each open window there, then its corners. Where none is free
-// it takes the one that covers least of the main window, then least of the others.
+// it takes one clear of the main window if there is one, covering least of the others; else the
+// one that hides least of all the windows together, the main window least among equals.
 QPoint place_tool_window(const QRect& main_frame, QSize size, const QRect& available,
                          const std::vector<QRect>& taken = {});
 
