@@ -60,6 +60,24 @@ std::optional<std::size_t> trend_point_at(const TrendPlot& plot,
     return best;
 }
 
+std::vector<std::string> trend_axis_labels(double low, double high, int lines,
+                                           const std::function<std::string(double)>& value_text) {
+    std::vector<std::string> labels;
+    const auto level = [&](int i) { return high - (high - low) * i / (lines - 1); };
+    for (int i = 0; i < lines; ++i)
+        labels.push_back(value_text(level(i)));
+    if (std::adjacent_find(labels.begin(), labels.end()) == labels.end())
+        return labels;
+    const int middle = (lines - 1) / 2;
+    for (int i = 0; i < lines; ++i)
+        if (i != middle) {
+            const double difference = level(i) - level(middle);
+            labels[static_cast<std::size_t>(i)] =
+                (difference > 0 ? "+" : "") + value_text(difference);
+        }
+    return labels;
+}
+
 QImage trend_picture(QSize size, const std::vector<TrendPoint>& points,
                      const StatisticsSummary& summary,
                      const std::function<std::string(double)>& value_text,
@@ -80,11 +98,11 @@ QImage trend_picture(QSize size, const std::vector<TrendPoint>& points,
         return image;
     }
     p.setPen(Qt::gray);
+    const std::vector<std::string> labels = trend_axis_labels(plot.low, plot.high, 5, value_text);
     for (int i = 0; i <= 4; ++i) {
         const int y = plot.area.top() + i * (plot.area.height() - 1) / 4;
-        const double v = plot.high - (plot.high - plot.low) * i / 4;
         p.drawText(QRect(0, y - 8, kLeft - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-                   qs(value_text(v)));
+                   qs(labels[static_cast<std::size_t>(i)]));
     }
     const double seconds = static_cast<double>(plot.last_ms - plot.first_ms) / 1000;
     p.drawText(QRect(plot.area.left(), plot.area.bottom() + 4, plot.area.width(), 16),

@@ -37,6 +37,13 @@ TrendPlot trend_plot(QSize size, const std::vector<TrendPoint>& points,
 std::optional<std::size_t> trend_point_at(const TrendPlot& plot,
                                           const std::vector<TrendPoint>& points, int x);
 
+// The texts of `lines` evenly spaced levels from `high` (first) down to `low`, written by
+// `value_text`: each its own value where those differ; where the digits cannot tell neighbours
+// apart (a range small beside its values), the middle level's value and each other level as
+// its difference from it ("+500.0 uV"), so that no two levels read the same.
+std::vector<std::string> trend_axis_labels(double low, double high, int lines,
+                                           const std::function<std::string(double)>& value_text);
+
 // `value_text` writes a value in its unit for the axis; `marked` a point read by mouse or keys.
 QImage trend_picture(QSize size, const std::vector<TrendPoint>& points,
                      const StatisticsSummary& summary,
