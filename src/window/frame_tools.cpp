@@ -293,13 +293,11 @@ void FrameTools::place_tool(QWidget* w, int narrowest) {
     if (!a.isValid())
         return;
     const QRect main = window_.frameGeometry();
-    // Until a window has its frame, the main window's title bar and
-    // borders stand in for the ones the window manager will give it, or it would end a title
-    // bar's height lower, and a border wider, than placed.
-    // (Shown, it may still have none: the window manager gives it a moment later.)
-    const bool framed = w->frameGeometry().size() != w->size();
-    const QSize frame =
-        framed ? w->frameGeometry().size() - w->size() : main.size() - window_.size();
+    // Until a window has its frame, the main window's title bar and borders stand in for the
+    // ones the window manager will give it, or it would end a title bar's height lower, and a
+    // border wider, than placed.
+    const QMargins m = frame_margins(w);
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
     if (narrowest > 0) {
         const int width =
             std::min(width_beside(main, w->width() + frame.width(), a, narrowest), a.width());
@@ -311,7 +309,29 @@ void FrameTools::place_tool(QWidget* w, int narrowest) {
              kept_frames ? kept_frames->history_window() : nullptr})
         if (other && other != w && other->isVisible())
             taken.push_back(other->frameGeometry());
-    w->move(place_tool_window(main, w->size() + frame, a, taken));
+    move_frame_to(w, place_tool_window(main, w->size() + frame, a, taken));
+}
+
+QMargins FrameTools::frame_margins(const QWidget* w) const {
+    // Shown, a window may still have none: the window manager gives it a moment later.
+    const QWidget* framed = w->frameGeometry() != w->geometry() ? w : &window_;
+    const QRect outside = framed->frameGeometry();
+    const QRect inside = framed->geometry();
+    return {inside.left() - outside.left(), inside.top() - outside.top(),
+            outside.right() - inside.right(), outside.bottom() - inside.bottom()};
+}
+
+void FrameTools::move_frame_to(QWidget* w, QPoint at) const {
+    // Before it is up, and once Qt knows its frame, a window is moved by its frame. Up but not
+    // yet framed, Qt moves its inside to the point: a title bar higher than asked, off the top
+    // of the screen at its edge.
+    const bool by_inside =
+        w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry();
+    if (by_inside) {
+        const QMargins m = frame_margins(w);
+        at += QPoint(m.left(), m.top());
+    }
+    w->move(at);
 }
 
 QRect FrameTools::available() const {
@@ -320,8 +340,15 @@ QRect FrameTools::available() const {
 }
 
 void FrameTools::keep_on_screen(QWidget* w) const {
-    if (const QRect a = available(); a.isValid())
-        w->move(clamp_to(w->frameGeometry(), a));
+    const QRect a = available();
+    if (!a.isValid())
+        return;
+    // Not yet up, a window's place is its frame's corner; up, its inside's.
+    const QRect frame = w->testAttribute(Qt::WA_WState_Created)
+                            ? w->geometry().marginsAdded(frame_margins(w))
+                            : QRect(w->pos(), w->size().grownBy(frame_margins(w)));
+    if (const QPoint at = clamp_to(frame, a); at != frame.topLeft())
+        move_frame_to(w, at);
 }
 
 void FrameTools::choose_trigger(const std::optional<TriggerSettings>& settings) {

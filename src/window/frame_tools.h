@@ -13,6 +13,7 @@
 #include "platform/save_dialog.h"
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -178,6 +179,11 @@ class FrameTools : public QObject {
     // Its remembered place, else place_tool; wholly on the main window's screen.
     void place(QWidget* w);
     void keep_on_screen(QWidget* w) const;
+    // The borders and title bar around `w`: its own once the window manager has given them,
+    // else the main window's, which the same window manager gave.
+    QMargins frame_margins(const QWidget* w) const;
+    // `w`'s frame with its top left corner at `at`.
+    void move_frame_to(QWidget* w, QPoint at) const;
     // The main window's screen, less its panels.
     QRect available() const;
     QSettings& places();
