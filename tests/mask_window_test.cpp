@@ -11,6 +11,7 @@
 #include "window/history_window.h"
 #include "window/kept_frames.h"
 #include "window/mask_dialog.h"
+#include "window/screen_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,11 @@ TEST_F(MaskWindow, AlignedFramesAreTestedCountedMarkedAndStopTheRun) {
         << "both edges of CH1's band";
     cycle(sine_frame(7, true));
     EXPECT_EQ(m->mask_text(), "Mask: not tested while the trigger is off");
+    // The screen's tooltip names the dim band for a reader who cannot see it.
+    EXPECT_TRUE(window->view()->toolTip().contains(
+        QRegularExpression("\n\nMask from the frame of [0-9:]+ on CH1, 0.2 div either side. Mask: "
+                           "not tested while the trigger is off$")))
+        << window->view()->toolTip().toStdString();
     EXPECT_EQ(pixels_of(window->screen.image(), kMaskOutsideColour), 0);
 
     // Cleared, the screen is exactly as it was without it.
@@ -203,6 +210,7 @@ TEST_F(MaskWindow, AlignedFramesAreTestedCountedMarkedAndStopTheRun) {
     cycle(sine_frame(0));
     EXPECT_EQ(window->screen.image(), plain);
     EXPECT_EQ(m->mask_text(), "");
+    EXPECT_FALSE(window->view()->toolTip().contains("Mask"));
 
     // The trigger on, the mask again: frames at other phases are aligned onto it and pass; the
     // glitch fails, is ringed, counted, kept and shown in the History.

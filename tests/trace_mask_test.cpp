@@ -300,6 +300,19 @@ TEST(MaskCountsText, SaysWhatWasTestedAndWhyNot) {
         EXPECT_EQ(mask_counts_text(c.counts, c.trigger_on), c.text);
 }
 
+TEST(MaskStateText, NamesTheSourceChannelsAndTolerance) {
+    MaskChoice c;
+    c.name = "good.txt";
+    c.tolerance = 0.25;
+    EXPECT_EQ(mask_state_text(c, {3, 0, 0, "", ""}, true),
+              "Mask from good.txt on CH1, 0.25 div either side. Mask: 3 passed, 0 failed");
+    c.ch2 = true;
+    EXPECT_EQ(mask_state_text(c, {}, false), "Mask from good.txt on CH1 and CH2, 0.25 div either "
+                                             "side. Mask: not tested while the trigger is off");
+    c.ch1 = false;
+    EXPECT_TRUE(mask_state_text(c, {}, true).starts_with("Mask from good.txt on CH2,"));
+}
+
 // --- the figures, against the simulator --------------------------------------------------------
 
 // The simulator at its start-up settings (1 V/div, 10 ms/div): CH1 a 2 V sine, the trigger on its

@@ -456,6 +456,7 @@ void FrameTools::set_limits(std::vector<MeasurementLimit> limits, bool stop_at_f
 void FrameTools::set_mask(std::optional<MaskChoice> choice) {
     window_.overlays().mask().set(std::move(choice));
     window_.redraw_screen();
+    window_.describe_screen();
     show_mask();
 }
 

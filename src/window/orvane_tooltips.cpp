@@ -123,6 +123,11 @@ void Orvane::describe_screen() {
     const std::string trigger = trigger_text();
     if (!trigger.empty())
         tip += QStringLiteral("\n\n") + QString::fromStdString(trigger);
+    // The band is drawn dim: a reader who cannot see it is told it is there, and how it went.
+    if (const MaskWatch& m = overlays_.mask(); m.on())
+        tip += QStringLiteral("\n\n") +
+               QString::fromStdString(mask_state_text(*m.choice(), m.counts(),
+                                                      overlays_.choices().trigger.has_value()));
     if (tip != screen_view->toolTip())
         screen_view->setToolTip(tip);
     if (trigger != spoken_trigger_) {

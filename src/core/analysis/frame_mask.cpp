@@ -102,6 +102,13 @@ std::string mask_counts_text(const MaskCounts& c, bool trigger_on) {
     return text;
 }
 
+std::string mask_state_text(const MaskChoice& c, const MaskCounts& counts, bool trigger_on) {
+    const std::string channels = c.ch1 && c.ch2 ? "CH1 and CH2" : c.ch1 ? "CH1" : "CH2";
+    return "Mask from " + c.name + " on " + channels + ", " +
+           QString::number(c.tolerance).toStdString() + " div either side. " +
+           mask_counts_text(counts, trigger_on);
+}
+
 void MaskWatch::set(std::optional<MaskChoice> choice) {
     choice_ = std::move(choice);
     mask_.reset();

@@ -84,6 +84,9 @@ struct MaskCounts {
 // "Mask: 12 passed, 1 failed", with how many were not tested and why the last was not; while
 // the trigger is off, that nothing is tested.
 std::string mask_counts_text(const MaskCounts& counts, bool trigger_on);
+// "Mask from good.txt on CH1, 0.2 div either side. Mask: 12 passed, 1 failed": for the screen's
+// tooltip, which names what the dim band is.
+std::string mask_state_text(const MaskChoice& choice, const MaskCounts& counts, bool trigger_on);
 
 // The window's mask: its choice, the band made from it for the trigger in force, and the counts.
 class MaskWatch {
