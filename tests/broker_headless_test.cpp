@@ -74,5 +74,20 @@ TEST(HeadlessPublish, EachFrameKeptIsOneMessageAndAllArriveBeforeTheEnd) {
     }
 }
 
+// No broker at the end of the run: what it was to get is told as never sent, not passed over.
+TEST(HeadlessPublish, MessagesNoBrokerTookAreToldAtTheEnd) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SimProcess sim(7, {}, dir.filePath("sim.log"));
+    ASSERT_TRUE(sim.ready());
+    const Finished run = run_orvane(
+        dir.path(), {"--headless", "--port", "7", "--frames", "2", "--publish",
+                     QStringLiteral("mqtt://127.0.0.1:%1/bench/7").arg(free_loopback_port())});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(run.err.ends_with("orvane: 2 frames kept\norvane: 0 messages acknowledged by the "
+                                  "broker, 0 dropped while it was away, 2 never sent\n"))
+        << run.err;
+}
+
 } // namespace
 } // namespace orvane::testing

@@ -456,8 +456,9 @@ CommandLine read_command_line(int argc, char** argv) {
                                               "files: give one or the other"));
         // Each of these is for a screen, or for a window's control of it.
         for (const QCommandLineOption* o :
-             {&options.history, &options.limit, &options.reference, &options.math, &options.average,
-              &options.persistence, &options.listen})
+             {&options.history, &options.limit, &options.mask, &options.tolerance,
+              &options.reference, &options.math, &options.average, &options.persistence,
+              &options.listen})
             if (parser.isSet(*o))
                 return usage_error(QStringLiteral("--%1 goes with the window, not with --headless")
                                        .arg(o->names().first()));

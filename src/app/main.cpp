@@ -31,6 +31,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -223,14 +224,17 @@ bool start_streaming(orvane::FrameStream& frame_stream, const orvane::CommandLin
 }
 
 // What the broker took of what was published.
-void tell_published(const orvane::MqttPublisher* publisher) {
+// With `finished`, the publisher has said goodbye: what never reached the broker is told too.
+void tell_published(const orvane::MqttPublisher* publisher, bool finished = false) {
     if (!publisher)
         return;
+    const uint64_t unsent = finished ? publisher->unsent() : 0;
+    const std::string never_sent = unsent > 0 ? ", " + std::to_string(unsent) + " never sent" : "";
     std::fprintf(stderr,
                  "orvane: %llu messages acknowledged by the broker, %llu dropped while it was "
-                 "away\n",
+                 "away%s\n",
                  static_cast<unsigned long long>(publisher->acknowledged()),
-                 static_cast<unsigned long long>(publisher->dropped()));
+                 static_cast<unsigned long long>(publisher->dropped()), never_sent.c_str());
 }
 
 // The acquisition alone: no window, no display, no widget; a signal ends it as --frames does,
@@ -263,7 +267,7 @@ int run_headless(int argc, char** argv, const orvane::CommandLine& command_line)
         return 1;
     }
     const int status = app.exec();
-    tell_published(run.publisher());
+    tell_published(run.publisher(), true);
     return status;
 }
 

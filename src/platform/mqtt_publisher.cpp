@@ -161,6 +161,11 @@ void MqttPublisher::publish(std::string payload) {
     wake_.notify_all();
 }
 
+uint64_t MqttPublisher::unsent() const {
+    const std::lock_guard lock(mutex_);
+    return queue_.size() + in_flight_;
+}
+
 std::string MqttPublisher::last_problem() const {
     const std::lock_guard lock(mutex_);
     return problem_;

@@ -56,6 +56,9 @@ class MqttPublisher {
 
     uint64_t acknowledged() const { return acknowledged_; }
     uint64_t dropped() const { return dropped_; }
+    // After finish(): the messages the broker never acknowledged (it was away at the end, or did
+    // not answer in time).
+    uint64_t unsent() const;
     bool connected() const { return connected_; }
     // The last reason the broker could not be reached, or empty.
     std::string last_problem() const;
