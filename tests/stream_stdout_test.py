@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """--stream - read as a program reads a pipe: the real program against the simulator on a
-pseudo-terminal, each line parsed by Python's json, frames numbered without a gap.
+pseudo-terminal, each line parsed by Python's json, frames numbered without a gap; and the
+pipe, shared with the reader, blocking again once the program has ended.
 
     stream_stdout_test.py ORVANE ORVANE_SIM
 """
 
+import fcntl
 import json
 import os
 import subprocess
@@ -26,19 +28,27 @@ def main():
                                 "--exit-on-stdin-eof"], stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, env=env)
         sim.stdout.readline()
+        # Our own end of the program's standard output: the same open pipe, flags and all.
+        read_end, write_end = os.pipe()
         orvane = subprocess.Popen([ORVANE, "--port", "1", "--stream", "-"], cwd=home, env=env,
-                                  stdout=subprocess.PIPE, text=True)
+                                  stdout=write_end)
+        lines = os.fdopen(read_end, "r")
         try:
             frames = []
             while len(frames) < 3:
-                line = orvane.stdout.readline()
+                line = lines.readline()
                 assert line.endswith("\n"), "the stream ended: %r" % line
                 frames.append(json.loads(line))
+            assert fcntl.fcntl(write_end, fcntl.F_GETFL) & os.O_NONBLOCK
         finally:
             orvane.terminate()
-            orvane.wait(10)
+            status = orvane.wait(10)
             sim.stdin.close()
             sim.wait(10)
+    assert status == 0, status
+    # Whoever shares it (a shell's terminal) would otherwise find its writes refused.
+    assert not fcntl.fcntl(write_end, fcntl.F_GETFL) & os.O_NONBLOCK
+    os.close(write_end)
     assert [f["frame"] for f in frames] == [1, 2, 3], [f["frame"] for f in frames]
     for f in frames:
         assert list(f) == KEYS, list(f)

@@ -441,7 +441,10 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&window, file = command_line.open_file] {
             window.load_waveform_file(file);
         });
-    const int status = standard_output.closed(app.exec());
+    const int ended = app.exec();
+    // The stream gives standard output its flags back before it is closed.
+    frame_stream.reset();
+    const int status = standard_output.closed(ended);
     tell_published(kept.publisher());
     return status;
 }

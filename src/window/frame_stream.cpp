@@ -31,6 +31,8 @@ FrameStream::~FrameStream() {
         s->disconnect(this);
         delete s;
     }
+    if (stdout_flags_ >= 0)
+        fcntl(STDOUT_FILENO, F_SETFL, stdout_flags_);
 }
 
 std::string FrameStream::listen(const QHostAddress& address, quint16 port) {
@@ -44,8 +46,8 @@ void FrameStream::to_standard_output() {
     // A reader that goes away ends the lines, not the program.
     std::signal(SIGPIPE, SIG_IGN);
     const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0)
-        fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    if (flags >= 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0)
+        stdout_flags_ = flags;
     writable_ = std::make_unique<QSocketNotifier>(STDOUT_FILENO, QSocketNotifier::Write);
     writable_->setEnabled(false);
     connect(writable_.get(), &QSocketNotifier::activated, this, [this] { flush_output(); });

@@ -41,8 +41,8 @@ class FrameStream : public QObject {
     // Empty on success, else why not.
     std::string listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return server_.serverPort(); }
-    // The lines go to standard output too, which is made non-blocking; lines that would put it
-    // more than the bound behind are left out and counted.
+    // The lines go to standard output too, which is made non-blocking until the stream ends;
+    // lines that would put it more than the bound behind are left out and counted.
     void to_standard_output();
 
     std::size_t clients() const { return clients_.size(); }
@@ -66,6 +66,9 @@ class FrameStream : public QObject {
     bool to_stdout_ = false;
     std::string unwritten_;
     std::unique_ptr<QSocketNotifier> writable_;
+    // Standard output's flags before: they belong to whatever it is shared with (the shell's
+    // terminal, the pipe of the program reading), which must not stay non-blocking after us.
+    int stdout_flags_ = -1;
 };
 
 } // namespace orvane
