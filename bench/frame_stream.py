@@ -4,7 +4,8 @@
     bench/frame_stream.py ORVANE ORVANE_SIM [SECONDS [KEEP_DIR]]
 
 Three readers take every line of --stream for SECONDS (default 600) while a fourth connects with
-a small receive buffer and never reads. Prints, for each reader, the frames it got and any gap in
+a small receive buffer and never reads; beside them a control connection (--listen) takes the
+same lines after :STREam ON. Prints, for each reader, the frames it got and any gap in
 their numbers, and its delay (from the frame's arrival time in the line to the line's receipt)
 before and after the fourth was dropped; when that happened, as the program's standard error
 told it; and the acquisition's cycle from the times at which the simulator received each "S".
@@ -31,13 +32,17 @@ SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 600.0
 KEEP = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else os.getcwd()
 
 
-def reader(port, got, stop):
+def reader(port, got, stop, command=None):
     sock = socket.create_connection(("127.0.0.1", port))
+    if command:
+        sock.sendall(command)
     f = sock.makefile("rb")
     while not stop.is_set():
         line = f.readline()
         if not line:
             return
+        if not line.startswith(b"{"):
+            continue
         o = json.loads(line)
         arrived = datetime.datetime.fromisoformat(o["time"].replace("Z", "+00:00")).timestamp()
         got.append((o["frame"], time.time(), time.time() - arrived))
@@ -55,16 +60,19 @@ def main():
                                 "--exit-on-stdin-eof"], stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=sim_err, env=env)
         sim.stdout.readline()
-        orvane = subprocess.Popen([ORVANE, "--port", "1", "--stream", "0"], cwd=home, env=env,
-                                  stderr=subprocess.PIPE, text=True)
-        port = None
-        while port is None:
+        orvane = subprocess.Popen([ORVANE, "--port", "1", "--stream", "0", "--listen", "0"],
+                                  cwd=home, env=env, stderr=subprocess.PIPE, text=True)
+        port = control = None
+        while port is None or control is None:
             line = orvane.stderr.readline()
             if not line:
                 sys.exit("the program ended before it streamed")
             orvane_err.write("%.3f %s" % (time.time(), line))
-            m = re.search(r"streaming on .* port (\d+)", line)
-            port = int(m.group(1)) if m else None
+            m = re.search(r"(streaming|listening) on .* port (\d+)", line)
+            if m and m.group(1) == "streaming":
+                port = int(m.group(2))
+            elif m:
+                control = int(m.group(2))
         dropped_at = []
 
         def watch_stderr():
@@ -75,8 +83,11 @@ def main():
 
         threading.Thread(target=watch_stderr, daemon=True).start()
         stop = threading.Event()
-        got = [[], [], []]
-        threads = [threading.Thread(target=reader, args=(port, g, stop), daemon=True) for g in got]
+        got = [[], [], [], []]
+        threads = [threading.Thread(target=reader, args=(port, g, stop), daemon=True)
+                   for g in got[:3]]
+        threads.append(threading.Thread(target=reader, args=(control, got[3], stop,
+                                                             b":STREam ON\n"), daemon=True))
         for t in threads:
             t.start()
         stuck = socket.socket()
@@ -115,8 +126,9 @@ def main():
         missing = sorted(set(range(numbers[0], numbers[-1] + 1)) - set(numbers)) if numbers else []
         before = [d for _, t, d in g if drop is None or t < drop]
         after = [d for _, t, d in g if drop is not None and t >= drop]
-        print("reader %d: %d frames (%d to %d), %d missing; delay median %.2f ms before the drop, "
-              "%s after" % (i + 1, len(numbers), numbers[0] if numbers else 0,
+        print("%s: %d frames (%d to %d), %d missing; delay median %.2f ms before the drop, "
+              "%s after" % ("reader %d" % (i + 1) if i < 3 else "control connection streaming",
+                            len(numbers), numbers[0] if numbers else 0,
                             numbers[-1] if numbers else 0, len(missing),
                             1000 * statistics.median(before) if before else float("nan"),
                             "%.2f ms" % (1000 * statistics.median(after)) if after else "-"))
