@@ -10,6 +10,7 @@
 #include "window/history_window.h"
 #include "window/kept_frames.h"
 #include "window/limits_dialog.h"
+#include "window/mask_dialog.h"
 #include "window/stop_when_dialog.h"
 #include "window/trend_window.h"
 #include "window/trigger_dialog.h"
@@ -172,6 +173,17 @@ TEST_F(KeyboardWalk, TabReachesEveryControlOfEachWindowAndEscapeClosesIt) {
          },
          nullptr,
          {"conditions"}},
+        {"Mask, with a mask set",
+         [&] {
+             const Frame& f = window->shown_frame();
+             MaskChoice current{f.raw, f.panel, "a mask"};
+             const MaskSource shown{f.raw, f.panel, "the shown frame"};
+             dialog = std::make_unique<MaskDialog>(current, std::nullopt, shown, QString(),
+                                                   std::nullopt, window.get());
+             return dialog.get();
+         },
+         nullptr,
+         {}},
         {"Trigger, on",
          [&] {
              dialog =

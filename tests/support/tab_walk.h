@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QWidget>
 
@@ -66,6 +67,16 @@ inline std::vector<std::string> unreached_controls(QWidget* window, QWidget* sta
         if (qobject_cast<QAbstractButton*>(w) &&
             (qobject_cast<QLineEdit*>(w->parentWidget()) ||
              qobject_cast<QAbstractItemView*>(w->parentWidget())))
+            continue;
+        // Tab enters a group of options on one of them; the arrows go to the others.
+        const auto same_group = [w](const QWidget* stop) {
+            const auto* a = qobject_cast<const QRadioButton*>(w);
+            const auto* b = qobject_cast<const QRadioButton*>(stop);
+            return a && b && a->autoExclusive() && b->autoExclusive() &&
+                   a->parentWidget() == b->parentWidget();
+        };
+        if (same_group(start) ||
+            std::find_if(walk.stops.begin(), walk.stops.end(), same_group) != walk.stops.end())
             continue;
         if (std::find(walk.stops.begin(), walk.stops.end(), w) == walk.stops.end())
             missed.push_back(w->objectName().isEmpty() ? w->metaObject()->className()
