@@ -5,6 +5,7 @@
 // The summary at the end holds the medians side by side, with their ratio, against the budget.
 
 #include "bench_port.h"
+#include "core/analysis/frame_mask.h"
 #include "core/analysis/measurement_statistics.h"
 #include "core/analysis/measurements.h"
 #include "core/analysis/spectrum.h"
@@ -355,6 +356,30 @@ void cold_pixels_floor(benchmark::State& state) {
     benchmark::DoNotOptimize(bits);
 }
 
+// The cycle with the trigger on (CH1 rising through 0 V at the centre, every frame triggers),
+// over new frames from the simulator; `masked`, each frame also held to a mask on CH1 made from
+// the first, its band drawn under the traces: what the mask adds to the cycle.
+void cycle_triggered(benchmark::State& state, bool masked) {
+    Orvane& w = *scope->window;
+    const std::vector<std::string> frames = successive_frames();
+    w.set_trigger(TriggerSettings{});
+    if (masked)
+        w.frame_tools->set_mask(
+            MaskChoice{decode_counts(frames[0]), w.panel(), "bench", 0.2, true, false, false});
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scope->port->reply = frames[next++ % frames.size()];
+        state.ResumeTiming();
+        w.Timer1_Timer();
+    }
+    (void)w.screen.image();
+    if (masked && w.overlays().mask().counts().passed == 0)
+        state.SkipWithError("no frame was held to the mask");
+    w.frame_tools->set_mask(std::nullopt);
+    w.set_trigger(std::nullopt);
+}
+
 // Not part of the budget: what showing the new picture adds to each cycle.
 void cycle_and_repaint(benchmark::State& state) {
     Orvane& w = *scope->window;
@@ -588,6 +613,9 @@ const Budget kBudgets[] = {
     {"Timer1_Timer/new_frames/cold/iterations:300", 0, "Timer1_Timer/new_frames", 2.0,
      "hot caches"},
     {"Timer1_Timer/frame_chars:4096", kCycleBudget},
+    // A mask held to each triggered frame, its band drawn, adds at most 30 us to the cycle.
+    {"Timer1_Timer/new_frames/triggered/mask", 0, "Timer1_Timer/new_frames/triggered", 1.0,
+     "trigger alone", 30e-6},
     // The analysis windows, following a new frame each cycle, add at most 100 us to it.
     {"Timer1_Timer/windows:3/new_frames", 0, "Timer1_Timer/new_frames", 1.0, "no windows", 100e-6},
     {"Timer1_Timer/frame_chars:40000", 0, "Timer1_Timer/frame_chars:4096", 1.10, "4096 chars"},
@@ -734,6 +762,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("trigger_stage", trigger_stage)->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer/new_frames", cycle_new_frames, false)->Unit(us);
     // Each cold cycle writes 64 MB first: a fixed count keeps the run short.
+    benchmark::RegisterBenchmark("Timer1_Timer/new_frames/triggered", cycle_triggered, false)
+        ->Unit(us);
+    benchmark::RegisterBenchmark("Timer1_Timer/new_frames/triggered/mask", cycle_triggered, true)
+        ->Unit(us);
     benchmark::RegisterBenchmark("Timer1_Timer/new_frames/cold", cycle_new_frames, true)
         ->Iterations(300)
         ->Unit(us);
