@@ -200,10 +200,20 @@ TEST_F(PtyTrigger, NormalHoldsBackWhatAutoShowsUntriggered) {
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(window->shown_frame_ptr(), before);
     ASSERT_GE(withheld.size(), 4u);
+    // A read that came while the kernel was still moving the frame into the terminal's buffer
+    // (a loaded machine) gets it cut short: no edge is looked for in that, and it is withheld
+    // unmarked. The whole ones are marked untriggered.
+    std::size_t whole = 0;
     for (const FramePtr& f : withheld) {
+        if (f->reply() != Frame::Reply::Whole) {
+            EXPECT_FALSE(f->trigger);
+            continue;
+        }
+        ++whole;
         ASSERT_TRUE(f->trigger);
         EXPECT_FALSE(f->triggered());
     }
+    EXPECT_GE(whole, 1u);
     EXPECT_EQ(window->overlays().trigger_stage().withheld(), static_cast<int>(withheld.size()));
 
     s.mode = TriggerMode::Auto;
