@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/loaded_library.h"
+
 #include <mosquitto.h>
 
 #include <chrono>
@@ -12,16 +14,51 @@ namespace orvane {
 
 namespace {
 
-// The library's own state is set up once a process, and never torn down while it lives.
-void init_library_once() {
-    static const int done = mosquitto_lib_init();
-    (void)done;
+// The broker client, opened when a publisher first starts.
+#define ORVANE_MOSQUITTO_FUNCTIONS(X)                                                              \
+    X(mosquitto_connack_string)                                                                    \
+    X(mosquitto_connect) X(mosquitto_connect_callback_set) X(mosquitto_destroy)                    \
+        X(mosquitto_disconnect) X(mosquitto_disconnect_callback_set) X(mosquitto_lib_init)         \
+            X(mosquitto_loop) X(mosquitto_max_inflight_messages_set) X(mosquitto_new)              \
+                X(mosquitto_publish) X(mosquitto_publish_callback_set) X(mosquitto_reconnect)      \
+                    X(mosquitto_strerror) X(mosquitto_tls_set) X(mosquitto_username_pw_set)
+struct Mosquitto {
+    ORVANE_MOSQUITTO_FUNCTIONS(ORVANE_LIBRARY_MEMBER)
+};
+
+bool resolve(void* library, Mosquitto& table, std::string& why) {
+    ORVANE_MOSQUITTO_FUNCTIONS(ORVANE_LIBRARY_RESOLVE)
+    return true;
+}
+
+struct Loaded {
+    Mosquitto table;
+    std::string why;
+};
+
+// Once a process; its own state is set up then, and never torn down while it lives.
+const Loaded& loaded() {
+    static const Loaded once = [] {
+        Loaded l;
+        void* library = open_library("libmosquitto.so.1", l.why);
+        if (library && resolve(library, l.table, l.why)) {
+            l.why.clear();
+            l.table.mosquitto_lib_init();
+        }
+        return l;
+    }();
+    return once;
+}
+
+// Only once start() found it loaded.
+const Mosquitto& lib() {
+    return loaded().table;
 }
 
 std::string reason(int rc) {
     if (rc == MOSQ_ERR_ERRNO)
         return std::strerror(errno);
-    return mosquitto_strerror(rc);
+    return lib().mosquitto_strerror(rc);
 }
 
 } // namespace
@@ -111,7 +148,7 @@ MqttPublisher::MqttPublisher(MqttTarget target, std::size_t queue_limit,
 MqttPublisher::~MqttPublisher() {
     finish();
     if (client_)
-        mosquitto_destroy(client_);
+        lib().mosquitto_destroy(client_);
 }
 
 void MqttPublisher::finish() {
@@ -122,16 +159,17 @@ void MqttPublisher::finish() {
 }
 
 std::string MqttPublisher::start() {
-    init_library_once();
-    client_ = mosquitto_new(nullptr, true, this);
+    if (const std::string& why = loaded().why; !why.empty())
+        return why;
+    client_ = lib().mosquitto_new(nullptr, true, this);
     if (!client_)
         return std::strerror(errno);
-    mosquitto_connect_callback_set(client_, &MqttPublisher::on_connect);
-    mosquitto_disconnect_callback_set(client_, &MqttPublisher::on_disconnect);
-    mosquitto_publish_callback_set(client_, &MqttPublisher::on_publish);
-    mosquitto_max_inflight_messages_set(client_, static_cast<unsigned>(in_flight_limit_));
+    lib().mosquitto_connect_callback_set(client_, &MqttPublisher::on_connect);
+    lib().mosquitto_disconnect_callback_set(client_, &MqttPublisher::on_disconnect);
+    lib().mosquitto_publish_callback_set(client_, &MqttPublisher::on_publish);
+    lib().mosquitto_max_inflight_messages_set(client_, static_cast<unsigned>(in_flight_limit_));
     if (!target_.user.empty()) {
-        const int rc = mosquitto_username_pw_set(
+        const int rc = lib().mosquitto_username_pw_set(
             client_, target_.user.c_str(),
             target_.password.empty() ? nullptr : target_.password.c_str());
         if (rc != MOSQ_ERR_SUCCESS)
@@ -139,7 +177,7 @@ std::string MqttPublisher::start() {
     }
     if (target_.tls) {
         const int rc =
-            mosquitto_tls_set(client_, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr);
+            lib().mosquitto_tls_set(client_, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS)
             return reason(rc);
     }
@@ -176,7 +214,7 @@ void MqttPublisher::on_connect(mosquitto*, void* self, int rc) {
     p->connected_ = rc == 0;
     if (rc != 0) {
         const std::lock_guard lock(p->mutex_);
-        p->problem_ = mosquitto_connack_string(rc);
+        p->problem_ = lib().mosquitto_connack_string(rc);
     }
 }
 
@@ -204,8 +242,8 @@ void MqttPublisher::hand_over() {
             queue_.pop_front();
         }
         const int rc =
-            mosquitto_publish(client_, nullptr, target_.topic.c_str(),
-                              static_cast<int>(payload.size()), payload.data(), 1, false);
+            lib().mosquitto_publish(client_, nullptr, target_.topic.c_str(),
+                                    static_cast<int>(payload.size()), payload.data(), 1, false);
         if (rc != MOSQ_ERR_SUCCESS) {
             // Back at the head, to go first once the broker is there again.
             const std::lock_guard lock(mutex_);
@@ -228,9 +266,9 @@ void MqttPublisher::run() {
                 continue;
             }
             // Again after a loss, so that what was sent and not acknowledged is sent again.
-            const int rc = ever_linked
-                               ? mosquitto_reconnect(client_)
-                               : mosquitto_connect(client_, target_.host.c_str(), target_.port, 30);
+            const int rc = ever_linked ? lib().mosquitto_reconnect(client_)
+                                       : lib().mosquitto_connect(client_, target_.host.c_str(),
+                                                                 target_.port, 30);
             if (rc != MOSQ_ERR_SUCCESS) {
                 {
                     const std::lock_guard lock(mutex_);
@@ -244,7 +282,7 @@ void MqttPublisher::run() {
         }
         hand_over();
         // Short, so that a new message waits little; the socket wakes it at once otherwise.
-        const int rc = mosquitto_loop(client_, 20, 1);
+        const int rc = lib().mosquitto_loop(client_, 20, 1);
         if (rc != MOSQ_ERR_SUCCESS) {
             {
                 const std::lock_guard lock(mutex_);
@@ -267,11 +305,11 @@ void MqttPublisher::run() {
                 if (queue_.empty() && in_flight_ == 0)
                     break;
             }
-            if (mosquitto_loop(client_, 20, 1) != MOSQ_ERR_SUCCESS)
+            if (lib().mosquitto_loop(client_, 20, 1) != MOSQ_ERR_SUCCESS)
                 break;
         }
-        mosquitto_disconnect(client_);
-        mosquitto_loop(client_, 20, 1);
+        lib().mosquitto_disconnect(client_);
+        lib().mosquitto_loop(client_, 20, 1);
     }
 }
 
