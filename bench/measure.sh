@@ -2,16 +2,21 @@
 # Start-up time, peak resident memory and CPU share of Orvane, run against the simulated
 # instrument on a pseudo-terminal as port 1, each figure against its budget.
 #
-#   bench/measure.sh [--build DIR] [--runs N] [--seconds N] [--offscreen]
+#   bench/measure.sh [--build DIR] [--reference DIR] [--runs N] [--seconds N] [--offscreen]
 #
 #   --build DIR   the build folder holding src/orvane and sim/orvane-sim (default: build)
+#   --reference DIR  another build folder (of the program before a change, say) whose program
+#                 is started beside this one in the start-up and history runs, interleaved
 #   --runs N      start-ups to take the median of (default 20)
 #   --seconds N   length of each continuous run at 10 ms/div (default 60; 0 skips them): live,
 #                 live with the three analysis windows open, live at scale 1.5, the port gone
 #   --offscreen   Qt's offscreen platform instead of a private Xvfb display
 #
 # Start-up is timed from launch until the program ends by itself after the window's first paint
-# (ORVANE_QUIT_AFTER_FIRST_FRAME=1), so the figure also holds the tear-down: an upper bound.
+# (ORVANE_QUIT_AFTER_FIRST_FRAME=1), so the figure also holds the tear-down: an upper bound. On
+# Xvfb, orvane_startup_watch also sees from outside when the window is mapped and what the program
+# holds in memory then, beside Qt alone showing a window of the same size (orvane_bare_window),
+# run after run in turn.
 # The CPU share is the time the program ran (user and system) over wall time, measured from a few
 # seconds after the start so that the start-up does not count. Exits 1 when a budget is missed.
 set -euo pipefail
@@ -19,11 +24,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 runs=20
+reference_build=
 seconds=60
 platform=xvfb
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --reference) reference_build=$(cd "$2" && pwd); shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --offscreen) platform=offscreen; shift ;;
@@ -130,23 +137,88 @@ cd "$work"
 missed=0
 
 # --- start-up and its footprint -----------------------------------------------------------
-: >"$work/startup_ms"
-: >"$work/startup_kb"
-for _ in $(seq "$runs"); do
-    t0=$(now_us)
-    ORVANE_QUIT_AFTER_FIRST_FRAME=1 /usr/bin/time -f %M -o "$work/rss" "$orvane"
-    t1=$(now_us)
-    echo $(((t1 - t0) / 1000)) >>"$work/startup_ms"
-    cat "$work/rss" >>"$work/startup_kb"
+# Each run starts the program, then Qt alone (a bare window, then the same with one word in a
+# label: the first text drawn loads the machine's fonts, which no window of captions avoids),
+# then the reference's program, so that whatever else the machine does falls alike on each.
+watch=$build/bench/orvane_startup_watch
+bare=$build/bench/orvane_bare_window
+watched=0
+[ "$platform" = xvfb ] && [ -x "$watch" ] && [ -x "$bare" ] && watched=1
+starters=(program)
+[ "$watched" -eq 1 ] && starters+=(bare text)
+[ -n "$reference_build" ] && starters+=(reference)
+for who in "${starters[@]}"; do
+    : >"$work/startup_ms_$who"
+    : >"$work/startup_kb_$who"
+    : >"$work/map_us_$who"
+    : >"$work/map_kb_$who"
 done
-startup_ms=$(median <"$work/startup_ms")
-startup_mb=$(median <"$work/startup_kb" | awk '{ printf "%.1f", $1 * 1024 / 1e6 }')
+for _ in $(seq "$runs"); do
+    for who in "${starters[@]}"; do
+        case $who in
+        program) started_program=("$orvane") ;;
+        bare) started_program=("$bare") ;;
+        text) started_program=("$bare" --text) ;;
+        reference) started_program=("$reference_build/src/orvane") ;;
+        esac
+        if [ "$watched" -eq 1 ]; then
+            ORVANE_QUIT_AFTER_FIRST_FRAME=1 "$watch" "${started_program[@]}" >"$work/watch"
+            field_of() { sed -n "s/.*\\b$1=\\([0-9-]*\\).*/\\1/p" "$work/watch"; }
+            echo $(($(field_of exit_us) / 1000)) >>"$work/startup_ms_$who"
+            field_of peak_kb >>"$work/startup_kb_$who"
+            field_of map_us >>"$work/map_us_$who"
+            field_of rss_at_map_kb >>"$work/map_kb_$who"
+        else
+            t0=$(now_us)
+            ORVANE_QUIT_AFTER_FIRST_FRAME=1 /usr/bin/time -f %M -o "$work/rss" "${started_program[@]}"
+            t1=$(now_us)
+            echo $(((t1 - t0) / 1000)) >>"$work/startup_ms_$who"
+            cat "$work/rss" >>"$work/startup_kb_$who"
+        fi
+    done
+done
+mb_of() { awk -v k="$1" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }'; }
+startup_ms=$(median <"$work/startup_ms_program")
+startup_mb=$(mb_of "$(median <"$work/startup_kb_program")")
 peak_mb=$startup_mb
 startup_verdict=$(verdict "$startup_ms" 400)
 [ "$startup_verdict" = met ] || missed=1
 echo "Start-up to the first painted window ($where), median of $runs runs:"
-echo "  $startup_ms ms (range $(sort -n "$work/startup_ms" | head -n1) to $(sort -n "$work/startup_ms" | tail -n1) ms)   budget 400 ms: $startup_verdict"
+echo "  $startup_ms ms (range $(sort -n "$work/startup_ms_program" | head -n1) to $(sort -n "$work/startup_ms_program" | tail -n1) ms)   budget 400 ms: $startup_verdict"
 echo "  peak resident memory $startup_mb MB (median)"
+if [ "$watched" -eq 1 ]; then
+    map_ms() { median <"$work/map_us_$1" | awk '{ printf "%.1f", $1 / 1000 }'; }
+    map_mb() { mb_of "$(median <"$work/map_kb_$1")"; }
+    row() {
+        local v
+        v=$(verdict "$1" "$2")
+        [ "$v" = met ] || missed=1
+        echo "  $3: $v"
+    }
+    ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+    over_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f", a - b }'; }
+    map_ratio=$(ratio_of "$(map_ms program)" "$(map_ms bare)")
+    map_over=$(over_of "$(map_mb program)" "$(map_mb bare)")
+    echo "Window mapped (seen from outside), median of $runs runs, in turn with Qt alone showing a" \
+        "window of its size:"
+    echo "  program $(map_ms program) ms, Qt alone $(map_ms bare) ms: ${map_ratio}x"
+    echo "  Qt alone with one word in a label $(map_ms text) ms: the program" \
+        "$(ratio_of "$(map_ms program)" "$(map_ms text)")x that"
+    row "$map_ratio" 1.2001 "mapped ${map_ratio}x Qt alone   budget 1.2x"
+    echo "  resident then: program $(map_mb program) MB, Qt alone $(map_mb bare) MB: $map_over MB;" \
+        "with one word $(map_mb text) MB: $(over_of "$(map_mb program)" "$(map_mb text)") MB"
+    row "$map_over" 6.0001 "resident at the map Qt alone $map_over MB   budget +6 MB"
+    if [ -n "$reference_build" ]; then
+        echo "  reference ($reference_build): mapped $(map_ms reference) ms," \
+            "$(ratio_of "$(map_ms reference)" "$(map_ms bare)")x Qt alone; resident" \
+            "$(map_mb reference) MB, $(over_of "$(map_mb reference)" "$(map_mb bare)") MB;" \
+            "first paint and end $(median <"$work/startup_ms_reference") ms"
+        echo "  program against the reference: mapped" \
+            "$(ratio_of "$(map_ms program)" "$(map_ms reference)")x, resident" \
+            "$(over_of "$(map_mb program)" "$(map_mb reference)") MB"
+    fi
+    bare_mb=$(map_mb bare)
+fi
 
 # --- --render: a batch of pictures against the same batch as samples -----------------------
 # 100 waveform files of the start-up settings, readouts on, each with a frame of its own.
@@ -193,18 +265,81 @@ render_verdict=$(awk -v p="$render_png" -v c="$render_csv" 'BEGIN { print (p <= 
 echo "--render of 100 waveform files, median of $render_runs runs:"
 echo "  --png $render_png ms, --csv $render_csv ms: $render_ratio x   budget 4 x: $render_verdict"
 
-# --- the history: resident memory after 1000 frames kept against none --------------------
-history_tool=$build/bench/orvane_history_memory
-if [ -x "$history_tool" ]; then
-    field() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" "$2"; }
-    for kept in 1000 0; do
-        "$history_tool" --history "$kept" --cycles 1000 >"$work/history_$kept" 2>/dev/null
+# --- the history: the real program's resident memory as it keeps 1000 frames -------------
+# The program on a simulator of its own that answers at once (port 2), driven from its control
+# port: stopped, then one cycle a few milliseconds apart (:SINGle, as SNG), each reading the whole
+# reply to the one before, each frame different. Its resident memory is read from outside after
+# the first frame and after 1000 more were shown, keeping 1000 frames and keeping none, and the
+# same for the reference.
+"$sim" --no-pace --link "$XDG_CONFIG_HOME/orvane/ports/com2" >"$work/fast_sim.out" &
+started+=("$!")
+for _ in $(seq 100); do
+    [ -s "$work/fast_sim.out" ] && break
+    sleep 0.05
+done
+rss_kb_of() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+# grow PROGRAM KEPT: sets `grown_kb` (resident memory over 1000 frames) and `shown` (frames).
+grow() {
+    local program=$1 kept=$2 pid port fd rss0 i
+    "$program" --port 2 --listen 127.0.0.1:0 --history "$kept" 2>"$work/listen.err" &
+    pid=$!
+    started=("$pid" "${started[@]}")
+    for _ in $(seq 200); do
+        port=$(sed -n 's/.*listening on .* port \([0-9]*\).*/\1/p' "$work/listen.err")
+        [ -n "$port" ] && break
+        sleep 0.02
     done
-    grow_kept=$(($(field rss_end_kb "$work/history_1000") - $(field rss_start_kb "$work/history_1000")))
-    grow_none=$(($(field rss_end_kb "$work/history_0") - $(field rss_start_kb "$work/history_0")))
-    echo "History: resident memory grown over 1000 cycles (frames of the simulator, offscreen):"
-    echo "  keeping 1000 frames $(awk -v k="$grow_kept" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB ($(((grow_kept - grow_none) / 1000)) kB a frame); keeping none $(awk -v k="$grow_none" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB"
-fi
+    [ -n "$port" ] || { cat "$work/listen.err" >&2; echo "the program did not listen" >&2; exit 1; }
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port"
+    # One cycle, then the round trip that says it ran; the pause lets the reply come whole. Both
+    # lines in one write: a second small one would wait for the first one's delayed ACK.
+    local request
+    printf -v request ':SINGle\n:FRAMe:COUNt?\n'
+    cycle() {
+        printf '%s' "$request" >&"$fd"
+        read -r -t 5 -u "$fd" shown
+        sleep 0.004
+    }
+    printf ':STOP\n' >&"$fd"
+    cycle
+    cycle
+    rss0=$(rss_kb_of "$pid")
+    # Until 1000 more frames were shown: a read that found nothing shows none. On a busy machine
+    # the simulator's answer can come in pieces (a pseudo-terminal holds 4095 characters, one
+    # short of a frame), and a piece is kept as the text it is, as on any line.
+    local shown0=$shown
+    for i in $(seq 3000); do
+        cycle
+        [ $((shown - shown0)) -ge 1000 ] && break
+    done
+    shown=$((shown - shown0))
+    cycles_run=$i
+    grown_kb=$(($(rss_kb_of "$pid") - rss0))
+    held_kb=$(rss_kb_of "$pid")
+    exec {fd}>&-
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    started=("${started[@]:1}")
+}
+history_line() {
+    local label=$1 program=$2 kept_kb none_kb
+    grow "$program" 1000
+    kept_kb=$grown_kb
+    local kept_held=$held_kb kept_shown=$shown kept_cycles=$cycles_run
+    grow "$program" 0
+    none_kb=$grown_kb
+    echo "  $label: keeping 1000 frames $(mb_of "$kept_kb") MB ($(((kept_kb - none_kb) / 1000))" \
+        "kB a frame over keeping none, $(mb_of "$none_kb") MB); $(mb_of "$kept_held") MB" \
+        "resident in all, $kept_shown new frames shown in $kept_cycles cycles"
+    history_mb=$(mb_of $((kept_kb - none_kb)))
+}
+echo "History: resident memory of the real program grown over 1000 frames (from outside):"
+[ -n "$reference_build" ] && history_line reference "$reference_build/src/orvane"
+history_line program "$orvane"
+check_history=$(verdict "$history_mb" 2.5001)
+[ "$check_history" = met ] || missed=1
+echo "  1000 kept frames $history_mb MB   budget 2.5 MB: $check_history"
+[ -n "${bare_mb:-}" ] && echo "  (Qt alone showing a window of the main window's size holds $bare_mb MB)"
 
 # --- continuous acquisition at 10 ms/div (the start-up time base) ------------------------
 # acquire LABEL live|gone [VAR=VALUE...]: the program with those variables set, measured for

@@ -15,6 +15,8 @@ packages=(
     # `cmake --build build --target format`, with the version whose output the sources are kept in.
     clang-format-14
     xvfb xauth time
+    # bench/measure.sh watches for the window's map on the X display through XCB.
+    libxcb1-dev
     # The install test: the validators of the desktop entry and the metainfo, man and mandoc to
     # format and check the man pages, lintian to check the package, and dpkg-shlibdeps with the
     # file utility it runs, which find the package's library dependencies.
