@@ -230,8 +230,8 @@ std::string hex_frame(uint16_t a, uint16_t b, bool lower = false) {
     return text;
 }
 
-// Every kind of reply comes back as it came, whether it is kept as its counts or as its text,
-// and reads as the same counts either way.
+// Every kind of reply comes back as it came, whether it is kept two digits to a byte or as its
+// text, and reads as the same counts either way.
 TEST(PackedReply, GivesBackEveryReplyByteForByte) {
     std::string mixed = hex_frame(0x1A2B, 0xC3D4);
     mixed[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(mixed[4])));
@@ -255,23 +255,22 @@ TEST(PackedReply, GivesBackEveryReplyByteForByte) {
         {"whole, digits only", digits, true},
         {"whole, every count at its ends", hex_frame(0xFFFF, 0x0000), true},
         {"mixed case", mixed, false},
-        {"cut short", hex_frame(0x1A2B, 0xC3D4).substr(0, 1001), false},
-        {"one character short", hex_frame(0x1A2B, 0xC3D4).substr(0, 4095), false},
-        {"a frame and the start of the next", hex_frame(1, 2) + hex_frame(3, 4).substr(0, 9),
+        {"cut short, an odd length", hex_frame(0x1A2B, 0xC3D4).substr(0, 1001), true},
+        {"one character short", hex_frame(0x1A2B, 0xC3D4).substr(0, 4095), true},
+        {"a frame and the start of the next", hex_frame(1, 2) + hex_frame(3, 4).substr(0, 9), true},
+        {"a frame in lower case after one in upper", hex_frame(1, 2) + hex_frame(3, 4, true),
          false},
         {"line ends inside", line_ends, false},
         {"garbage", binary, false},
     };
     for (const Case& c : cases) {
-        const FrameCounts counts = decode_counts(c.text);
-        for (const PackedReply& r : {PackedReply(c.text), PackedReply(c.text, counts)}) {
-            EXPECT_EQ(r.text(), c.text) << c.name;
-            EXPECT_EQ(r.size(), c.text.size()) << c.name;
-            EXPECT_EQ(r.counts(), counts) << c.name;
-            EXPECT_EQ(r.packed(), c.packed) << c.name;
-            if (c.packed) {
-                EXPECT_LT(r.heap_bytes(), c.text.size() * 6 / 10) << c.name;
-            }
+        const PackedReply r(c.text);
+        EXPECT_EQ(r.text(), c.text) << c.name;
+        EXPECT_EQ(r.size(), c.text.size()) << c.name;
+        EXPECT_EQ(r.counts(), decode_counts(c.text)) << c.name;
+        EXPECT_EQ(r.packed(), c.packed) << c.name;
+        if (c.packed) {
+            EXPECT_LT(r.heap_bytes(), c.text.size() * 6 / 10) << c.name;
         }
     }
 }

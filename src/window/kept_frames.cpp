@@ -306,9 +306,7 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     const int64_t arrived = entry.arrival_ms;
     // Kept before anything is told, so that whatever runs meanwhile comes after it.
     if (keeping) {
-        // The counts of the reply are decoded already, unless the text is a file's.
-        const bool decoded = frame.Rx_data == snapshot.Rx_data;
-        entry.set_snapshot(std::move(snapshot), decoded ? &frame.raw : nullptr);
+        entry.set_snapshot(std::move(snapshot));
         model_->add(std::move(entry));
     }
     if (failed)

@@ -49,8 +49,8 @@ WaveformSnapshot HistoryEntry::snapshot() const {
     return s;
 }
 
-void HistoryEntry::set_snapshot(WaveformSnapshot snapshot, const FrameCounts* counts) {
-    reply_ = counts ? PackedReply(snapshot.Rx_data, *counts) : PackedReply(snapshot.Rx_data);
+void HistoryEntry::set_snapshot(WaveformSnapshot snapshot) {
+    reply_ = PackedReply(snapshot.Rx_data);
     snapshot.Rx_data.clear();
     snapshot.Rx_data.shrink_to_fit();
     settings_ = std::make_shared<const WaveformSnapshot>(std::move(snapshot));

@@ -38,8 +38,8 @@ struct HistoryEntry {
     // What a waveform file saved at its arrival holds, byte for byte. Made anew from what is
     // kept: a thousand frames are kept for each one looked at.
     WaveformSnapshot snapshot() const;
-    // Keeps `snapshot`; `counts`, when given, are those of its text, decoded already.
-    void set_snapshot(WaveformSnapshot snapshot, const FrameCounts* counts = nullptr);
+    // Keeps `snapshot`, its text packed (PackedReply).
+    void set_snapshot(WaveformSnapshot snapshot);
     // The snapshot without its text, and the text as kept.
     const WaveformSnapshot& settings() const;
     const PanelSettings& panel() const { return settings().panel; }

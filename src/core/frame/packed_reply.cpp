@@ -1,87 +1,86 @@
 #include "core/frame/packed_reply.h"
 
+#include <array>
+
 namespace orvane {
 
 namespace {
 
-void put_hex4(char* out, uint16_t v, const char* digits) {
-    out[0] = digits[v >> 12];
-    out[1] = digits[(v >> 8) & 0xF];
-    out[2] = digits[(v >> 4) & 0xF];
-    out[3] = digits[v & 0xF];
-}
-
 constexpr const char* kUpper = "0123456789ABCDEF";
 constexpr const char* kLower = "0123456789abcdef";
 
-// The letter case every hex letter of `text` is in: upper, lower, or neither (mixed, or a
-// character that is no hex digit). Digits alone count as upper case.
-enum class Case { Upper, Lower, Mixed };
-Case case_of(std::string_view text) {
-    bool upper = false, lower = false;
-    for (const char c : text) {
-        if (c >= 'A' && c <= 'F')
-            upper = true;
-        else if (c >= 'a' && c <= 'f')
-            lower = true;
-        else if (c < '0' || c > '9')
-            return Case::Mixed;
-    }
-    return upper && lower ? Case::Mixed : lower ? Case::Lower : Case::Upper;
-}
+// Each character's digit value, with the case it is written in; kNone for every other character.
+constexpr uint8_t kNone = 0xFF, kUpperLetter = 0x10, kLowerLetter = 0x20;
+constexpr std::array<uint8_t, 256> kDigit = [] {
+    std::array<uint8_t, 256> t{};
+    t.fill(kNone);
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[static_cast<size_t>(c)] = static_cast<uint8_t>((c - 'A' + 10) | kUpperLetter);
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[static_cast<size_t>(c)] = static_cast<uint8_t>((c - 'a' + 10) | kLowerLetter);
+    return t;
+}();
 
 } // namespace
 
-std::string frame_text_of(const FrameCounts& counts, bool lower_case) {
-    const char* digits = lower_case ? kLower : kUpper;
-    std::string text(kFrameChars, '0');
-    for (size_t k = 0; k < kFramePairs; ++k) {
-        put_hex4(&text[8 * k], counts.ch1[k], digits);
-        put_hex4(&text[8 * k + 4], counts.ch2[k], digits);
-    }
-    return text;
-}
-
-PackedReply::PackedReply(std::string_view text) {
-    if (text.size() == static_cast<size_t>(kFrameChars))
-        pack(text, decode_counts(text));
-    else
-        pack(text, FrameCounts{});
-}
-
-PackedReply::PackedReply(std::string_view text, const FrameCounts& counts) {
-    pack(text, counts);
-}
-
-void PackedReply::pack(std::string_view text, const FrameCounts& counts) {
-    size_ = static_cast<uint32_t>(text.size());
-    // Four hex digits a sample and nothing more: the counts say it all, but for the case.
-    if (text.size() == static_cast<size_t>(kFrameChars) && counts.whole) {
-        if (const Case c = case_of(text); c != Case::Mixed) {
-            form_ = c == Case::Lower ? Form::Lower : Form::Upper;
-            counts_ = std::make_shared<const FrameCounts>(counts);
-            return;
+PackedReply::PackedReply(std::string_view text) : size_(static_cast<uint32_t>(text.size())) {
+    // Hex digits only, and every letter among them in the same case (digits alone: upper).
+    uint8_t letters = 0;
+    for (const char c : text) {
+        const uint8_t d = kDigit[static_cast<unsigned char>(c)];
+        if (d == kNone) {
+            letters = kUpperLetter | kLowerLetter;
+            break;
         }
+        letters |= d & (kUpperLetter | kLowerLetter);
     }
-    form_ = Form::Text;
-    text_.assign(text);
-    text_.shrink_to_fit();
+    if (text.empty() || letters == (kUpperLetter | kLowerLetter)) {
+        text_.assign(text);
+        text_.shrink_to_fit();
+        return;
+    }
+    form_ = letters == kLowerLetter ? Form::Lower : Form::Upper;
+    const size_t bytes = (text.size() + 1) / 2;
+    std::shared_ptr<uint8_t[]> digits = std::make_shared<uint8_t[]>(bytes);
+    uint8_t* out = digits.get();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto d = static_cast<uint8_t>(kDigit[static_cast<unsigned char>(text[i])] & 0xF);
+        out[i / 2] = static_cast<uint8_t>(out[i / 2] | (i % 2 == 0 ? d << 4 : d));
+    }
+    digits_ = std::move(digits);
 }
 
 std::string PackedReply::text() const {
     if (form_ == Form::Text)
         return text_;
-    return frame_text_of(*counts_, form_ == Form::Lower);
+    const char* letters = form_ == Form::Lower ? kLower : kUpper;
+    const uint8_t* in = digits_.get();
+    std::string text(size_, '0');
+    for (size_t i = 0; i < size_; ++i)
+        text[i] = letters[i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 0xF];
+    return text;
 }
 
 FrameCounts PackedReply::counts() const {
-    return form_ == Form::Text ? decode_counts(text_) : *counts_;
+    if (form_ == Form::Text || size_ != static_cast<uint32_t>(kFrameChars))
+        return decode_counts(text());
+    // Four digits a sample, CH1 before CH2: two bytes each, high digits first.
+    FrameCounts counts;
+    for (size_t k = 0; k < kFramePairs; ++k) {
+        const uint8_t* d = digits_.get() + 4 * k;
+        counts.ch1[k] = static_cast<uint16_t>(d[0] << 8 | d[1]);
+        counts.ch2[k] = static_cast<uint16_t>(d[2] << 8 | d[3]);
+    }
+    counts.whole = true;
+    return counts;
 }
 
 std::size_t PackedReply::heap_bytes() const {
     if (form_ != Form::Text)
-        // The counts and the shared pointer's count beside them, in one block.
-        return sizeof(FrameCounts) + 16;
+        // The digits and the shared pointer's count beside them, in one block.
+        return (size_ + 1) / 2 + 16;
     return text_.capacity() > 15 ? text_.capacity() + 1 : 0;
 }
 
