@@ -1,6 +1,8 @@
 #include "core/frame/packed_reply.h"
 
 #include <array>
+#include <cstring>
+#include <memory_resource>
 
 namespace orvane {
 
@@ -23,6 +25,15 @@ constexpr std::array<uint8_t, 256> kDigit = [] {
     return t;
 }();
 
+// The history keeps its frames' digits as long as it keeps the frames, while the cycle makes and
+// drops a frame and its text each time: in blocks of their own, the digits neither fill the holes
+// the texts leave nor leave holes of their own among them. Never torn down: a reply may outlive
+// any other static object.
+std::pmr::memory_resource& digit_blocks() {
+    static auto* pool = new std::pmr::synchronized_pool_resource(std::pmr::pool_options{0, 4096});
+    return *pool;
+}
+
 } // namespace
 
 PackedReply::PackedReply(std::string_view text) : size_(static_cast<uint32_t>(text.size())) {
@@ -43,13 +54,15 @@ PackedReply::PackedReply(std::string_view text) : size_(static_cast<uint32_t>(te
     }
     form_ = letters == kLowerLetter ? Form::Lower : Form::Upper;
     const size_t bytes = (text.size() + 1) / 2;
-    std::shared_ptr<uint8_t[]> digits = std::make_shared<uint8_t[]>(bytes);
-    uint8_t* out = digits.get();
+    auto* out = static_cast<uint8_t*>(digit_blocks().allocate(bytes, 1));
+    std::memset(out, 0, bytes);
+    digits_ = std::shared_ptr<const uint8_t[]>(out, [bytes](const uint8_t* block) {
+        digit_blocks().deallocate(const_cast<uint8_t*>(block), bytes, 1);
+    });
     for (size_t i = 0; i < text.size(); ++i) {
         const auto d = static_cast<uint8_t>(kDigit[static_cast<unsigned char>(text[i])] & 0xF);
         out[i / 2] = static_cast<uint8_t>(out[i / 2] | (i % 2 == 0 ? d << 4 : d));
     }
-    digits_ = std::move(digits);
 }
 
 std::string PackedReply::text() const {
@@ -79,8 +92,8 @@ FrameCounts PackedReply::counts() const {
 
 std::size_t PackedReply::heap_bytes() const {
     if (form_ != Form::Text)
-        // The digits and the shared pointer's count beside them, in one block.
-        return (size_ + 1) / 2 + 16;
+        // The digits, and the shared pointer's count in a block of its own.
+        return (size_ + 1) / 2 + 48;
     return text_.capacity() > 15 ? text_.capacity() + 1 : 0;
 }
 
