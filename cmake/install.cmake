@@ -49,12 +49,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# The libraries come from dpkg-shlibdeps. Qt's window-system plugins, the broker client and the
-# ZIP writer (opened when first used), the fonts the layout is measured with and a Korean font
+# The libraries come from dpkg-shlibdeps. Qt's window-system plugins, the broker client, the ZIP
+# writer and SQLite (opened when first used), the fonts the layout is measured with and a Korean font
 # for the file dialog's filter names are loaded at run time, so no library dependency names them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libmosquitto1, libzip4, fonts-dejavu-core, fonts-liberation, fonts-baekmuk")
+    "qt6-qpa-plugins, libmosquitto1, libzip4, libsqlite3-0, fonts-dejavu-core, fonts-liberation, \
+fonts-baekmuk")
 # Each line at most 72 characters: the package manager indents it, and lintian counts from there.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Orvane keeps every setting of the instrument, polls it over a serial

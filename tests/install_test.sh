@@ -72,7 +72,7 @@ deb=$(echo "$scratch"/package/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package $(basename "$deb"), Depends: $depends"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins \
-    libmosquitto1 libzip4 fonts-dejavu-core fonts-liberation fonts-baekmuk; do
+    libmosquitto1 libzip4 libsqlite3-0 fonts-dejavu-core fonts-liberation fonts-baekmuk; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package"
 done
 # Every dependency must be a package that Debian has; apt can tell without installing.
