@@ -15,13 +15,25 @@ namespace orvane {
 namespace {
 
 // The broker client, opened when a publisher first starts.
-#define ORVANE_MOSQUITTO_FUNCTIONS(X)                                                              \
-    X(mosquitto_connack_string)                                                                    \
-    X(mosquitto_connect) X(mosquitto_connect_callback_set) X(mosquitto_destroy)                    \
-        X(mosquitto_disconnect) X(mosquitto_disconnect_callback_set) X(mosquitto_lib_init)         \
-            X(mosquitto_loop) X(mosquitto_max_inflight_messages_set) X(mosquitto_new)              \
-                X(mosquitto_publish) X(mosquitto_publish_callback_set) X(mosquitto_reconnect)      \
-                    X(mosquitto_strerror) X(mosquitto_tls_set) X(mosquitto_username_pw_set)
+// clang-format off
+#define ORVANE_MOSQUITTO_FUNCTIONS(X)      \
+    X(mosquitto_connack_string)            \
+    X(mosquitto_connect)                   \
+    X(mosquitto_connect_callback_set)      \
+    X(mosquitto_destroy)                   \
+    X(mosquitto_disconnect)                \
+    X(mosquitto_disconnect_callback_set)   \
+    X(mosquitto_lib_init)                  \
+    X(mosquitto_loop)                      \
+    X(mosquitto_max_inflight_messages_set) \
+    X(mosquitto_new)                       \
+    X(mosquitto_publish)                   \
+    X(mosquitto_publish_callback_set)      \
+    X(mosquitto_reconnect)                 \
+    X(mosquitto_strerror)                  \
+    X(mosquitto_tls_set)                   \
+    X(mosquitto_username_pw_set)
+// clang-format on
 struct Mosquitto {
     ORVANE_MOSQUITTO_FUNCTIONS(ORVANE_LIBRARY_MEMBER)
 };

@@ -11,13 +11,27 @@ namespace orvane {
 namespace {
 
 // The ZIP writer, opened when a first archive is made.
-#define ORVANE_ZIP_FUNCTIONS(X)                                                                    \
-    X(zip_close)                                                                                   \
-    X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_strerror) X(zip_file_add)       \
-        X(zip_file_set_mtime) X(zip_get_error) X(zip_open_from_source) X(zip_set_file_compression) \
-            X(zip_source_buffer) X(zip_source_buffer_create) X(zip_source_close)                   \
-                X(zip_source_error) X(zip_source_free) X(zip_source_keep) X(zip_source_open)       \
-                    X(zip_source_read)
+// clang-format off
+#define ORVANE_ZIP_FUNCTIONS(X) \
+    X(zip_close)                \
+    X(zip_discard)              \
+    X(zip_error_fini)           \
+    X(zip_error_init)           \
+    X(zip_error_strerror)       \
+    X(zip_file_add)             \
+    X(zip_file_set_mtime)       \
+    X(zip_get_error)            \
+    X(zip_open_from_source)     \
+    X(zip_set_file_compression) \
+    X(zip_source_buffer)        \
+    X(zip_source_buffer_create) \
+    X(zip_source_close)         \
+    X(zip_source_error)         \
+    X(zip_source_free)          \
+    X(zip_source_keep)          \
+    X(zip_source_open)          \
+    X(zip_source_read)
+// clang-format on
 struct Zip {
     ORVANE_ZIP_FUNCTIONS(ORVANE_LIBRARY_MEMBER)
 };
