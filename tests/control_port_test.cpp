@@ -423,6 +423,9 @@ TEST_F(ControlPortTest, AStreamingConnectionThatNeverReadsIsClosedAndTheOthersMi
                     QJsonDocument::fromJson(r.input.left(end)).object()["frame"].toInteger(-1));
         }
     };
+    // Only the clicks make frames: AR's own cycle, due a second after start, would add one to
+    // the count on a slow run.
+    window->choose_run_mode(false);
     int frames = 0, after_drop = 0;
     while (frames < 3000 && after_drop < 20) {
         window->control<QAbstractButton>("Single_swp")->click();
