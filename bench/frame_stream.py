@@ -5,10 +5,11 @@
 
 Three readers take every line of --stream for SECONDS (default 600) while a fourth connects with
 a small receive buffer and never reads; beside them a control connection (--listen) takes the
-same lines after :STREam ON. Prints, for each reader, the frames it got and any gap in
-their numbers, and its delay (from the frame's arrival time in the line to the line's receipt)
-before and after the fourth was dropped; when that happened, as the program's standard error
-told it; and the acquisition's cycle from the times at which the simulator received each "S".
+same lines after :STREam ON, and another asks for them with a small buffer and never reads.
+Prints, for each reader, the frames it got and any gap in their numbers, and its delay (from the
+frame's arrival time in the line to the line's receipt) before and after the first of the two
+that never read was dropped; when each was, as the program's standard error told it; and the
+acquisition's cycle from the times at which the simulator received each "S".
 The program's and the simulator's standard error (each line of the program's stamped with the
 time it was read) and the simulator's log of bytes are kept in KEEP_DIR (default: the current
 directory) as frame_stream.orvane.err, frame_stream.sim.err and frame_stream.sim.log, so a
@@ -93,6 +94,11 @@ def main():
         stuck = socket.socket()
         stuck.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         stuck.connect(("127.0.0.1", port))
+        # And one on the control port that asks for the lines and never reads them.
+        stuck_control = socket.socket()
+        stuck_control.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        stuck_control.connect(("127.0.0.1", control))
+        stuck_control.sendall(b":STREam ON\n")
         # A process that ends early stops the requests as surely as a stall would: say which.
         began = time.time()
         ended = {}
@@ -115,12 +121,13 @@ def main():
     gaps = [b - a for a, b in zip(s_times, s_times[1:])]
     for name, (at, status) in ended.items():
         print("%s ended before the run did, %.0f s in, status %s" % (name, at, status))
+    # The readers' delays are split at the first drop.
     drop = dropped_at[0][0] if dropped_at else None
-    print("ran %.0f s; the reader that never reads: %s" % (
-        SECONDS, dropped_at[0][1] if dropped_at else "never dropped"))
-    if drop:
-        first = min(g[0][1] for g in got if g)
-        print("  dropped %.0f s after the stream began" % (drop - first))
+    print("ran %.0f s; %d of the 2 connections that never read dropped" % (SECONDS,
+                                                                        len(dropped_at)))
+    first = min((g[0][1] for g in got if g), default=None)
+    for at, line in dropped_at:
+        print("  %.0f s after the stream began: %s" % (at - first, line))
     for i, g in enumerate(got):
         numbers = [n for n, _, _ in g]
         missing = sorted(set(range(numbers[0], numbers[-1] + 1)) - set(numbers)) if numbers else []
