@@ -1,7 +1,7 @@
 // The main window on a screen that may be too small for it, as a 1280 x 1024 screen is at a
 // display scale of 2: there its controls scroll, each in its place and reachable by Tab and
-// the scroll bars, and the user is told once; where it fits, nothing of it changes. The suite
-// runs on the plain offscreen screen and, from CTest, on a 1280 x 1024 one at 1, 1.5 and 2.
+// the scroll bars, and the user is told once; where it fits, nothing of it changes. CTest runs
+// the suite on a 1280 x 1024 screen at 1, 1.5 and 2 (MainWindowOn1280x1024AtScale*).
 
 #include "support/orvane_fixture.h"
 #include "support/tab_walk.h"
@@ -88,7 +88,7 @@ class MainWindowOnItsScreen : public OrvaneFixture {
 TEST_F(MainWindowOnItsScreen, ScrollsOnlyWhereTheScreenCannotHoldItAndIsUntouchedWhereItCan) {
     const QRect screen = free_area();
     // The 1280 x 1024 screen holds the window whole at 1 and 1.5, not at 2; the plain offscreen
-    // screen (800 x 600 at 1) holds it.
+    // screen (800 x 600 at 1), where the test program alone runs it, holds it.
     const bool wide_screen = std::lround(screen.width() * scale()) == 1280;
     const bool too_big = wide_screen && scale() >= 2;
     SCOPED_TRACE(std::to_string(screen.width()) + " x " + std::to_string(screen.height()) + " at " +
