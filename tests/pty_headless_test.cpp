@@ -10,6 +10,8 @@
 #include "window/frame_tools.h"
 #include "window/kept_frames.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -225,6 +230,30 @@ TEST_F(PtyHeadless, StreamsEachFrameKeptAsALine) {
         EXPECT_EQ(o.value("ch1").toArray().size(), 509);
         EXPECT_GT(o.value("ch1_vpp").toDouble(), 3.5) << "the simulator's sine, 4 V peak to peak";
     }
+}
+
+// A device that answers nothing (the instrument off, another device on the port): said once,
+// and the run waits on for frames rather than ending.
+TEST_F(PtyHeadless, SaysSoWhenTheInstrumentAnswersNothing) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString ports = qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvane/ports";
+    QDir().mkpath(ports);
+    QFile::remove(ports + "/com1");
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(::ptsname(master)), ports + "/com1"));
+    start({"--log", "log.sqlite"});
+    EXPECT_TRUE(said("): no reply to the last 5 requests; is the instrument on, and set to 115200 "
+                     "bit/s?\n",
+                     15000))
+        << err;
+    EXPECT_EQ(program.state(), QProcess::Running);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    EXPECT_EQ(finish(10000), 0) << err;
+    EXPECT_TRUE(err.ends_with("orvane: ended by a signal; 0 frames kept\n")) << err;
+    ::close(master);
+    QFile::remove(ports + "/com1");
 }
 
 // With the window, --frames stops the acquisition as SS does and leaves the window up.

@@ -28,8 +28,10 @@ HeadlessRun::HeadlessRun(std::unique_ptr<MSComm> port) : acquisition_(std::move(
         return PanelNow{model_.settings(), model_.options(),
                         ScreenTraces{model_.selection().mode, c.Vposch1, c.Vposch2}};
     };
-    connect(&acquisition_, &Acquisition::frame_arrived, this,
-            [this](const FramePtr& frame) { trigger_.take(frame); });
+    connect(&acquisition_, &Acquisition::frame_arrived, this, [this](const FramePtr& frame) {
+        note_reply(*frame);
+        trigger_.take(frame);
+    });
     connect(&trigger_, &FrameStage::frame_ready, this, [this](const FramePtr& f) { keep(f); });
     // Called once the stage has handed the frame on, and so after it was kept.
     trigger_.stop = [this] {
@@ -185,6 +187,23 @@ void HeadlessRun::keep(const FramePtr& shown) {
 
 std::string HeadlessRun::kept_text() const {
     return std::to_string(kept_) + (kept_ == 1 ? " frame kept" : " frames kept");
+}
+
+void HeadlessRun::note_reply(const Frame& frame) {
+    // The first read comes before any reply could: five are a few seconds of silence.
+    constexpr int kQuietReads = 5;
+    if (frame.reply() != Frame::Reply::Empty) {
+        empty_reads_ = 0;
+        if (std::exchange(told_quiet_, false) && tell)
+            tell(acquisition_.failure_text("frames come again"));
+        return;
+    }
+    // A lost port is told as such.
+    if (acquisition_.lost() || ++empty_reads_ != kQuietReads || !tell)
+        return;
+    told_quiet_ = true;
+    tell(acquisition_.failure_text("no reply to the last " + std::to_string(kQuietReads) +
+                                   " requests; is the instrument on, and set to 115200 bit/s?"));
 }
 
 void HeadlessRun::port_state_changed() {

@@ -69,6 +69,9 @@ class HeadlessRun : public QObject {
   private:
     void keep(const FramePtr& shown);
     void port_state_changed();
+    // Says so once when the instrument has answered none of the last few requests (off, another
+    // device, another speed), and again once frames come.
+    void note_reply(const Frame& frame);
     // Tells a failure the log's thread met, and stops the log; with nothing left to keep the
     // frames in, the run ends.
     void check_log();
@@ -87,6 +90,8 @@ class HeadlessRun : public QObject {
     std::vector<StopCondition> conditions_;
     std::optional<uint64_t> frame_limit_;
     uint64_t kept_ = 0;
+    int empty_reads_ = 0;
+    bool told_quiet_ = false;
     int64_t last_arrival_ms_ = 0;
     bool failed_ = false; // something the frames were kept in stopped on a failure
     bool ended_ = false;
