@@ -12,13 +12,17 @@
 #include "support/synthetic_frame.h"
 #include "window/frame_tools.h"
 #include "window/kept_frames.h"
+#include "window/publish_dialog.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -191,6 +196,65 @@ TEST_F(PublishFromWindow, EachFrameIsAMessageWithTheKeysOfTheMeasurementJson) {
         EXPECT_GT(at, last);
         last = at;
     }
+}
+
+// From the menu: the dialog's URL is the broker's, frames arrive while the item is checked, and
+// the item says when the broker goes away and no more once it is back, when what was published
+// meanwhile arrives too.
+TEST_F(PublishFromWindow, TheMenuItemPublishesAndFollowsTheBrokerAwayAndBack) {
+    QTemporaryDir broker_dir;
+    Broker broker(broker_dir.path());
+    ASSERT_TRUE(broker.start());
+    Subscriber subscriber;
+    ASSERT_TRUE(subscriber.start(broker.port(), "lab/menu"));
+    start();
+    KeptFrames& kept = *window->frame_tools->kept_frames;
+    kept.exec_publish = [&](PublishDialog& dialog) {
+        dialog.url->setText(QStringLiteral("mqtt://127.0.0.1:%1/lab/menu").arg(broker.port()));
+        dialog.accept();
+    };
+    kept.publish_action->trigger();
+    ASSERT_TRUE(kept.publish_action->isChecked());
+    const auto frame = [&] {
+        port->received = frame_text([](int k) { return sine(k, 40, 16000); },
+                                    [](int k) { return sine(k, 80, 9000); });
+        window->Timer1_Timer();
+    };
+    // The item's text as the timer leaves it, waiting up to 10 s for `wanted`.
+    const auto text_until = [&](const std::function<bool(const QString&)>& wanted) {
+        for (int i = 0; i < 100 && !wanted(kept.publish_action->text()); ++i) {
+            QThread::msleep(100);
+            QCoreApplication::processEvents();
+        }
+        return kept.publish_action->text().toStdString();
+    };
+    std::size_t seen = 0;
+    for (int i = 0; i < 100 && seen == 0; ++i) {
+        frame();
+        seen = subscriber.lines(1, 100ms).size();
+    }
+    ASSERT_GT(seen, 0u);
+    EXPECT_EQ(text_until([](const QString& t) { return !t.contains('('); }),
+              "P&ublish to broker...");
+    EXPECT_TRUE(kept.publish_action->toolTip().contains(": connected."))
+        << kept.publish_action->toolTip().toStdString();
+
+    broker.stop();
+    EXPECT_EQ(text_until([](const QString& t) {
+                  return t.contains("reconnecting");
+              }).rfind("P&ublish to broker... (reconnecting: ", 0),
+              0u)
+        << kept.publish_action->text().toStdString();
+    frame(); // waits in the queue
+    ASSERT_TRUE(broker.start());
+    EXPECT_EQ(text_until([](const QString& t) { return !t.contains('('); }),
+              "P&ublish to broker...");
+    EXPECT_EQ(subscriber.lines(seen + 1, 10s).size(), seen + 1);
+
+    kept.publish_action->trigger();
+    EXPECT_FALSE(kept.publish_action->isChecked());
+    EXPECT_FALSE(kept.publisher());
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 } // namespace

@@ -93,11 +93,12 @@ TEST_F(FrameToolsTest, RightClickOpensTheMenuAndLeftClickStillOnlyTogglesReadout
         if (!a->isSeparator())
             entries.push_back(a->text());
     // Each with a letter of its own for the keyboard.
-    EXPECT_EQ(entries, (std::vector<QString>{"&Copy picture", "&Save picture...",
-                                             "&Export samples...", "&Measurements", "S&pectrum",
-                                             "&XY", "&Trend", "&History", "&Record to folder...",
-                                             "Lo&g to file...", "Stop &when...", "&Display",
-                                             "Tr&igger...", "Mas&k...", "He&lp", "&About Orvane"}));
+    EXPECT_EQ(entries,
+              (std::vector<QString>{"&Copy picture", "&Save picture...", "&Export samples...",
+                                    "&Measurements", "S&pectrum", "&XY", "&Trend", "&History",
+                                    "&Record to folder...", "Lo&g to file...",
+                                    "P&ublish to broker...", "Stop &when...", "&Display",
+                                    "Tr&igger...", "Mas&k...", "He&lp", "&About Orvane"}));
 
     const int16_t info = window->Info_on;
     mouse(QEvent::MouseButtonPress, Qt::RightButton);

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 namespace orvane {
 
@@ -31,6 +32,7 @@ QString qs(const std::string& s) {
 
 const QString kRecordText = QStringLiteral("&Record to folder...");
 const QString kLogText = QStringLiteral("Lo&g to file...");
+const QString kPublishText = QStringLiteral("P&ublish to broker...");
 
 } // namespace
 
@@ -57,6 +59,7 @@ KeptFrames::KeptFrames(Orvane& window, FrameTools& tools)
         return file;
     };
     exec_stop_when = [](StopWhenDialog& dialog) { dialog.exec(); };
+    exec_publish = [](PublishDialog& dialog) { dialog.exec(); };
 }
 
 // The log's thread is ended first: it may be about to tell this object of a failure.
@@ -70,6 +73,8 @@ void KeptFrames::add_actions(QMenu& menu) {
     record_action->setCheckable(true);
     log_action = menu.addAction(kLogText);
     log_action->setCheckable(true);
+    publish_action = menu.addAction(kPublishText);
+    publish_action->setCheckable(true);
     stop_when_action = menu.addAction(QStringLiteral("Stop &when..."));
     history_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     history_action->setShortcutContext(Qt::WindowShortcut);
@@ -78,6 +83,7 @@ void KeptFrames::add_actions(QMenu& menu) {
     // The check mark follows recording(), not the click: the click only asks.
     connect(record_action, &QAction::triggered, this, [this] { record_triggered(); });
     connect(log_action, &QAction::triggered, this, [this] { log_triggered(); });
+    connect(publish_action, &QAction::triggered, this, [this] { publish_triggered(); });
     connect(stop_when_action, &QAction::triggered, this, [this] { stop_when_triggered(); });
     // Armed as soon as AR is chosen, stopped as soon as the run ends, not a frame later.
     connect(&window_, &Orvane::run_mode_changed, this, [this] {
@@ -186,13 +192,54 @@ std::string KeptFrames::start_logging(const QString& file) {
 }
 
 std::string KeptFrames::start_publishing(const MqttTarget& target, bool samples,
-                                         std::size_t queue_limit) {
+                                         std::size_t queue_limit, const QString& url) {
     auto publisher = std::make_unique<MqttPublisher>(target, queue_limit);
     if (std::string why = publisher->start(); !why.empty())
         return why;
     publisher_ = std::move(publisher);
     publish_samples_ = samples;
+    publish_url_ = url.isEmpty() ? QStringLiteral("%1://%2:%3/%4")
+                                       .arg(target.tls ? "mqtts" : "mqtt", qs(target.host))
+                                       .arg(target.port)
+                                       .arg(qs(target.topic))
+                                 : url;
+    // The client connects and reconnects on its own thread; what it meets is told here, on
+    // the menu item, once a second.
+    if (!publish_timer_) {
+        publish_timer_ = new QTimer(this);
+        publish_timer_->setInterval(1000);
+        connect(publish_timer_, &QTimer::timeout, this, [this] { show_publish_state(); });
+    }
+    publish_timer_->start();
+    show_publish_state();
     return {};
+}
+
+void KeptFrames::stop_publishing() {
+    publisher_.reset();
+    if (publish_timer_)
+        publish_timer_->stop();
+    show_publish_state();
+}
+
+void KeptFrames::show_publish_state() {
+    if (!publish_action)
+        return;
+    publish_action->setChecked(publisher_ != nullptr);
+    if (!publisher_) {
+        publish_action->setText(kPublishText);
+        publish_action->setToolTip(QString());
+        publish_action->setStatusTip(QString());
+        return;
+    }
+    const MqttPublisher& p = *publisher_;
+    const bool connected = p.connected();
+    const std::string problem = connected ? std::string() : p.last_problem();
+    publish_action->setText(kPublishText + publish_state_suffix(connected, problem, p.dropped()));
+    const QString text =
+        publish_state_text(publish_url_, connected, problem, p.acknowledged(), p.dropped());
+    publish_action->setToolTip(text);
+    publish_action->setStatusTip(text);
 }
 
 void KeptFrames::finish_log_writes() {
@@ -387,6 +434,25 @@ void KeptFrames::log_triggered() {
         window_.tell(QStringLiteral("Log to file"),
                      QStringLiteral("Could not log to %1: %2")
                          .arg(QFileInfo(*file).absoluteFilePath(), qs(why)));
+}
+
+void KeptFrames::publish_triggered() {
+    if (publisher_) {
+        stop_publishing();
+        return;
+    }
+    publish_action->setChecked(false);
+    PublishDialog dialog(publish_choice_, &window_);
+    exec_publish(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    publish_choice_ = dialog.choice();
+    if (const std::string why =
+            start_publishing(dialog.target(), publish_choice_.samples, 1000, publish_choice_.url);
+        !why.empty())
+        window_.show_message(
+            QStringLiteral("Publish to broker"),
+            QStringLiteral("Could not publish to %1: %2").arg(publish_choice_.url, qs(why)));
 }
 
 void KeptFrames::stop_when_triggered() {

@@ -10,6 +10,7 @@
 #include "drawing/screen_notes.h"
 #include "platform/mqtt_publisher.h"
 #include "window/history_window.h"
+#include "window/publish_dialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,7 @@
 class QAction;
 class QMenu;
 class QMessageBox;
+class QTimer;
 
 namespace orvane {
 
@@ -41,12 +43,13 @@ class KeptFrames : public QObject {
     KeptFrames(Orvane& window, FrameTools& tools);
     ~KeptFrames() override;
 
-    // Puts "History" (also Ctrl+H on the main window), "Record to folder...", "Log to file..."
-    // and "Stop when..." into the screen's menu.
+    // Puts "History" (also Ctrl+H on the main window), "Record to folder...", "Log to file...",
+    // "Publish to broker..." and "Stop when..." into the screen's menu.
     void add_actions(QMenu& menu);
     QAction* history_action = nullptr;
-    QAction* record_action = nullptr; // checked while recording
-    QAction* log_action = nullptr;    // checked while logging
+    QAction* record_action = nullptr;  // checked while recording
+    QAction* log_action = nullptr;     // checked while logging
+    QAction* publish_action = nullptr; // checked while publishing; says how it goes
     QAction* stop_when_action = nullptr;
 
     // Keeps the newest `frames` from now on; what was kept goes.
@@ -76,10 +79,11 @@ class KeptFrames : public QObject {
     void finish_log_writes();
 
     // Each new frame from the port as one message to the broker (with its samples when asked);
-    // empty when the client began, else why not. The broker need not be up yet.
+    // empty when the client began, else why not. The broker need not be up yet. `url` is how
+    // the menu item's tooltip names the broker (a password never is in it).
     std::string start_publishing(const MqttTarget& target, bool samples,
-                                 std::size_t queue_limit = 1000);
-    void stop_publishing() { publisher_.reset(); }
+                                 std::size_t queue_limit = 1000, const QString& url = {});
+    void stop_publishing();
     const MqttPublisher* publisher() const { return publisher_.get(); }
 
     void set_stop_conditions(std::vector<StopCondition> conditions);
@@ -100,6 +104,9 @@ class KeptFrames : public QObject {
     std::function<std::optional<QString>(QWidget* parent)> choose_folder;
     std::function<std::optional<QString>(QWidget* parent)> choose_log_file;
     std::function<void(StopWhenDialog&)> exec_stop_when;
+    std::function<void(PublishDialog&)> exec_publish;
+    // The menu item's text and tooltip from the client's state, as the timer does each second.
+    void show_publish_state();
 
   private:
     void record_triggered();
@@ -109,6 +116,7 @@ class KeptFrames : public QObject {
     // The menu item says why it stopped, and a notice that waits for no click tells it once.
     void tell_stopped(QAction& action, const QString& item, const std::string& why,
                       const QString& text, QPointer<QMessageBox>& notice);
+    void publish_triggered();
     void stop_when_triggered();
     void show_entry_in_main_window(const HistoryEntry& entry);
     void show_stop_status();
@@ -127,6 +135,9 @@ class KeptFrames : public QObject {
     int64_t log_max_bytes_ = 0;
     std::unique_ptr<MqttPublisher> publisher_;
     bool publish_samples_ = false;
+    QString publish_url_;
+    PublishChoice publish_choice_;
+    QTimer* publish_timer_ = nullptr;
     std::vector<StopCondition> conditions_;
     std::vector<HistoryChoice> history_choices_;
     // The condition the last frame from the port met, and when it came; empty once one met none.

@@ -22,8 +22,8 @@ constexpr std::array<Section, 4> kSections{{
       "Click an option: send that setting to the instrument.", ""}},
     {"Menus and windows",
      {"The screen's menu: Copy picture, Save picture..., Export samples..., Measurements, "
-      "Spectrum, XY, Trend, History, Record to folder..., Log to file..., Stop when..., Display, "
-      "Trigger..., Mask..., Help, About Orvane.",
+      "Spectrum, XY, Trend, History, Record to folder..., Log to file..., Publish to broker..., "
+      "Stop when..., Display, Trigger..., Mask..., Help, About Orvane.",
       "Measurements: peak-to-peak, maximum, minimum, mean, AC RMS, frequency, period and duty "
       "cycle of each channel. Its menu: Copy (the table to paste into a spreadsheet: numbers, "
       "each row's unit in its name), Copy picture, Save picture..., Statistics (each value's "
@@ -52,7 +52,10 @@ constexpr std::array<Section, 4> kSections{{
       "measurements... writes those of every kept frame as one CSV table.",
       "Record to folder... writes every new frame there as a waveform file named by its "
       "arrival; Log to file... adds each one, with its arrival, settings and measurements, to "
-      "one SQLite file that any SQLite client reads; Stop when... stops the sweeps (as SS) at a "
+      "one SQLite file that any SQLite client reads; Publish to broker... sends each one as a "
+      "JSON message to an MQTT broker (its URL, the samples or not, a password file), the item "
+      "saying while the broker is away and how many messages were dropped; Stop when... stops the "
+      "sweeps (as SS) at a "
       "frame that meets a condition such "
       "as CH1.vpp>2.5. Trigger...: each frame moved so that an edge of CH1 or CH2 through a "
       "level stands on a column (the level marked at the screen's right edge, the column at its "
