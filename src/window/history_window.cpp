@@ -364,6 +364,10 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     copy_picture = button("copy_picture", "Copy picture");
     show_in_main = button("show_in_main", "Show in main window");
     export_measurements = button("export_measurements", "Export measurements...");
+    open_log = button("open_log", "Open log...");
+    open_log->setEnabled(true);
+    open_log->setToolTip(QStringLiteral("Browse every frame of a frame log (Log to file...), "
+                                        "not only those kept here"));
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {save_waveform, export_samples, save_picture, copy_picture})
@@ -376,7 +380,11 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     main_row->addWidget(show_in_main);
     main_row->addStretch();
     main_row->addWidget(export_measurements);
+    auto* log_row = new QHBoxLayout;
+    log_row->addStretch();
+    log_row->addWidget(open_log);
     right->addLayout(main_row);
+    right->addLayout(log_row);
     right->addStretch();
     // Two rows, so that the list's side can be narrowed to fit a small screen (1280 px at a
     // display scale of 1.5) with the picture and its buttons still on it.
@@ -453,6 +461,10 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     any_kept();
     connect(export_measurements, &QPushButton::clicked, this,
             [this] { export_measurements_triggered(); });
+    connect(open_log, &QPushButton::clicked, this, [this] {
+        if (open_log_file)
+            open_log_file();
+    });
     connect(save_waveform, &QPushButton::clicked, this, [this] { save_waveform_triggered(); });
     connect(export_samples, &QPushButton::clicked, this, [this] { export_samples_triggered(); });
     connect(save_picture, &QPushButton::clicked, this, [this] { save_picture_triggered(); });

@@ -127,6 +127,8 @@ class HistoryWindow : public QWidget {
     QPushButton* show_in_main = nullptr;
     // Every kept frame's measurements as one table, oldest first; needs no selection.
     QPushButton* export_measurements = nullptr;
+    // A frame log, every frame of it, in a window of its own.
+    QPushButton* open_log = nullptr;
 
     // Tests replace these: no dialog comes up.
     SaveChooser choose_save = choose_save_path;
@@ -137,6 +139,8 @@ class HistoryWindow : public QWidget {
     // The math trace the main window draws, if any: Export samples carries its column, as the
     // screen's own export does.
     std::function<std::optional<MathOp>()> math_shown;
+    // Asks for a log and opens it; the button is there only once this is set.
+    std::function<void()> open_log_file;
 
   private:
     void selection_changed();

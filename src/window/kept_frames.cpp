@@ -5,6 +5,7 @@
 #include "platform/file_names.h"
 #include "window/accessible_roles.h"
 #include "window/frame_tools.h"
+#include "window/log_window.h"
 #include "window/orvane_form.h"
 #include "window/stop_when_dialog.h"
 #include "window/tool_window_keys.h"
@@ -54,6 +55,14 @@ KeptFrames::KeptFrames(Orvane& window, FrameTools& tools)
             QDir::current().filePath(QStringLiteral("orvane-log.sqlite")),
             QStringLiteral("Frame logs (*.sqlite);;All files (*)"), nullptr,
             QFileDialog::DontConfirmOverwrite);
+        if (file.isEmpty())
+            return std::nullopt;
+        return file;
+    };
+    choose_log_to_open = [](QWidget* parent) -> std::optional<QString> {
+        const QString file =
+            QFileDialog::getOpenFileName(parent, QStringLiteral("Open log"), QDir::currentPath(),
+                                         QStringLiteral("Frame logs (*.sqlite);;All files (*)"));
         if (file.isEmpty())
             return std::nullopt;
         return file;
@@ -120,6 +129,15 @@ void KeptFrames::open_history() {
             show_entry_in_main_window(e);
         };
         history_window_->math_shown = [this] { return window_.math_shown(); };
+        history_window_->open_log_file = [this] {
+            const std::optional<QString> file = choose_log_to_open(history_window_);
+            if (!file || file->isEmpty())
+                return;
+            if (const std::string why = open_log(*file); !why.empty())
+                window_.show_message(QStringLiteral("Open log"),
+                                     QStringLiteral("Could not open %1: %2")
+                                         .arg(QFileInfo(*file).absoluteFilePath(), qs(why)));
+        };
         history_window_->select_row(0);
         // Beside the main window where the screen has room, so that "Show in main window" is
         // seen to act; the list gives up width (it scrolls sideways) before anything leaves a
@@ -141,6 +159,33 @@ void KeptFrames::open_history() {
     history_window_->show();
     history_window_->raise();
     history_window_->activateWindow();
+}
+
+std::string KeptFrames::open_log(const QString& file) {
+    std::string why;
+    std::unique_ptr<LogModel> model = LogModel::open(QFileInfo(file).absoluteFilePath(), why);
+    if (!model)
+        return why;
+    // One log at a time: the window of the last one gives way.
+    if (log_window_)
+        log_window_->close();
+    auto* w = new LogWindow(std::move(model), &window_);
+    log_window_ = w;
+    if (window_.frame_tools)
+        give_tool_window_keys(*w, window_.frame_tools->window_keys());
+    w->show_message = [this](const QString& title, const QString& text) {
+        window_.show_message(title, text);
+    };
+    w->show_in_main_window = [this](const HistoryEntry& e) { show_entry_in_main_window(e); };
+    w->select_row(0);
+    w->ensurePolished();
+    w->adjustSize();
+    if (window_.frame_tools)
+        window_.frame_tools->place_tool(w);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return {};
 }
 
 std::string KeptFrames::start_recording(const QString& folder) {

@@ -10,6 +10,7 @@
 #include "drawing/screen_notes.h"
 #include "platform/mqtt_publisher.h"
 #include "window/history_window.h"
+#include "window/log_window.h"
 #include "window/publish_dialog.h"
 
 #include <QObject>
@@ -61,6 +62,10 @@ class KeptFrames : public QObject {
     // A further choice of the History's Show (triggered frames, failed limits...), there from
     // the window's first opening on.
     void add_history_choice(HistoryChoice choice);
+    // A frame log in a window of its own (the History's Open log...), read only, also while it
+    // is written; empty when it opened, else why not. Null until one is open.
+    std::string open_log(const QString& file);
+    LogWindow* log_window() const { return log_window_; }
 
     // Empty when the recording began, else why not (the folder is not one, cannot be made).
     std::string start_recording(const QString& folder);
@@ -103,6 +108,7 @@ class KeptFrames : public QObject {
     std::function<int64_t()> clock;
     std::function<std::optional<QString>(QWidget* parent)> choose_folder;
     std::function<std::optional<QString>(QWidget* parent)> choose_log_file;
+    std::function<std::optional<QString>(QWidget* parent)> choose_log_to_open;
     std::function<void(StopWhenDialog&)> exec_stop_when;
     std::function<void(PublishDialog&)> exec_publish;
     // The menu item's text and tooltip from the client's state, as the timer does each second.
@@ -126,6 +132,7 @@ class KeptFrames : public QObject {
     FrameTools& tools_;
     HistoryModel* model_ = nullptr;
     HistoryWindow* history_window_ = nullptr;
+    QPointer<LogWindow> log_window_;
     std::optional<FrameRecorder> recorder_;
     QPointer<QMessageBox> failure_notice_; // while it is up
     // Told by the log's thread; looks at the log on this one.

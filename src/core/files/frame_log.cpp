@@ -16,6 +16,9 @@ namespace orvane {
 
 namespace {
 
+// Far beyond any reply the instrument sends (a frame is 4 KB), far below memory.
+constexpr uint32_t kLongestLoggedFrame = 1 << 20;
+
 constexpr std::array<const char*, 8> kMeasured = {"vpp", "max",  "min",    "mean",
                                                   "rms", "freq", "period", "duty"};
 
@@ -90,6 +93,12 @@ std::optional<WaveformSnapshot> snapshot_from(const std::string& settings,
     if (!lines.empty() && lines.back().empty())
         lines.pop_back();
     if (lines.size() != kWaveformLineCount - 1)
+        return std::nullopt;
+    // Packed with its length ahead; a file made to claim gigabytes is not believed.
+    if (frame.size() < 4)
+        return std::nullopt;
+    const auto byte = [&frame](std::size_t i) { return uint32_t{static_cast<uint8_t>(frame[i])}; };
+    if ((byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)) > kLongestLoggedFrame)
         return std::nullopt;
     const QByteArray text =
         qUncompress(QByteArray::fromRawData(frame.data(), static_cast<qsizetype>(frame.size())));
@@ -423,21 +432,104 @@ std::optional<LogRow> FrameLogReader::next(std::string& why) {
     case SqliteStatement::Step::Row:
         break;
     }
+    return read_row(*query_, with_frames_, why);
+}
+
+std::optional<LogRow> FrameLogReader::read_row(SqliteStatement& st, bool with_frame,
+                                               std::string& why) {
     LogRow row;
-    row.id = query_->integer(0);
-    row.arrival_ms = query_->integer(1);
-    row.whole = query_->integer(2) != 0;
-    row.ch1 = read_measurements(*query_, 3, 19);
-    row.ch2 = read_measurements(*query_, 11, 20);
-    row.time = query_->text(21);
-    if (with_frames_) {
-        row.snapshot = snapshot_from(query_->text(22), query_->blob(23));
+    row.id = st.integer(0);
+    row.arrival_ms = st.integer(1);
+    row.whole = st.integer(2) != 0;
+    row.ch1 = read_measurements(st, 3, 19);
+    row.ch2 = read_measurements(st, 11, 20);
+    row.time = st.text(21);
+    if (with_frame) {
+        row.snapshot = snapshot_from(st.text(22), st.blob(23));
         if (!row.snapshot) {
-            why = "frame " + std::to_string(row.id) + " has settings of the wrong length";
+            why = "frame " + std::to_string(row.id) +
+                  " cannot be read back: its settings or its text are damaged";
             return std::nullopt;
         }
     }
     return row;
+}
+
+std::vector<int64_t> FrameLogReader::ids(LogOrder order, bool descending, LogKind kind,
+                                         std::string& why) {
+    const char* by = "time_ms";
+    switch (order) {
+    case LogOrder::Arrival:
+        break;
+    case LogOrder::Ch1Vpp:
+        by = "ch1_vpp";
+        break;
+    case LogOrder::Ch1Freq:
+        by = "ch1_freq";
+        break;
+    case LogOrder::Ch2Vpp:
+        by = "ch2_vpp";
+        break;
+    case LogOrder::Ch2Freq:
+        by = "ch2_freq";
+        break;
+    }
+    const char* direction = descending ? " DESC" : "";
+    std::string sql = "SELECT id FROM frames";
+    if (kind != LogKind::All)
+        sql += kind == LogKind::Whole ? " WHERE whole" : " WHERE NOT whole";
+    // NULL, a frequency not found, sorts first as it comes: below every number.
+    sql += std::string(" ORDER BY ") + by + direction + ", id" + direction;
+    std::vector<int64_t> found;
+    const std::unique_ptr<SqliteStatement> st = db_->prepare(sql, why);
+    if (!st)
+        return found;
+    for (;;) {
+        switch (st->step()) {
+        case SqliteStatement::Step::Row:
+            found.push_back(st->integer(0));
+            continue;
+        case SqliteStatement::Step::Done:
+            return found;
+        case SqliteStatement::Step::Failed:
+            why = db_->why();
+            found.clear();
+            return found;
+        }
+    }
+}
+
+std::optional<LogRow> FrameLogReader::row(int64_t id, bool with_frame, std::string& why) {
+    std::unique_ptr<SqliteStatement>& st = with_frame ? frame_ : row_;
+    if (!st) {
+        std::string sql = "SELECT frames.id, time_ms, whole, " + measurement_names() + ", time";
+        if (with_frame)
+            sql += ", settings.waveform, frame_texts.text FROM frames JOIN settings ON "
+                   "settings.id = frames.settings JOIN frame_texts ON frame_texts.id = "
+                   "frames.id";
+        else
+            sql += " FROM frames";
+        sql += " WHERE frames.id = ?1";
+        st = db_->prepare(sql, why);
+        if (!st)
+            return std::nullopt;
+    }
+    st->reset();
+    st->bind(1, id);
+    std::optional<LogRow> found;
+    switch (st->step()) {
+    case SqliteStatement::Step::Row:
+        found = read_row(*st, with_frame, why);
+        break;
+    case SqliteStatement::Step::Done:
+        why = "frame " + std::to_string(id) + " is not in the log (any more)";
+        break;
+    case SqliteStatement::Step::Failed:
+        why = db_->why();
+        break;
+    }
+    st->reset();
+    return found;
 }
 
 bool is_frame_log_file(const QString& path) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -71,6 +72,10 @@ class FrameLog {
     int64_t last_settings_id_ = -1;
 };
 
+// What the log's list is ordered by, and which frames it holds.
+enum class LogOrder { Arrival, Ch1Vpp, Ch1Freq, Ch2Vpp, Ch2Freq };
+enum class LogKind { All, Whole, CutShort };
+
 // A frame read back: its measurements always, its settings and text when asked for.
 struct LogRow {
     int64_t id = 0;
@@ -94,10 +99,19 @@ class FrameLogReader {
     // The next frame, or nothing at the end (or on a failure, which `why` then tells).
     std::optional<LogRow> next(std::string& why);
 
+    // For browsing a log of any length a page at a time: the ids of the frames of `kind`, in
+    // `order` (a missing frequency below every other; ties in arrival order), reversed with
+    // `descending`. Empty with `why` set on a failure.
+    std::vector<int64_t> ids(LogOrder order, bool descending, LogKind kind, std::string& why);
+    // The frame of `id`, with its settings and text when asked; nothing, with `why`, when it is
+    // not there (dropped since by the writer's bound) or cannot be read.
+    std::optional<LogRow> row(int64_t id, bool with_frame, std::string& why);
+
   private:
     FrameLogReader() = default;
+    std::optional<LogRow> read_row(SqliteStatement& st, bool with_frame, std::string& why);
     std::unique_ptr<SqliteDatabase> db_;
-    std::unique_ptr<SqliteStatement> query_;
+    std::unique_ptr<SqliteStatement> query_, row_, frame_;
     bool with_frames_ = false;
 };
 

@@ -49,7 +49,10 @@ constexpr std::array<Section, 4> kSections{{
       "were open, and the logarithmic axis and XY centring are kept for the next start.",
       "History: the frames shown, newest first, each drawn as the screen drew it; save one, "
       "export it, picture it, or show it in the main window as a Load would. Export "
-      "measurements... writes those of every kept frame as one CSV table.",
+      "measurements... writes those of every kept frame as one CSV table. Open log... opens a "
+      "frame log (Log to file...) in a window of its own with every frame it holds, read a "
+      "page at a time as it scrolls: sorted by a heading, all, whole or cut-short frames, "
+      "Reload for a log still being written.",
       "Record to folder... writes every new frame there as a waveform file named by its "
       "arrival; Log to file... adds each one, with its arrival, settings and measurements, to "
       "one SQLite file that any SQLite client reads; Publish to broker... sends each one as a "
