@@ -69,6 +69,8 @@ PublishDialog::PublishDialog(const PublishChoice& last, QWidget* parent) : QDial
     samples->setChecked(last.samples);
     password_file = new QLineEdit(last.password_file, this);
     password_file->setObjectName(QStringLiteral("publish_password_file"));
+    // As wide as the URL's field, so that its hint is read whole.
+    password_file->setMinimumWidth(url->minimumWidth());
     password_file->setPlaceholderText(QStringLiteral("empty: $ORVANE_MQTT_PASSWORD"));
     password_file->setToolTip(
         QStringLiteral("A file whose first line is the broker's password; empty for the "
