@@ -145,6 +145,32 @@ TEST_F(TriggerWindow, SetInItsDialogShownOnTheScreenAndRemembered) {
     EXPECT_EQ(after.value("trigger/choice").toString(), QString());
 }
 
+// Waiting for its edge, Normal and Single go on showing the last frame they handed on, as a
+// scope does; the cycle's own graticule, put back before each read, must not stand alone.
+TEST_F(TriggerWindow, WhileNothingTriggersTheLastTriggeredFrameStaysOnTheScreen) {
+    for (const TriggerMode mode : {TriggerMode::Normal, TriggerMode::Single}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        window->set_trigger(std::nullopt);
+        cycle(kFlat);
+        cycle(kFlat);
+        const QImage bare = window->screen.image().copy();
+        TriggerSettings s;
+        s.mode = mode;
+        window->set_trigger(s);
+        cycle(kSine);
+        cycle(kSine);
+        ASSERT_TRUE(window->shown_frame().triggered());
+        const QImage triggered = window->screen.image().copy();
+        ASSERT_NE(triggered, bare);
+        for (const std::string& nothing : {kFlat, std::string()}) {
+            cycle(nothing);
+            EXPECT_TRUE(window->shown_frame().triggered());
+            EXPECT_TRUE(window->screen.image() == triggered)
+                << "the screen changed after a read of " << nothing.size() << " characters";
+        }
+    }
+}
+
 TEST_F(TriggerWindow, TheNextStartTakesTheRememberedTrigger) {
     TriggerSettings s;
     s.source = TriggerSource::Ch2;

@@ -177,6 +177,9 @@ Orvane::Orvane(std::unique_ptr<MSComm> port, QWidget* parent)
     connect(&a, &Acquisition::port_state_changed, this, [this] { show_port_state(); });
     // The trigger first: averaging and every stage put in later take the aligned frames.
     overlays_.trigger_stage().stop = [&a] { a.request_stop(); };
+    // The cycle put the graticule back before its read: the last frame shown is drawn again.
+    connect(&overlays_.trigger_stage(), &TriggerStage::nothing_handed_on, this,
+            [this] { draw_shown_frame(false); });
     stages_.push_back(&overlays_.trigger_stage());
     stages_.push_back(&overlays_.averaging_stage());
     connect_stages();

@@ -121,10 +121,11 @@ void TriggerStage::take(const FramePtr& frame) {
         return;
     }
     // An empty read is no frame: nothing was withheld.
-    if (out->reply() == Frame::Reply::Empty)
-        return;
-    ++withheld_;
-    emit frame_withheld(out);
+    if (out->reply() != Frame::Reply::Empty) {
+        ++withheld_;
+        emit frame_withheld(out);
+    }
+    emit nothing_handed_on();
 }
 
 void ScreenOverlays::clear_persistence() {

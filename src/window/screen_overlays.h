@@ -61,6 +61,10 @@ class TriggerStage : public FrameStage {
 
   signals:
     void frame_withheld(const orvane::FramePtr& frame);
+    // A read Normal or Single handed nothing on for (a frame withheld, or an empty read): the
+    // screen goes on showing the last frame it was handed, as a scope waiting for its trigger
+    // does, not the bare graticule the cycle leaves before its read.
+    void nothing_handed_on();
 
   private:
     std::optional<TriggerSettings> settings_;
