@@ -3,6 +3,7 @@
 // menu, and Escape closes it (a dialog as Cancel does).
 
 #include "support/orvane_fixture.h"
+#include "support/synthetic_frame.h"
 #include "support/tab_walk.h"
 #include "window/analysis_windows.h"
 #include "window/frame_tools.h"
@@ -10,7 +11,9 @@
 #include "window/history_window.h"
 #include "window/kept_frames.h"
 #include "window/limits_dialog.h"
+#include "window/log_window.h"
 #include "window/mask_dialog.h"
+#include "window/publish_dialog.h"
 #include "window/stop_when_dialog.h"
 #include "window/trend_window.h"
 #include "window/trigger_dialog.h"
@@ -151,6 +154,21 @@ TEST_F(KeyboardWalk, TabReachesEveryControlOfEachWindowAndEscapeClosesIt) {
          },
          nullptr,
          {}},
+        {"A frame log's History",
+         [&] {
+             KeptFrames* kept = tools->kept_frames;
+             EXPECT_EQ(kept->start_logging(path("walk.sqlite")), "");
+             for (int i = 0; i < 3; ++i) {
+                 port->received = frame_text([](int k) { return sine(k, 50.9, 3000); },
+                                             [](int k) { return sine(k, 101.8, 1500); });
+                 window->Timer1_Timer();
+             }
+             kept->finish_log_writes();
+             EXPECT_EQ(kept->open_log(path("walk.sqlite")), "");
+             return static_cast<QWidget*>(kept->log_window());
+         },
+         nullptr,
+         {}},
         {"Help",
          [&] {
              tools->help->trigger();
@@ -180,6 +198,13 @@ TEST_F(KeyboardWalk, TabReachesEveryControlOfEachWindowAndEscapeClosesIt) {
              const MaskSource shown{f.raw, f.panel, "the shown frame"};
              dialog = std::make_unique<MaskDialog>(current, std::nullopt, shown, QString(),
                                                    std::nullopt, window.get());
+             return dialog.get();
+         },
+         nullptr,
+         {}},
+        {"Publish to broker",
+         [&] {
+             dialog = std::make_unique<PublishDialog>(PublishChoice{}, window.get());
              return dialog.get();
          },
          nullptr,
