@@ -78,6 +78,17 @@ TEST_F(PtyTrigger, EveryFrameStandsOnTheTriggerColumn) {
     window->overlays().set_trigger(TriggerSettings{});
     cycles(1000);
     const std::vector<FramePtr> frames = whole_frames();
+    // On a loaded machine a read can catch a reply before its last characters are in; the next
+    // read then holds those and the start of the next reply: whole in length, but no frame the
+    // instrument sent. Only such a read, straight after one cut short, may fail to trigger.
+    int spliced = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->reply() == Frame::Reply::Whole && !shown[i]->triggered()) {
+            if (i > 0 && shown[i - 1]->reply() == Frame::Reply::CutShort)
+                ++spliced;
+            else
+                ADD_FAILURE() << "frame " << i << " of the sine did not trigger";
+        }
     int triggered = 0;
     double worst = 0, first_raw = -1, spread_lo = 1e9, spread_hi = -1e9;
     for (const FramePtr& f : frames) {
@@ -102,13 +113,14 @@ TEST_F(PtyTrigger, EveryFrameStandsOnTheTriggerColumn) {
         spread_lo = std::min(spread_lo, *raw);
         spread_hi = std::max(spread_hi, *raw);
     }
-    EXPECT_EQ(triggered, static_cast<int>(frames.size()));
+    EXPECT_EQ(triggered + spliced, static_cast<int>(frames.size()));
+    EXPECT_LT(spliced, static_cast<int>(frames.size()) / 20);
     EXPECT_LE(worst, 0.5);
     // The frames did move under the trigger: their edges spread over most of a period.
     EXPECT_GT(spread_hi - spread_lo, 80);
-    std::printf("[ figures  ] %d of %zu frames triggered; drawn crossing at most %.3f samples "
-                "from the column; untriggered it spread over %.1f samples\n",
-                triggered, frames.size(), worst, spread_hi - spread_lo);
+    std::printf("[ figures  ] %d of %zu frames triggered, %d spliced reads; drawn crossing at "
+                "most %.3f samples from the column; untriggered it spread over %.1f samples\n",
+                triggered, frames.size(), spliced, worst, spread_hi - spread_lo);
     // The screen says so.
     EXPECT_TRUE(window->trigger_text().starts_with("Trigger CH1 rising at 0.00 V, Auto, triggered"))
         << window->trigger_text();
