@@ -37,32 +37,38 @@ std::pmr::memory_resource& digit_blocks() {
 } // namespace
 
 PackedReply::PackedReply(std::string_view text) : size_(static_cast<uint32_t>(text.size())) {
-    // Hex digits only, and every letter among them in the same case (digits alone: upper).
-    uint8_t letters = 0;
-    for (const char c : text) {
-        const uint8_t d = kDigit[static_cast<unsigned char>(c)];
-        if (d == kNone) {
-            letters = kUpperLetter | kLowerLetter;
-            break;
-        }
-        letters |= d & (kUpperLetter | kLowerLetter);
+    if (text.empty())
+        return;
+    // Packed as it is read, in one pass: nearly every reply is hex digits in one case, and the
+    // cycle pays for this with every frame kept. Anything else is kept as it came.
+    const size_t bytes = (text.size() + 1) / 2;
+    auto* out = static_cast<uint8_t*>(digit_blocks().allocate(bytes, 1));
+    const auto digit = [&text](size_t i) { return kDigit[static_cast<unsigned char>(text[i])]; };
+    uint8_t seen = 0;
+    const size_t pairs = text.size() / 2;
+    for (size_t k = 0; k < pairs; ++k) {
+        const uint8_t high = digit(2 * k), low = digit(2 * k + 1);
+        seen = static_cast<uint8_t>(seen | high | low);
+        out[k] = static_cast<uint8_t>((high & 0xF) << 4 | (low & 0xF));
     }
-    if (text.empty() || letters == (kUpperLetter | kLowerLetter)) {
+    if (text.size() % 2 != 0) {
+        const uint8_t high = digit(text.size() - 1);
+        seen = static_cast<uint8_t>(seen | high);
+        out[pairs] = static_cast<uint8_t>((high & 0xF) << 4);
+    }
+    // Hex digits only, and every letter among them in the same case (digits alone: upper); a
+    // character that is no digit carries both letter marks.
+    constexpr uint8_t kBothCases = kUpperLetter | kLowerLetter;
+    if ((seen & kBothCases) == kBothCases) {
+        digit_blocks().deallocate(out, bytes, 1);
         text_.assign(text);
         text_.shrink_to_fit();
         return;
     }
-    form_ = letters == kLowerLetter ? Form::Lower : Form::Upper;
-    const size_t bytes = (text.size() + 1) / 2;
-    auto* out = static_cast<uint8_t*>(digit_blocks().allocate(bytes, 1));
-    std::memset(out, 0, bytes);
+    form_ = (seen & kBothCases) == kLowerLetter ? Form::Lower : Form::Upper;
     digits_ = std::shared_ptr<const uint8_t[]>(out, [bytes](const uint8_t* block) {
         digit_blocks().deallocate(const_cast<uint8_t*>(block), bytes, 1);
     });
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto d = static_cast<uint8_t>(kDigit[static_cast<unsigned char>(text[i])] & 0xF);
-        out[i / 2] = static_cast<uint8_t>(out[i / 2] | (i % 2 == 0 ? d << 4 : d));
-    }
 }
 
 std::string PackedReply::text() const {
