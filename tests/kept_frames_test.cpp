@@ -264,13 +264,18 @@ TEST(PackedReply, GivesBackEveryReplyByteForByte) {
         {"garbage", binary, false},
     };
     for (const Case& c : cases) {
-        const PackedReply r(c.text);
-        EXPECT_EQ(r.text(), c.text) << c.name;
-        EXPECT_EQ(r.size(), c.text.size()) << c.name;
-        EXPECT_EQ(r.counts(), decode_counts(c.text)) << c.name;
-        EXPECT_EQ(r.packed(), c.packed) << c.name;
-        if (c.packed) {
-            EXPECT_LT(r.heap_bytes(), c.text.size() * 6 / 10) << c.name;
+        // From the text alone, and as the cycle keeps a frame: with the counts it decoded.
+        for (const bool decoded : {false, true}) {
+            const PackedReply r =
+                decoded ? PackedReply(c.text, decode_counts(c.text)) : PackedReply(c.text);
+            const std::string name = std::string(c.name) + (decoded ? ", decoded" : "");
+            EXPECT_EQ(r.text(), c.text) << name;
+            EXPECT_EQ(r.size(), c.text.size()) << name;
+            EXPECT_EQ(r.counts(), decode_counts(c.text)) << name;
+            EXPECT_EQ(r.packed(), c.packed) << name;
+            if (c.packed) {
+                EXPECT_LT(r.heap_bytes(), c.text.size() * 6 / 10) << name;
+            }
         }
     }
 }

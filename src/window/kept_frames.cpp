@@ -398,7 +398,7 @@ void KeptFrames::frame_shown(const Frame& shown, const std::string& outside_limi
     const int64_t arrived = entry.arrival_ms;
     // Kept before anything is told, so that whatever runs meanwhile comes after it.
     if (keeping) {
-        entry.set_snapshot(std::move(snapshot));
+        entry.set_snapshot(std::move(snapshot), frame.raw);
         model_->add(std::move(entry));
     }
     if (failed)

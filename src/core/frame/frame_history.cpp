@@ -51,6 +51,15 @@ WaveformSnapshot HistoryEntry::snapshot() const {
 
 void HistoryEntry::set_snapshot(WaveformSnapshot snapshot) {
     reply_ = PackedReply(snapshot.Rx_data);
+    keep_settings(std::move(snapshot));
+}
+
+void HistoryEntry::set_snapshot(WaveformSnapshot snapshot, const FrameCounts& counts) {
+    reply_ = PackedReply(snapshot.Rx_data, counts);
+    keep_settings(std::move(snapshot));
+}
+
+void HistoryEntry::keep_settings(WaveformSnapshot snapshot) {
     snapshot.Rx_data.clear();
     snapshot.Rx_data.shrink_to_fit();
     settings_ = std::make_shared<const WaveformSnapshot>(std::move(snapshot));

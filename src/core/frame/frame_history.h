@@ -40,6 +40,8 @@ struct HistoryEntry {
     WaveformSnapshot snapshot() const;
     // Keeps `snapshot`, its text packed (PackedReply).
     void set_snapshot(WaveformSnapshot snapshot);
+    // The same for a snapshot whose text was decoded into `counts`, which it is kept as.
+    void set_snapshot(WaveformSnapshot snapshot, const FrameCounts& counts);
     // The snapshot without its text, and the text as kept.
     const WaveformSnapshot& settings() const;
     const PanelSettings& panel() const { return settings().panel; }
@@ -62,6 +64,7 @@ struct HistoryEntry {
     std::size_t bytes() const;
 
   private:
+    void keep_settings(WaveformSnapshot snapshot);
     friend class FrameHistory;
     const std::pair<Measurements, Measurements>& measured() const;
     // Frames in a row mostly have the same settings: an entry shares them with the one before.

@@ -71,6 +71,41 @@ PackedReply::PackedReply(std::string_view text) : size_(static_cast<uint32_t>(te
     });
 }
 
+PackedReply::PackedReply(std::string_view text, const FrameCounts& counts) {
+    if (!counts.whole || text.size() != static_cast<size_t>(kFrameChars)) {
+        *this = PackedReply(text);
+        return;
+    }
+    // Every character is a hex digit: a letter has bit 0x40, and a small one bit 0x20 beside it
+    // (shifted onto 0x40 here). Over a fixed length and in bytes, so that it runs vectorised.
+    const char* in = text.data();
+    uint8_t small = 0, capital = 0;
+    for (size_t i = 0; i < static_cast<size_t>(kFrameChars); ++i) {
+        const auto c = static_cast<uint8_t>(in[i]);
+        const auto shifted = static_cast<uint8_t>(c << 1);
+        small = static_cast<uint8_t>(small | (c & shifted));
+        capital = static_cast<uint8_t>(capital | (c & ~shifted));
+    }
+    const bool lower = (small & 0x40) != 0, upper = (capital & 0x40) != 0;
+    if (upper && lower) {
+        *this = PackedReply(text);
+        return;
+    }
+    size_ = static_cast<uint32_t>(text.size());
+    form_ = lower ? Form::Lower : Form::Upper;
+    constexpr size_t bytes = kFrameChars / 2;
+    auto* out = static_cast<uint8_t*>(digit_blocks().allocate(bytes, 1));
+    for (size_t k = 0; k < kFramePairs; ++k) {
+        out[4 * k] = static_cast<uint8_t>(counts.ch1[k] >> 8);
+        out[4 * k + 1] = static_cast<uint8_t>(counts.ch1[k]);
+        out[4 * k + 2] = static_cast<uint8_t>(counts.ch2[k] >> 8);
+        out[4 * k + 3] = static_cast<uint8_t>(counts.ch2[k]);
+    }
+    digits_ = std::shared_ptr<const uint8_t[]>(out, [](const uint8_t* block) {
+        digit_blocks().deallocate(const_cast<uint8_t*>(block), bytes, 1);
+    });
+}
+
 std::string PackedReply::text() const {
     if (form_ == Form::Text)
         return text_;

@@ -18,6 +18,9 @@ class PackedReply {
   public:
     PackedReply() = default;
     explicit PackedReply(std::string_view text);
+    // The same, for a reply already decoded into `counts`: a whole frame's digits are its
+    // counts, and only the case of its letters is left to find.
+    PackedReply(std::string_view text, const FrameCounts& counts);
 
     // The reply, exactly as it was given.
     std::string text() const;
