@@ -34,6 +34,13 @@ std::pmr::memory_resource& digit_blocks() {
     return *pool;
 }
 
+// `bytes` of digits from digit_blocks(), given back to it with the last reply that holds them.
+std::shared_ptr<const uint8_t[]> owned_digits(uint8_t* block, size_t bytes) {
+    return std::shared_ptr<const uint8_t[]>(block, [bytes](const uint8_t* b) {
+        digit_blocks().deallocate(const_cast<uint8_t*>(b), bytes, 1);
+    });
+}
+
 } // namespace
 
 PackedReply::PackedReply(std::string_view text) : size_(static_cast<uint32_t>(text.size())) {
@@ -66,9 +73,7 @@ PackedReply::PackedReply(std::string_view text) : size_(static_cast<uint32_t>(te
         return;
     }
     form_ = (seen & kBothCases) == kLowerLetter ? Form::Lower : Form::Upper;
-    digits_ = std::shared_ptr<const uint8_t[]>(out, [bytes](const uint8_t* block) {
-        digit_blocks().deallocate(const_cast<uint8_t*>(block), bytes, 1);
-    });
+    digits_ = owned_digits(out, bytes);
 }
 
 PackedReply::PackedReply(std::string_view text, const FrameCounts& counts) {
@@ -101,9 +106,7 @@ PackedReply::PackedReply(std::string_view text, const FrameCounts& counts) {
         out[4 * k + 2] = static_cast<uint8_t>(counts.ch2[k] >> 8);
         out[4 * k + 3] = static_cast<uint8_t>(counts.ch2[k]);
     }
-    digits_ = std::shared_ptr<const uint8_t[]>(out, [](const uint8_t* block) {
-        digit_blocks().deallocate(const_cast<uint8_t*>(block), bytes, 1);
-    });
+    digits_ = owned_digits(out, bytes);
 }
 
 std::string PackedReply::text() const {
