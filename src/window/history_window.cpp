@@ -284,6 +284,31 @@ bool HistoryFilter::filterAcceptsRow(int source_row, const QModelIndex&) const {
     return false;
 }
 
+FrameListWidths frame_list_widths(const QFontMetrics& m) {
+    FrameListWidths w;
+    w.pad = 3 * m.horizontalAdvance(u' ');
+    w.time = m.horizontalAdvance(QStringLiteral("00:00:00.000")) + w.pad;
+    w.value = std::max(m.horizontalAdvance(QStringLiteral("-999.9 mV")),
+                       m.horizontalAdvance(QStringLiteral("999.9 kHz"))) +
+              w.pad;
+    return w;
+}
+
+PictureView* selected_frame_picture(QWidget* parent, const char* name) {
+    auto* picture = new PictureView(QSize(Screen::kWidth, Screen::kHeight), parent);
+    picture->setObjectName(QString::fromLatin1(name));
+    picture->setAccessibleName(QStringLiteral("The selected frame, as the screen drew it"));
+    return picture;
+}
+
+QPushButton* frame_action(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setEnabled(false);
+    return b;
+}
+
 HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     : QWidget(parent, Qt::Window), model_(model), filter_(new HistoryFilter(model, this)) {
     setObjectName(QStringLiteral("history"));
@@ -331,13 +356,8 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
     list_->horizontalHeader()->setStretchLastSection(true);
-    // Wide enough for the longest text of each column, so that no figure is cut.
     const QFontMetrics m = list_->fontMetrics();
-    const int pad = 3 * m.horizontalAdvance(u' ');
-    const int time_width = m.horizontalAdvance(QStringLiteral("00:00:00.000")) + pad;
-    const int value_width = std::max(m.horizontalAdvance(QStringLiteral("-999.9 mV")),
-                                     m.horizontalAdvance(QStringLiteral("999.9 kHz"))) +
-                            pad;
+    const auto [pad, time_width, value_width] = frame_list_widths(m);
     list_->horizontalHeader()->resizeSection(HistoryModel::Arrived, time_width);
     for (int c = HistoryModel::Ch1Vpp; c <= HistoryModel::Ch2Freq; ++c)
         list_->horizontalHeader()->resizeSection(c, value_width);
@@ -347,16 +367,9 @@ HistoryWindow::HistoryWindow(HistoryModel& model, QWidget* parent)
                            2 * list_->frameWidth());
     list_->setAccessibleName(QStringLiteral("Kept frames, newest first"));
 
-    screen_ = new PictureView(QSize(Screen::kWidth, Screen::kHeight), this);
-    screen_->setObjectName(QStringLiteral("history_screen"));
-    screen_->setAccessibleName(QStringLiteral("The selected frame, as the screen drew it"));
-
+    screen_ = selected_frame_picture(this, "history_screen");
     const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setEnabled(false);
-        return b;
+        return frame_action(this, name, caption);
     };
     save_waveform = button("save_waveform", "Save as waveform file...");
     export_samples = button("export_samples", "Export samples...");

@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFontMetrics;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -93,6 +94,18 @@ QString arrival_text(int64_t utc_ms);
 QString arrival_date_text(int64_t utc_ms);
 // "2026-12-24T19:39:00.123Z": the time column of the measurement table.
 std::string measurement_time_text(int64_t utc_ms);
+
+// What the History and a log's History share. The widths of the arrival column and of the four
+// value columns in the list's font, each with `pad` to spare, so that no figure is cut:
+struct FrameListWidths {
+    int pad = 0, time = 0, value = 0;
+};
+FrameListWidths frame_list_widths(const QFontMetrics& m);
+// The picture of the selected frame, as the screen drew it.
+PictureView* selected_frame_picture(QWidget* parent, const char* name);
+// A button that acts on the selected frame: off until a frame is selected, and never the
+// window's default, so that Return in the list does not press it.
+QPushButton* frame_action(QWidget* parent, const char* name, const char* caption);
 
 class HistoryWindow : public QWidget {
     Q_OBJECT

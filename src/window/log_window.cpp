@@ -237,11 +237,7 @@ LogWindow::LogWindow(std::unique_ptr<LogModel> model, QWidget* parent)
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
     list_->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics m = list_->fontMetrics();
-    const int pad = 3 * m.horizontalAdvance(u' ');
-    const int time_width = m.horizontalAdvance(QStringLiteral("00:00:00.000")) + pad;
-    const int value_width = std::max(m.horizontalAdvance(QStringLiteral("-999.9 mV")),
-                                     m.horizontalAdvance(QStringLiteral("999.9 kHz"))) +
-                            pad;
+    const auto [pad, time_width, value_width] = frame_list_widths(m);
     list_->horizontalHeader()->resizeSection(LogModel::Arrived, time_width);
     for (int c = LogModel::Ch1Vpp; c <= LogModel::Ch2Freq; ++c)
         list_->horizontalHeader()->resizeSection(c, value_width);
@@ -258,16 +254,9 @@ LogWindow::LogWindow(std::unique_ptr<LogModel> model, QWidget* parent)
     list_->horizontalHeader()->setSortIndicator(LogModel::Arrived, Qt::DescendingOrder);
     list_->setAccessibleName(QStringLiteral("Logged frames"));
 
-    screen_ = new PictureView(QSize(Screen::kWidth, Screen::kHeight), this);
-    screen_->setObjectName(QStringLiteral("log_screen"));
-    screen_->setAccessibleName(QStringLiteral("The selected frame, as the screen drew it"));
-
+    screen_ = selected_frame_picture(this, "log_screen");
     const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setEnabled(false);
-        return b;
+        return frame_action(this, name, caption);
     };
     save_waveform = button("log_save_waveform", "Save as waveform file...");
     save_picture = button("log_save_picture", "Save picture...");
